@@ -1,0 +1,70 @@
+#include "app/common/GameTypes.h"
+
+#include "analytics/AnalyticsManager.h"
+#include "core/SafeDestroyGeneric.h"
+#include "core/UtilityRoutines.h"
+#include "level/LevelScript.h"
+#include "platform/app/PlatformTypes.h"
+#include "platform/core/TypeRegistry.h"
+#include "pooling/ObjectPooler_Old.h"
+#include "racers/CharacterBehaviour.h"
+#include "racers/PlayerBehaviour.h"
+#include "session/CameraManager.h"
+#include "session/GameControl.h"
+#include "session/GameManager.h"
+#include "session/LevelManager.h"
+#include "session/ProgressBarManager.h"
+#include "session/UIManager.h"
+#include "themes/OpenThemeManager.h"
+
+void RegisterGameTypes() {
+    RegisterPlatformTypes();
+    TypeRegistry& types = TypeRegistry::Get();
+
+    types.Register<UtilityRoutines>("UtilityRoutines").Method("StopAll", &UtilityRoutines::StopAll);
+    types.Register<SafeDestroyGeneric>("SafeDestroyGeneric");
+
+    types.Register<GameControl>("GameControl");
+    types.Register<GameManager>("GameManager")
+        .Method("BeforeGameStartButton", &GameManager::BeforeGameStartButton)
+        .Method("WinToBeforeFunction", &GameManager::WinToBeforeFunction)
+        .Method("addLevelEndCoin", &GameManager::addLevelEndCoin)
+        .Method("ToggleHaptic", &GameManager::ToggleHaptic)
+        .Method("WinGame", &GameManager::WinGame)
+        .Method("Fail", &GameManager::Fail)
+        .Method("ChangeAllCharsCanPlay", &GameManager::ChangeAllCharsCanPlay)
+        .Method("ChangeEedPrefabLaction", &GameManager::ChangeEedPrefabLaction);
+    types.Register<LevelManager>("LevelManager")
+        .Method("IncLevelCount", &LevelManager::IncLevelCount)
+        .Method("SendNewLevel", &LevelManager::SendNewLevel)
+        .Method("GetLevelNames", &LevelManager::GetLevelNames)
+        .Method("SetLevelNames", &LevelManager::SetLevelNames)
+        .Method("CheckLevelNames", &LevelManager::CheckLevelNames)
+        .Method("GetBonuseNames", &LevelManager::GetBonuseNames)
+        .Method("CheckBonusNames", &LevelManager::CheckBonusNames);
+    types.Register<UIManager>("UIManager")
+        .Method("SetUI", &UIManager::SetUI)
+        .Method("AddCoin", &UIManager::AddCoin)
+        .Method("BumpCoin", &UIManager::BumpCoin)
+        .Method("resetGainedCoin", &UIManager::resetGainedCoin)
+        .Method("SetCoinFast", &UIManager::SetCoinFast)
+        .Method("ToggleInLevelCoin", &UIManager::ToggleInLevelCoin)
+        .Method("toggleToolMenu", &UIManager::toggleToolMenu);
+    types.Register<ProgressBarManager>("ProgressBarManager").Method("EndGame", &ProgressBarManager::EndGame);
+    types.Register<CameraManager>("CameraManager");
+
+    types.Register<LevelScript>("LevelScript");
+    types.Register<CharacterBehaviour>("CharacterBehaviour")
+        .Method("ChangeCanPlay", &CharacterBehaviour::ChangeCanPlay)
+        .Method("FinishRace", &CharacterBehaviour::FinishRace);
+    types.Register<PlayerBehaviour>("PlayerBehaviour")
+        .Method("ChangeCanPlay", &PlayerBehaviour::ChangeCanPlay)
+        .Method("FinishRace", &PlayerBehaviour::FinishRace);
+
+    types.Register<OpenThemeManager>("OpenThemeManager").Method("StartEndUI", &OpenThemeManager::StartEndUI);
+    types.Register<ObjectPooler_Old>("ObjectPooler_Old").Method("ResetPooler", &ObjectPooler_Old::ResetPooler);
+    types.Register<AnalyticsManager>("AnalyticsManager")
+        .Method("StartEvent", &AnalyticsManager::StartEvent)
+        .Method("WinEvent", &AnalyticsManager::WinEvent)
+        .Method("LoseEvent", &AnalyticsManager::LoseEvent);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/core/Fields.h"
+
+// Kinds of pooled particle effects.
+enum class ObjectType_Old {
+    ShoeParticle = 0,
+    SwitchParticle = 1,
+    HammerParticle = 2,
+    PicaxeParticle = 3,
+    OarSplashParticle = 4,
+    AxeParticle = 5,
+    OarGroundParticle = 6,
+    OtherSplashParticle = 7,
+    LogParticle = 8,
+    CoinParticle = 9
+};
+
+template <>
+struct EnumNames<ObjectType_Old> {
+    static std::vector<std::string> Get() {
+        return {"ShoeParticle",      "SwitchParticle",      "HammerParticle", "PicaxeParticle", "OarSplashParticle",
+                "AxeParticle",       "OarGroundParticle",   "OtherSplashParticle", "LogParticle", "CoinParticle"};
+    }
+};

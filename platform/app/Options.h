@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of the game executable.
+struct Options {
+    bool headless = false;
+    double fps = 60.0;
+    std::optional<double> seconds;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> logFile;
+    std::optional<std::filesystem::path> input;
+    std::optional<std::uint64_t> seed;
+    std::optional<std::filesystem::path> resources;
+    std::string scene;  // a build index or a scene path; empty = build index 0
+    bool help = false;
+
+    // Throws std::invalid_argument with a message naming the option.
+    static Options Parse(const std::vector<std::string>& args);
+    static std::string Usage();
+};

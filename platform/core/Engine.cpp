@@ -1,0 +1,135 @@
+#include "platform/core/Engine.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/tween/TweenManager.h"
+
+namespace {
+Engine* current = nullptr;
+}
+
+Engine::Engine()
+    : scene_(std::make_unique<Scene>()),
+      routines_(std::make_unique<RoutineScheduler>(clock_)),
+      tweens_(std::make_unique<TweenManager>()),
+      previous_(current) {
+    current = this;
+}
+
+Engine::~Engine() {
+    // The scene's OnDestroy hooks may still reach the engine.
+    scene_->Clear();
+    routines_->StopEverything();
+    tweens_.reset();
+    current = previous_;
+}
+
+Engine& Engine::Current() {
+    if (!current) throw std::logic_error("no engine is running");
+    return *current;
+}
+
+Engine* Engine::TryCurrent() { return current; }
+
+void Engine::Frame(double realDelta) {
+    if (realDelta < 0.0) realDelta = 0.0;
+    inFrame_ = true;
+    ++clock_.frameCount;
+    clock_.realtime += realDelta;
+    clock_.unscaledDeltaTime = static_cast<float>(realDelta);
+    clock_.unscaledTime += realDelta;
+    // A long hitch is clamped so that it cannot run away with the simulation.
+    double delta = std::min(realDelta, static_cast<double>(clock_.maximumDeltaTime)) * clock_.timeScale;
+    clock_.deltaTime = static_cast<float>(delta);
+    clock_.time += delta;
+
+    PhysicsSteps();
+    if (input_) Scene::Guarded("input", input_);
+
+    scene_->RunStartQueue();
+    scene_->RunUpdate();
+    routines_->ResumeFramePass();
+    tweens_->UpdateFrame(clock_.deltaTime, clock_.unscaledDeltaTime);
+    scene_->RunLateUpdate();
+
+    if (render_) Scene::Guarded("render", render_);
+    routines_->ResumeEndOfFramePass();
+    scene_->RunDeferredDestruction();
+    inFrame_ = false;
+
+    if (!pendingScene_.empty()) {
+        std::string path = std::exchange(pendingScene_, {});
+        LoadSceneNow(path);
+    }
+}
+
+void Engine::PhysicsSteps() {
+    float step = clock_.fixedDeltaTime;
+    if (step < 1e-6f || clock_.deltaTime <= 0.0f) return;
+    physicsAccumulator_ += clock_.deltaTime;
+    int steps = 0;
+    // The small tolerance keeps rounding from dropping a step that is due.
+    while (physicsAccumulator_ + 1e-9 >= step && steps < maxPhysicsSteps_) {
+        clock_.inFixedStep = true;
+        clock_.fixedTime += step;
+        scene_->RunFixedUpdate();
+        if (physics_) {
+            Scene::Guarded("physics step", [&] { physics_->Step(step); });
+            physics_->DispatchContacts();
+        }
+        tweens_->UpdatePhysics(step);
+        clock_.inFixedStep = false;
+        physicsAccumulator_ -= step;
+        ++steps;
+        ++physicsSteps_;
+    }
+    if (steps == maxPhysicsSteps_ && physicsAccumulator_ > step) physicsAccumulator_ = 0.0;
+}
+
+void Engine::RunFor(double seconds, double fps) {
+    double frame = 1.0 / fps;
+    long frames = static_cast<long>(std::llround(seconds * fps));
+    for (long i = 0; i < frames; ++i) Frame(frame);
+}
+
+std::vector<std::string> Engine::BuildScenes() {
+    nlohmann::json list = Resources::LoadJson("Scenes/Build");
+    std::vector<std::string> scenes;
+    if (!list.contains("scenes") || !list["scenes"].is_array())
+        throw std::runtime_error(Resources::FilePath("Scenes/Build").string() + ": scenes: expected a list of scene paths");
+    for (const auto& entry : list["scenes"]) {
+        if (!entry.is_string())
+            throw std::runtime_error(Resources::FilePath("Scenes/Build").string() + ": scenes: expected a scene path");
+        scenes.push_back(entry.get<std::string>());
+    }
+    return scenes;
+}
+
+void Engine::LoadScene(int buildIndex) {
+    std::vector<std::string> scenes = BuildScenes();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes.size()))
+        throw std::out_of_range("scene build index " + std::to_string(buildIndex) + " is not in the build list (" +
+                                std::to_string(scenes.size()) + " scenes)");
+    LoadScene(scenes[static_cast<size_t>(buildIndex)]);
+}
+
+void Engine::LoadScene(const std::string& path) {
+    if (inFrame_)
+        pendingScene_ = path;
+    else
+        LoadSceneNow(path);
+}
+
+void Engine::LoadSceneNow(const std::string& path) {
+    // Parse first, so that a broken scene file leaves the running scene alone.
+    auto data = Resources::LoadTemplate(path);
+    scene_->Clear();
+    routines_->StopEverything();
+    tweens_->KillAll();
+    scenePath_ = path;
+    scene_->SetName(path);
+    Resources::InstantiateScene(*data, *scene_);
+}

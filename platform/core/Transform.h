@@ -1,0 +1,69 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+class GameObject;
+
+// Local pose of a scene object relative to its parent; world values are computed on demand.
+// World +z is forward, +y up, +x right.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : owner_(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject* gameObject() const { return &owner_; }
+
+    glm::vec3 localPosition() const { return localPosition_; }
+    glm::quat localRotation() const { return localRotation_; }
+    glm::vec3 localScale() const { return localScale_; }
+    glm::vec3 localEulerAngles() const;
+    void SetLocalPosition(const glm::vec3& value) { localPosition_ = value; }
+    void SetLocalRotation(const glm::quat& value) { localRotation_ = glm::normalize(value); }
+    void SetLocalScale(const glm::vec3& value) { localScale_ = value; }
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    glm::vec3 position() const;
+    glm::quat rotation() const;
+    glm::vec3 lossyScale() const;
+    glm::vec3 eulerAngles() const;
+    void SetPosition(const glm::vec3& world);
+    void SetRotation(const glm::quat& world);
+    void SetEulerAngles(const glm::vec3& degrees);
+    void SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation);
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    glm::mat4 localMatrix() const;
+    glm::mat4 localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::vec3 TransformPoint(const glm::vec3& local) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
+    glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const { return glm::inverse(rotation()) * world; }
+
+    void Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
+    void Rotate(const glm::vec3& localEulerDegrees);
+
+    Transform* parent() const;
+    // Keeps the world pose by default, like re-parenting in the editor.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const;
+    Transform* GetChild(int index) const;  // throws std::out_of_range naming the object
+    int GetSiblingIndex() const;
+    Transform* root() const;
+    bool IsChildOf(const Transform* ancestor) const;
+
+    // Euler angles in degrees, applied z, then x, then y (the editor's convention).
+    static glm::quat EulerToQuat(const glm::vec3& degrees);
+    static glm::vec3 QuatToEuler(const glm::quat& rotation);
+
+private:
+    GameObject& owner_;
+    glm::vec3 localPosition_{0.0f};
+    glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 localScale_{1.0f};
+};

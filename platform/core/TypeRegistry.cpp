@@ -1,0 +1,79 @@
+#include "platform/core/TypeRegistry.h"
+
+#include <cstdlib>
+
+#include "platform/core/Component.h"
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view method) const {
+    for (const MethodInfo& m : methods)
+        if (m.name == method) return &m;
+    return nullptr;
+}
+
+nlohmann::json TypeInfo::ArgumentFromText(const FieldType& type, const std::string& text) {
+    if (type.name == "int" || type.name == "float") {
+        char* end = nullptr;
+        double number = std::strtod(text.c_str(), &end);
+        if (text.empty() || *end != '\0') throw BindError("\"" + text + "\" is not a number");
+        if (type.name == "int") return static_cast<long long>(number);
+        return number;
+    }
+    if (type.name == "bool") {
+        if (text == "true" || text == "1") return true;
+        if (text == "false" || text == "0") return false;
+        throw BindError("\"" + text + "\" is not true or false");
+    }
+    if (type.name == "string") return text;
+    if (type.name == "enum") {
+        char* end = nullptr;
+        long number = std::strtol(text.c_str(), &end, 10);
+        if (!text.empty() && *end == '\0') return number;
+        return text;
+    }
+    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+    if (parsed.is_discarded()) throw BindError("\"" + text + "\" is not a value of type " + type.name);
+    return parsed;
+}
+
+TypeRegistry& TypeRegistry::Get() {
+    static TypeRegistry registry;
+    return registry;
+}
+
+TypeInfo& TypeRegistry::Add(TypeInfo info) {
+    auto owned = std::make_unique<TypeInfo>(std::move(info));
+    TypeInfo& added = *owned;
+    byType_[added.type] = &added;
+    byName_[added.name] = std::move(owned);
+    return added;
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second.get();
+}
+
+const TypeInfo* TypeRegistry::Of(const Component& component) const {
+    auto it = byType_.find(std::type_index(typeid(component)));
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() const {
+    std::vector<const TypeInfo*> all;
+    for (const auto& [name, info] : byName_) all.push_back(info.get());
+    return all;
+}
+
+std::unique_ptr<Component> TypeRegistry::Create(std::string_view name) const {
+    const TypeInfo* info = Find(name);
+    if (!info || !info->create) return nullptr;
+    return info->create();
+}
+
+Component* TypeRegistry::FindOn(GameObject& object, std::string_view typeName) const {
+    const TypeInfo* info = Find(typeName);
+    if (!info) return nullptr;
+    for (const auto& c : object.components())
+        if (info->isInstance(*c) && c->alive()) return c.get();
+    return nullptr;
+}

@@ -1,0 +1,134 @@
+#include "platform/io/Files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+namespace {
+
+std::atomic<unsigned> temporaryCounter{0};
+
+std::runtime_error FileError(const std::string& action, const std::filesystem::path& path, int error) {
+    return std::runtime_error("cannot " + action + " \"" + path.string() + "\": " + std::strerror(error));
+}
+
+// Owns a file descriptor for the length of one operation.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+    // close() can report a failed delayed write, so a writer must see its result.
+    int Close() {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+// Removes the temporary file unless the rename took it over.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::filesystem::path path) : path_(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    void Release() { path_.clear(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A new, uniquely named file next to the target. The name carries the process id and a counter;
+// O_EXCL makes a leftover from a crashed run with the same id a clash to step past, never a file
+// to write into. Created with 0666 so the umask gives it the usual permissions.
+int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporaryPath) {
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::string prefix = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
+    for (;;) {
+        temporaryPath = folder / (prefix + std::to_string(temporaryCounter.fetch_add(1)));
+        const int fd = ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+}
+
+bool WriteFully(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Makes the rename itself survive a power cut. Some file systems refuse to sync a folder; the
+// new content is in place by then, so that is not worth failing the write for.
+void SyncFolder(const std::filesystem::path& folder) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
+}
+
+}  // namespace
+
+void Files::WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
+    if (path.empty() || !path.has_filename()) {
+        throw std::runtime_error("cannot write \"" + path.string() + "\": not a file name");
+    }
+    std::filesystem::path temporaryPath;
+    FileDescriptor fd(CreateTemporary(path, temporaryPath));
+    if (!fd) throw FileError("write", path, errno);
+    TemporaryFile temporary(temporaryPath);
+
+    if (!WriteFully(fd.get(), bytes) || ::fsync(fd.get()) != 0) throw FileError("write", path, errno);
+    if (fd.Close() != 0) throw FileError("write", path, errno);
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0) throw FileError("replace", path, errno);
+    temporary.Release();
+    SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
+}
+
+std::optional<std::string> Files::ReadAll(const std::filesystem::path& path) {
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT) return std::nullopt;
+        throw FileError("read", path, errno);
+    }
+    std::string content;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError("read", path, errno);
+        }
+        if (got == 0) return content;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+bool Files::Exists(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Whole-file reads and writes for the game's own files in the data folder.
+class Files {
+public:
+    // Replaces the file's content in one step: the bytes go to a temporary file in the same
+    // folder, are flushed to disk, and the temporary file is renamed over the target. A crash
+    // leaves either the old content or the new one, never part of it. Throws std::runtime_error
+    // naming the file on failure; the old content and the folder are then left as they were.
+    static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+    // The file's content, or nullopt if no file exists there. A file that exists but cannot be
+    // read throws std::runtime_error naming it, so a caller never takes it for a missing one.
+    static std::optional<std::string> ReadAll(const std::filesystem::path& path);
+
+    static bool Exists(const std::filesystem::path& path);
+
+    Files() = delete;
+};

@@ -1,0 +1,463 @@
+#include "platform/resources/Resources.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/core/Component.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/TypeRegistry.h"
+
+#ifndef SIDELANE_RESOURCE_DIR
+#define SIDELANE_RESOURCE_DIR "Resources"
+#endif
+
+namespace {
+std::filesystem::path& RootPath() {
+    static std::filesystem::path root = [] {
+        if (const char* env = std::getenv("SIDELANE_RESOURCES"); env && *env) return std::filesystem::path(env);
+        return std::filesystem::path(SIDELANE_RESOURCE_DIR);
+    }();
+    return root;
+}
+
+std::map<std::string, TemplateRef>& Cache() {
+    static std::map<std::string, TemplateRef> cache;
+    return cache;
+}
+
+constexpr int kMaxNesting = 16;
+
+// Builds the objects of a template or scene into a scene, dormant, then resolves references.
+// On any error it frees what it made and throws a LoadError naming file, object and field.
+class TemplateBuilder : public FieldReadContext {
+public:
+    TemplateBuilder(Scene& scene, const std::vector<GameObject*>* externals) : scene_(scene), externals_(externals) {}
+
+    GameObject* Build(const nlohmann::json& json, GameObject* parent, const ObjectTemplate& source) {
+        try {
+            GameObject* root = BuildObject(json, parent, "", source.file.string(), "", 0);
+            ResolveReferences();
+            return root;
+        } catch (...) {
+            Discard();
+            throw;
+        }
+    }
+
+    void BuildScene(const ObjectTemplate& source) {
+        try {
+            const nlohmann::json& objects = source.data.at("objects");
+            if (!objects.is_array()) Fail(source.file.string(), "", "objects: expected a list of objects");
+            for (const auto& object : objects) BuildObject(object, nullptr, "", source.file.string(), "", 0);
+            ResolveReferences();
+        } catch (...) {
+            Discard();
+            throw;
+        }
+    }
+
+    const std::vector<GameObject*>& roots() const { return roots_; }
+
+    void ResolveObjectLater(const nlohmann::json& value, std::function<void(GameObject&)> assign) override {
+        pending_.push_back({value, std::move(assign), file_, objectPath_, field_, prefix_});
+    }
+    std::string fieldPath() const override { return field_; }
+
+private:
+    struct PendingRef {
+        nlohmann::json value;
+        std::function<void(GameObject&)> assign;
+        std::string file, objectPath, field, prefix;
+    };
+
+    [[noreturn]] static void Fail(const std::string& file, const std::string& objectPath, const std::string& message) {
+        std::string where = file;
+        if (!objectPath.empty()) where += ": object \"" + objectPath + "\"";
+        throw LoadError(where + ": " + message);
+    }
+
+    GameObject* BuildObject(const nlohmann::json& json, GameObject* parent, const std::string& prefix,
+                            const std::string& file, const std::string& parentPath, int depth) {
+        file_ = file;
+        if (!json.is_object()) Fail(file, parentPath, "expected an object {\"name\": ..., \"components\": [...]}");
+        std::string name = json.value("name", std::string("GameObject"));
+        if (json.contains("name") && !json["name"].is_string()) Fail(file, parentPath, "name: expected a text");
+        std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+        objectPath_ = objectPath;
+
+        GameObject* object = nullptr;
+        std::string innerPrefix = prefix;
+        if (json.contains("template")) {
+            if (depth >= kMaxNesting) Fail(file, objectPath, "templates nest too deep (does a template include itself?)");
+            if (!json["template"].is_string()) Fail(file, objectPath, "template: expected a resource path");
+            std::string path = json["template"].get<std::string>();
+            TemplateRef nested;
+            try {
+                nested = Resources::LoadTemplate(path);
+            } catch (const LoadError& e) {
+                Fail(file, objectPath, std::string("template \"") + path + "\": " + e.what());
+            }
+            if (nested->isScene()) Fail(file, objectPath, "template \"" + path + "\" is a scene, not a template");
+            std::string id = json.value("id", std::string());
+            innerPrefix = prefix + (id.empty() ? "#" + std::to_string(anonymous_++) : id) + "/";
+            object = BuildObject(nested->data, parent, innerPrefix, nested->file.string(), parentPath, depth + 1);
+            file_ = file;
+            objectPath_ = objectPath;
+            if (!id.empty()) Register(prefix + id, object, file, objectPath);
+            ApplyObjectProperties(json, *object, file, objectPath, true);
+            if (json.contains("overrides")) ApplyOverrides(json["overrides"], innerPrefix, file, objectPath);
+            return object;
+        }
+
+        object = scene_.CreateObject(name, parent);
+        object->SetDormant(true);
+        if (!parent) roots_.push_back(object);
+        if (json.contains("id")) {
+            if (!json["id"].is_string()) Fail(file, objectPath, "id: expected a text");
+            Register(prefix + json["id"].get<std::string>(), object, file, objectPath);
+        }
+        ApplyObjectProperties(json, *object, file, objectPath, false);
+
+        if (json.contains("components")) {
+            const nlohmann::json& components = json["components"];
+            if (!components.is_array()) Fail(file, objectPath, "components: expected a list");
+            for (const auto& entry : components) AddComponent(entry, *object, prefix, file, objectPath);
+        }
+        if (json.contains("children")) {
+            const nlohmann::json& children = json["children"];
+            if (!children.is_array()) Fail(file, objectPath, "children: expected a list");
+            for (const auto& child : children) BuildObject(child, object, prefix, file, objectPath, depth);
+        }
+        return object;
+    }
+
+    void ApplyObjectProperties(const nlohmann::json& json, GameObject& object, const std::string& file,
+                               const std::string& objectPath, bool nestedRoot) {
+        auto read = [&](const char* key, auto& value) {
+            if (!json.contains(key)) return false;
+            try {
+                using T = std::decay_t<decltype(value)>;
+                Codec<T>::Read(json[key], value, *this);
+            } catch (const FieldError& e) {
+                Fail(file, objectPath, std::string(key) + ": " + e.what());
+            }
+            return true;
+        };
+        std::string text;
+        if (nestedRoot && read("name", text)) object.SetName(text);
+        if (read("tag", text)) object.SetTag(text);
+        int layer = 0;
+        if (read("layer", layer)) object.SetLayer(layer);
+        glm::vec3 v;
+        if (read("position", v)) object.transform().SetLocalPosition(v);
+        glm::quat q;
+        if (read("rotation", q)) object.transform().SetLocalRotation(q);
+        if (read("scale", v)) object.transform().SetLocalScale(v);
+        bool active = true;
+        if (read("active", active)) {
+            object.SetActive(active);  // a dormant object gets no hooks for this
+        }
+    }
+
+    void AddComponent(const nlohmann::json& entry, GameObject& object, const std::string& prefix,
+                      const std::string& file, const std::string& objectPath) {
+        if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
+            Fail(file, objectPath, "components: each entry needs a \"type\"");
+        std::string type = entry["type"].get<std::string>();
+        std::unique_ptr<Component> component = TypeRegistry::Get().Create(type);
+        if (!component) Fail(file, objectPath, "component type \"" + type + "\" is not known");
+        Component* added = object.AddComponent(std::move(component));
+        if (entry.contains("enabled")) {
+            bool enabled = true;
+            try {
+                Codec<bool>::Read(entry["enabled"], enabled, *this);
+            } catch (const FieldError& e) {
+                Fail(file, objectPath, type + ".enabled: " + e.what());
+            }
+            added->SetEnabled(enabled);
+        }
+        if (entry.contains("fields")) ReadFields(entry["fields"], *added, type, prefix, file, objectPath);
+    }
+
+    void ReadFields(const nlohmann::json& fields, Component& component, const std::string& type, const std::string& prefix,
+                    const std::string& file, const std::string& objectPath) {
+        std::string savedPrefix = prefix_;
+        prefix_ = prefix;
+        file_ = file;
+        objectPath_ = objectPath;
+        field_ = type;
+        try {
+            ReadRecordFields(fields, *this, [&component](FieldVisitor& v) { component.Fields(v); }, type.c_str());
+        } catch (const FieldError& e) {
+            std::string detail = e.what();
+            Fail(file, objectPath, type + detail);
+        }
+        prefix_ = savedPrefix;
+    }
+
+    void ApplyOverrides(const nlohmann::json& overrides, const std::string& innerPrefix, const std::string& file,
+                        const std::string& objectPath) {
+        if (!overrides.is_array()) Fail(file, objectPath, "overrides: expected a list");
+        for (size_t i = 0; i < overrides.size(); ++i) {
+            const nlohmann::json& o = overrides[i];
+            std::string where = "overrides[" + std::to_string(i) + "]";
+            if (!o.is_object()) Fail(file, objectPath, where + ": expected {\"object\": id, ...}");
+            std::string id = o.value("object", std::string());
+            GameObject* target = nullptr;
+            if (auto it = ids_.find(innerPrefix + id); it != ids_.end()) target = it->second;
+            if (!target) Fail(file, objectPath, where + ".object: the template has no object with id \"" + id + "\"");
+            std::string targetPath = objectPath + " > " + id;
+            ApplyObjectProperties(o, *target, file, targetPath, true);
+            if (o.contains("component")) {
+                std::string type = o["component"].is_string() ? o["component"].get<std::string>() : "";
+                Component* component = TypeRegistry::Get().FindOn(*target, type);
+                if (!component) Fail(file, targetPath, where + ".component: no component \"" + type + "\" on that object");
+                // Overridden references name objects of the outer template.
+                if (o.contains("fields")) ReadFields(o["fields"], *component, type, prefix_of(innerPrefix), file, targetPath);
+            }
+        }
+    }
+
+    static std::string prefix_of(const std::string& innerPrefix) {
+        // "a/b/" -> "a/": the prefix of the template that holds the nested one.
+        if (innerPrefix.size() < 2) return "";
+        size_t slash = innerPrefix.rfind('/', innerPrefix.size() - 2);
+        return slash == std::string::npos ? "" : innerPrefix.substr(0, slash + 1);
+    }
+
+    void Register(const std::string& id, GameObject* object, const std::string& file, const std::string& objectPath) {
+        if (!ids_.emplace(id, object).second) Fail(file, objectPath, "id \"" + id + "\" is used twice");
+    }
+
+    void ResolveReferences() {
+        for (PendingRef& ref : pending_) {
+            GameObject* target = nullptr;
+            if (ref.value.contains("external")) {
+                size_t index = ref.value["external"].get<size_t>();
+                if (externals_ && index < externals_->size()) target = (*externals_)[index];
+                if (!target) continue;  // the original pointed at nothing alive: stays absent
+            } else {
+                if (!ref.value["ref"].is_string()) Fail(ref.file, ref.objectPath, ref.field + ": ref: expected an id text");
+                std::string id = ref.value["ref"].get<std::string>();
+                if (auto it = ids_.find(ref.prefix + id); it != ids_.end()) target = it->second;
+                else if (auto global = ids_.find(id); global != ids_.end()) target = global->second;
+                if (!target) Fail(ref.file, ref.objectPath, ref.field + ": no object with id \"" + id + "\"");
+            }
+            try {
+                ref.assign(*target);
+            } catch (const FieldError& e) {
+                Fail(ref.file, ref.objectPath, ref.field + ": " + e.what());
+            }
+        }
+        pending_.clear();
+    }
+
+    void Discard() {
+        for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) scene_.DiscardUnwoken(**it);
+        roots_.clear();
+    }
+
+    Scene& scene_;
+    const std::vector<GameObject*>* externals_;
+    std::vector<GameObject*> roots_;
+    std::map<std::string, GameObject*> ids_;
+    std::vector<PendingRef> pending_;
+    std::string file_, objectPath_, field_, prefix_;
+    int anonymous_ = 0;
+};
+
+// Writes a live object tree in the authored form; references out of the tree go to a side table.
+class TreeWriter : public FieldWriteContext {
+public:
+    explicit TreeWriter(std::vector<GameObject*>& externals) : externals_(externals) {}
+
+    nlohmann::json Write(GameObject& root) {
+        Number(root);
+        return WriteObject(root);
+    }
+
+    nlohmann::json ObjectRef(GameObject* object) override {
+        if (!object) return nullptr;
+        if (auto it = ids_.find(object); it != ids_.end()) return {{"ref", it->second}};
+        externals_.push_back(object);
+        return {{"external", externals_.size() - 1}};
+    }
+
+private:
+    void Number(GameObject& object) {
+        ids_[&object] = "#" + std::to_string(ids_.size());
+        for (size_t i = 0; i < object.childCount(); ++i) Number(*object.child(i));
+    }
+
+    nlohmann::json WriteObject(GameObject& object) {
+        nlohmann::json json;
+        json["id"] = ids_[&object];
+        json["name"] = object.name();
+        json["tag"] = object.tag();
+        json["layer"] = object.layer();
+        json["active"] = object.activeSelf();
+        const Transform& t = object.transform();
+        json["position"] = {t.localPosition().x, t.localPosition().y, t.localPosition().z};
+        glm::quat q = t.localRotation();
+        json["rotation"] = {q.x, q.y, q.z, q.w};
+        json["scale"] = {t.localScale().x, t.localScale().y, t.localScale().z};
+        json["components"] = nlohmann::json::array();
+        for (const auto& component : object.components()) {
+            if (!component->alive()) continue;
+            const TypeInfo* type = component->type();
+            if (!type)
+                throw LoadError("cannot copy \"" + object.name() + "\": its " + component->typeName() +
+                                " is not a registered component type");
+            nlohmann::json entry;
+            entry["type"] = type->name;
+            entry["enabled"] = component->enabled();
+            WriteRecordFields(entry["fields"], *this, [&](FieldVisitor& v) { component->Fields(v); });
+            json["components"].push_back(std::move(entry));
+        }
+        json["children"] = nlohmann::json::array();
+        for (size_t i = 0; i < object.childCount(); ++i)
+            if (!object.child(i)->destroyPending()) json["children"].push_back(WriteObject(*object.child(i)));
+        return json;
+    }
+
+    std::vector<GameObject*>& externals_;
+    std::map<GameObject*, std::string> ids_;
+};
+
+GameObject* Finish(GameObject* root, std::optional<glm::vec3> position, std::optional<glm::quat> rotation,
+                   GameObject* parent) {
+    if (position || rotation) {
+        // A position given at instantiation is a world position, as in the editor.
+        if (position) root->transform().SetPosition(*position);
+        if (rotation) root->transform().SetRotation(*rotation);
+    }
+    if (!parent || !parent->dormant()) root->scene().Wake(*root);
+    return root;
+}
+}  // namespace
+
+void Resources::SetRoot(const std::filesystem::path& root) {
+    RootPath() = root;
+    ClearCache();
+}
+
+const std::filesystem::path& Resources::Root() { return RootPath(); }
+
+std::filesystem::path Resources::FilePath(const std::string& path) {
+    std::filesystem::path file = RootPath() / path;
+    if (!file.has_extension()) file += ".json";
+    return file;
+}
+
+bool Resources::Exists(const std::string& path) { return std::filesystem::is_regular_file(FilePath(path)); }
+
+std::vector<std::string> Resources::List(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(RootPath() / folder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    if (error) throw LoadError((RootPath() / folder).string() + ": cannot list the folder: " + error.message());
+    // The file system's own order differs between machines; designers get names sorted.
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+nlohmann::json Resources::LoadJson(const std::string& path) {
+    std::filesystem::path file = FilePath(path);
+    std::ifstream in(file);
+    if (!in) throw LoadError(file.string() + ": no such resource");
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        return nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& e) {
+        throw LoadError(file.string() + ": broken JSON: " + e.what());
+    }
+}
+
+TemplateRef Resources::LoadTemplate(const std::string& path) {
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) return it->second;
+    auto loaded = std::make_shared<ObjectTemplate>();
+    loaded->path = path;
+    loaded->file = FilePath(path);
+    loaded->data = LoadJson(path);
+    if (!loaded->data.is_object()) throw LoadError(loaded->file.string() + ": expected an object or a scene");
+    cache[path] = loaded;
+    return loaded;
+}
+
+void Resources::ClearCache() { Cache().clear(); }
+
+GameObject* Resources::Instantiate(const ObjectTemplate& source, std::optional<glm::vec3> position,
+                                   std::optional<glm::quat> rotation, GameObject* parent) {
+    if (source.isScene()) throw LoadError(source.file.string() + ": is a scene, not an object template");
+    TemplateBuilder builder(Engine::Current().scene(), nullptr);
+    GameObject* root = builder.Build(source.data, parent, source);
+    return Finish(root, position, rotation, parent);
+}
+
+nlohmann::json Resources::Serialize(GameObject& object, std::vector<GameObject*>& externals) {
+    TreeWriter writer(externals);
+    return writer.Write(object);
+}
+
+GameObject* Resources::Clone(GameObject& original, std::optional<glm::vec3> position, std::optional<glm::quat> rotation,
+                             GameObject* parent) {
+    std::vector<GameObject*> externals;
+    ObjectTemplate copy;
+    copy.path = original.name();
+    copy.file = "copy of \"" + original.name() + "\"";
+    copy.data = Serialize(original, externals);
+    copy.data["name"] = original.name() + "(Clone)";
+    TemplateBuilder builder(original.scene(), &externals);
+    GameObject* root = builder.Build(copy.data, parent, copy);
+    if (!position) root->transform().SetPosition(original.transform().position());
+    if (!rotation) root->transform().SetRotation(original.transform().rotation());
+    return Finish(root, position, rotation, parent);
+}
+
+void Resources::InstantiateScene(const ObjectTemplate& source, Scene& scene) {
+    if (!source.isScene()) throw LoadError(source.file.string() + ": is not a scene (no \"objects\" list)");
+    TemplateBuilder builder(scene, nullptr);
+    builder.BuildScene(source);
+    std::vector<Ref<GameObject>> roots(builder.roots().begin(), builder.roots().end());
+    for (const Ref<GameObject>& root : roots)
+        if (root) scene.Wake(*root);
+}
+
+void Codec<TemplateRef>::Read(const nlohmann::json& j, TemplateRef& v, FieldReadContext&) {
+    if (j.is_null()) {
+        v = nullptr;
+        return;
+    }
+    if (!j.is_string()) ThrowFieldError("a template path", j);
+    try {
+        v = Resources::LoadTemplate(j.get<std::string>());
+    } catch (const LoadError& e) {
+        throw FieldError(e.what());
+    }
+}
+
+void Codec<TemplateRef>::Write(nlohmann::json& j, const TemplateRef& v, FieldWriteContext&) {
+    if (v)
+        j = v->path;
+    else
+        j = nullptr;
+}
+
+GameObject* Instantiate(const TemplateRef& source, std::optional<glm::vec3> position, std::optional<glm::quat> rotation,
+                        GameObject* parent) {
+    if (!source) throw MissingReference("missing object template");
+    return Resources::Instantiate(*source, position, rotation, parent);
+}
+
+GameObject* Instantiate(GameObject* original, std::optional<glm::vec3> position, std::optional<glm::quat> rotation,
+                        GameObject* parent) {
+    if (!original || !original->alive()) throw MissingReference("missing object to copy");
+    return Resources::Clone(*original, position, rotation, parent);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+
+#include "platform/resources/ObjectTemplate.h"
+
+class GameObject;
+class Scene;
+
+// The resource loader: authored JSON under the Resources folder, loaded by path without the
+// extension ("Levels/Level01" is Resources/Levels/Level01.json).
+class Resources {
+public:
+    static void SetRoot(const std::filesystem::path& root);
+    static const std::filesystem::path& Root();
+    static std::filesystem::path FilePath(const std::string& path);
+    static bool Exists(const std::string& path);
+    // Names of the templates in a folder, without extension, sorted by name (byte order).
+    static std::vector<std::string> List(const std::string& folder);
+
+    // Throws LoadError naming the file (and the line for broken JSON).
+    static nlohmann::json LoadJson(const std::string& path);
+    static TemplateRef LoadTemplate(const std::string& path);
+    static void ClearCache();
+
+    // Creates an instance of a template in the running scene; position and rotation default to
+    // the template's own. A broken template throws LoadError and leaves nothing behind.
+    static GameObject* Instantiate(const ObjectTemplate& source, std::optional<glm::vec3> position = std::nullopt,
+                                   std::optional<glm::quat> rotation = std::nullopt, GameObject* parent = nullptr);
+    // Clones a live object with its children; references inside the copy point into the copy,
+    // references to other objects stay as they are.
+    static GameObject* Clone(GameObject& original, std::optional<glm::vec3> position = std::nullopt,
+                             std::optional<glm::quat> rotation = std::nullopt, GameObject* parent = nullptr);
+    static void InstantiateScene(const ObjectTemplate& source, Scene& scene);
+
+    // The authored form of a live object tree (what Clone copies).
+    static nlohmann::json Serialize(GameObject& object, std::vector<GameObject*>& externals);
+};
+
+// Free helpers in the style game code expects.
+GameObject* Instantiate(const TemplateRef& source, std::optional<glm::vec3> position = std::nullopt,
+                        std::optional<glm::quat> rotation = std::nullopt, GameObject* parent = nullptr);
+GameObject* Instantiate(GameObject* original, std::optional<glm::vec3> position = std::nullopt,
+                        std::optional<glm::quat> rotation = std::nullopt, GameObject* parent = nullptr);

@@ -1,0 +1,115 @@
+#include "session/LevelManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+#include "platform/settings/Settings.h"
+
+void LevelManager::Awake() {
+    LevelCount = Settings::Active().GetInt("Level", 0);
+    bonusLevelIndex = Settings::Active().GetInt("bonusLevelIndex", 0);
+    if (_setStartLevel) {
+        LevelCount = _levelIndex;
+        Settings::Active().SetInt("Level", LevelCount);
+    }
+}
+
+void LevelManager::Start() { SendNewLevel(); }
+
+LevelScript* LevelManager::SendNewLevel() {
+    // Destruction is deferred to the end of the frame; the new level exists by then.
+    if (_currentLevel) Destroy(_currentLevel->gameObject());
+    int n = LevelCount + 1;
+    LevelScript* level = n % 5 != 0 ? GetLevelData(GetLevelName()) : GetBonusData(GetBonusName());
+    _currentLevel = level;
+    return level;
+}
+
+std::string LevelManager::GetLevelName() const {
+    if (_levelNames.empty()) throw std::out_of_range("LevelManager._levelNames is empty: no level can be built");
+    int n = LevelCount + 1;
+    int index = (n - n / 5) % static_cast<int>(_levelNames.size());
+    return _levelNames.at(static_cast<size_t>(index));
+}
+
+std::string LevelManager::GetBonusName() const {
+    if (_bonusLevelNames.empty())
+        throw std::out_of_range("LevelManager._bonusLevelNames is empty: no bonus level can be built");
+    int n = LevelCount + 1;
+    int index = (n / 5 - 1) % static_cast<int>(_bonusLevelNames.size());
+    return _bonusLevelNames.at(static_cast<size_t>(index));
+}
+
+LevelScript* LevelManager::GetLevelData(const std::string& value) {
+    if (_useSampleLevel) return InstantiateLevel(_sampleLevel);
+    return InstantiateLevel(Resources::LoadTemplate("Levels/" + value));
+}
+
+LevelScript* LevelManager::GetBonusData(const std::string& value) {
+    if (_useSampleLevel) return InstantiateLevel(_sampleLevel);
+    return InstantiateLevel(Resources::LoadTemplate("Bonus/" + value));
+}
+
+LevelScript* LevelManager::InstantiateLevel(const TemplateRef& level) {
+    GameObject* instance = Instantiate(level);
+    Log::Info("level \"" + level->path + "\" built for level count " + std::to_string(LevelCount));
+    auto* script = instance->GetComponent<LevelScript>();
+    if (!script) {
+        Destroy(instance);
+        throw MissingReference("level template \"" + level->path + "\" has no LevelScript on its root");
+    }
+    return script;
+}
+
+void LevelManager::IncLevelCount() {
+    Require(currentTheme, "current theme").levelIndex += 1;
+    currentTheme->SaveThemeList();
+    LevelCount += 1;
+    Settings::Active().SetInt("Level", LevelCount);
+}
+
+ThemeList* LevelManager::GetLevelTheme() {
+    int index = static_cast<int>(static_cast<float>(LevelCount) * 0.25f) % 4;
+    currentTheme = &levelThemePool.at(static_cast<size_t>(index));
+    if (std::fabs(currentTheme->levelOpenPercentage - 100.0f) < std::numeric_limits<float>::denorm_min())
+        currentTheme = GetNextTheme();
+    return currentTheme;
+}
+
+ThemeList* LevelManager::GetNextTheme() {
+    bonusLevelIndex += 1;
+    if (bonusLevelIndex >= static_cast<int>(levelThemePool.size()) - 1) bonusLevelIndex = 0;
+    Settings::Active().SetInt("bonusLevelIndex", bonusLevelIndex);
+    currentTheme = &levelThemePool.at(static_cast<size_t>(bonusLevelIndex));
+    currentTheme->Reset();
+    return currentTheme;
+}
+
+std::vector<std::string> LevelManager::GetLevelNamesFromResources(const std::string& name) {
+    std::vector<std::string> names = Resources::List(name);
+    Log::Info(std::to_string(names.size()) + " adet level temp array içine konuldu.");
+    return names;
+}
+
+void LevelManager::GetLevelNames() { _tempLevelNames = GetLevelNamesFromResources("Levels"); }
+
+void LevelManager::SetLevelNames() {
+    _levelNames = _tempLevelNames;
+    Log::Info("Level isimleri asıl array içine aktarıldı.");
+}
+
+void LevelManager::GetBonuseNames() { _bonusLevelNames = GetLevelNamesFromResources("Bonus"); }
+
+void LevelManager::CheckNamesInArray(const std::vector<std::string>& names, const std::string& folder,
+                                     const std::string& message) {
+    std::vector<std::string> present = Resources::List(folder);
+    for (const std::string& name : names)
+        if (std::find(present.begin(), present.end(), name) == present.end()) Log::Error(message + name);
+}
+
+void LevelManager::CheckLevelNames() { CheckNamesInArray(_levelNames, "Levels", "Error name level :  "); }
+void LevelManager::CheckBonusNames() { CheckNamesInArray(_bonusLevelNames, "Bonus", "Error name bonus :  "); }

@@ -1,0 +1,229 @@
+#include "session/UIManager.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/settings/Settings.h"
+#include "platform/tween/Tweens.h"
+#include "racers/PlayerBehaviour.h"
+#include "session/LevelManager.h"
+
+namespace {
+void SetActive(const Ref<GameObject>& object, bool active) { object->SetActive(active); }
+void HideIfPresent(const Ref<GameObject>& object) {
+    if (object) object->SetActive(false);
+}
+}  // namespace
+
+void UIManager::Fields(FieldVisitor& visit) {
+    visit("_beforeGame", _beforeGame);
+    visit("_inGameUI", _inGameUI);
+    visit("_winUI", _winUI);
+    visit("_failUI", _failUI);
+    visit("_bonusUI", _bonusUI);
+    visit("_beforeDelay", _beforeDelay);
+    visit("_inGameDelay", _inGameDelay);
+    visit("_winDelay", _winDelay);
+    visit("_failDelay", _failDelay);
+    visit("_bonusDelay", _bonusDelay);
+    visit("UpgradeButton", UpgradeButton);
+    visit("ToolUmlockUI", ToolUmlockUI);
+    visit("toolMenuCG", toolMenuCG);
+    visit("ToolMenuObject", ToolMenuObject);
+    visit("_levelText", _levelText);
+    visit("BannerText", BannerText);
+    visit("_coinText", _coinText);
+    visit("_InLevelCoinText", _InLevelCoinText);
+    visit("currency", currency);
+    visit("inLevelCurrency", inLevelCurrency);
+    visit("_coinGainedThisLevelText", _coinGainedThisLevelText);
+    visit("_inGameLevelText", _inGameLevelText);
+    visit("_inGameNextLevelText", _inGameNextLevelText);
+    visit("_blinkObject", _blinkObject);
+    visit("fadeCanvasGroup", fadeCanvasGroup);
+    visit("winBackgroundCanvasGroup", winBackgroundCanvasGroup);
+    visit("startGameCountDownObj", startGameCountDownObj);
+    visit("restartButton", restartButton);
+    visit("musicButton", musicButton);
+    visit("sfxButton", sfxButton);
+    visit("toggleHapticButton", toggleHapticButton);
+    visit("musicActive", musicActive);
+    visit("musicMuted", musicMuted);
+    visit("sfxActive", sfxActive);
+    visit("sfxMuted", sfxMuted);
+    visit("hapticEnabled", hapticEnabled);
+    visit("hapticDisabled", hapticDisabled);
+}
+
+void UIManager::Start() {
+    SetActive(inLevelCurrency, false);
+    coinCount = Settings::Active().GetInt("Coin", 0);
+    totalCollectedCoinCount = Settings::Active().GetInt("totalCollectedCoinCount", 0);
+    StartRoutine(SetCoin());
+}
+
+void UIManager::SetUI(UIState state, bool blink) { StartRoutine(UIDelay(state, blink)); }
+
+Routine UIManager::UIDelay(UIState state, bool blink) {
+    co_await WaitSeconds(0);
+    SetActive(_beforeGame, false);
+    SetActive(_inGameUI, false);
+    SetActive(_winUI, false);
+    HideIfPresent(_bonusUI);
+    HideIfPresent(_failUI);
+    if (blink) {
+        // Re-activation restarts the flash effect.
+        SetActive(_blinkObject, false);
+        SetActive(_blinkObject, true);
+    }
+    float delay = 0.0f;
+    switch (state) {
+        case UIState::BeforeGame: delay = _beforeDelay; break;
+        case UIState::Ingame: delay = _inGameDelay; break;
+        case UIState::Win: delay = _winDelay; break;
+        case UIState::Fail: delay = _failDelay; break;
+        case UIState::Bonus: delay = _bonusDelay; break;
+        case UIState::None: co_return;
+        default: throw std::out_of_range("state: " + std::to_string(static_cast<int>(state)) + " is not a panel state");
+    }
+    if (delay != 0.0f) co_await WaitSeconds(delay);
+    switch (state) {
+        case UIState::BeforeGame:
+            SetActive(ToolMenuObject, false);
+            SetActive(_beforeGame, true);
+            SetActive(startGameCountDownObj, false);
+            WriteLevelLabels(false);
+            break;
+        case UIState::Ingame:
+            SetActive(_inGameUI, true);
+            WriteLevelLabels(false);
+            break;
+        case UIState::Win:
+            SetActive(_winUI, true);
+            WritePlaceBanner();
+            WriteLevelLabels(true);
+            break;
+        case UIState::Fail: SetActive(_failUI, true); break;
+        case UIState::Bonus: SetActive(_bonusUI, true); break;
+        default: break;
+    }
+}
+
+void UIManager::WriteLevelLabels(bool winForm) {
+    int level = LevelManager::LevelCount;
+    if (winForm) {
+        // The win has already advanced the count: the won level is `level`.
+        _levelText->SetText("LEVEL " + std::to_string(level));
+        _inGameLevelText->SetText(std::to_string(level));
+        _inGameNextLevelText->SetText(std::to_string(level + 1));
+        return;
+    }
+    _levelText->SetText("LEVEL " + std::to_string(level + 1));
+    _inGameLevelText->SetText(std::to_string(level + 1));
+    _inGameNextLevelText->SetText(std::to_string(level + 2));
+}
+
+void UIManager::WritePlaceBanner() {
+    switch (PlayerBehaviour::Instance()->currentPlace) {
+        case 1: BannerText->SetText("1st"); break;
+        case 2: BannerText->SetText("2nd"); break;
+        case 3: BannerText->SetText("3rd"); break;
+        default: break;  // fourth or worse keeps the previous text
+    }
+}
+
+void UIManager::AddCoin(int coinAmount) {
+    oldCoinCount = coinCount;
+    coinCount += coinAmount;
+    totalCollectedCoinCount += coinAmount;
+    Settings::Active().SetInt("Coin", coinCount);
+    Settings::Active().SetInt("totalCollectedCoinCount", totalCollectedCoinCount);
+    StartRoutine(SetCoin());
+}
+
+bool UIManager::ReduceCoin(int reducedAmount) {
+    if (coinCount - reducedAmount < 0) {
+        BumpCoin();
+        return false;
+    }
+    oldCoinCount = coinCount;
+    coinCount -= reducedAmount;
+    Settings::Active().SetInt("Coin", coinCount);
+    StartRoutine(SetCoin());
+    return true;
+}
+
+void UIManager::BumpCoin() {
+    Transform* parent = _coinText->transform().parent();
+    if (!parent) return;
+    Tweens::Scale(*parent, glm::vec3(1.1f), 0.3f).OnComplete([parent, life = parent->gameObject()->life()] {
+        if (life->alive) Tweens::Scale(*parent, glm::vec3(1.0f), 0.3f);
+    });
+}
+
+Routine UIManager::SetCoin() {
+    co_await WaitSeconds(1);
+    float t = 0.0f;
+    while (t < 1.0f) {
+        t += Time::deltaTime() / 3.0f;
+        // Both ends are read afresh each frame: a credit during the count changes its range.
+        float value = static_cast<float>(oldCoinCount) + (static_cast<float>(coinCount - oldCoinCount)) * std::min(t, 1.0f);
+        _coinText->SetText(std::to_string(static_cast<int>(value)));
+        co_await EndOfFrame{};
+    }
+    oldCoinCount = coinCount;
+    _coinText->SetText(std::to_string(coinCount));
+}
+
+Routine UIManager::SetInLevelCoin(int value) {
+    _InLevelCoinText->SetText(std::to_string(coinsGainedThisLevel));
+    float t = 0.0f;
+    while (t < 1.0f) {
+        t += Time::deltaTime();
+        float shown = static_cast<float>(coinsGainedThisLevel) + static_cast<float>(value) * std::min(t, 1.0f);
+        _InLevelCoinText->SetText(std::to_string(static_cast<int>(shown)));
+        co_await EndOfFrame{};
+    }
+    coinsGainedThisLevel += value;
+    _InLevelCoinText->SetText(std::to_string(coinsGainedThisLevel));
+}
+
+void UIManager::resetGainedCoin() {
+    coinsGainedThisLevel = 0;
+    StartRoutine(SetInLevelCoin(0));
+}
+
+void UIManager::SetCoinFast() {
+    oldCoinCount = coinCount;
+    _coinText->SetText(std::to_string(coinCount));
+}
+
+void UIManager::ToggleInLevelCoin(bool toggleValue) {
+    SetActive(currency, !toggleValue);
+    SetActive(inLevelCurrency, toggleValue);
+}
+
+void UIManager::SetWinCoin(const std::string& value) { _coinGainedThisLevelText->SetText(value); }
+
+void UIManager::SetButtonImage(const Ref<Button>& button, const std::string& sprite) {
+    Image* image = button->GetComponent<Image>();
+    if (!image) throw MissingReference("button \"" + button->name() + "\" has no Image");
+    image->SetSprite(sprite);
+}
+
+void UIManager::SetMusicImage(bool isActive) { SetButtonImage(musicButton, isActive ? musicActive : musicMuted); }
+void UIManager::SetSfxImage(bool isActive) { SetButtonImage(sfxButton, isActive ? sfxActive : sfxMuted); }
+void UIManager::SetHapticImage(bool isActive) {
+    SetButtonImage(toggleHapticButton, isActive ? hapticEnabled : hapticDisabled);
+}
+
+void UIManager::toggleToolMenu() {
+    toggleOn = !toggleOn;
+    if (toggleOn) {
+        SetActive(ToolMenuObject, true);
+        toolMenuCG->SetAlpha(1.0f);  // the menu's fade-in arrives with the menu itself
+    } else {
+        SetActive(ToolMenuObject, false);
+        toolMenuCG->SetAlpha(0.0f);
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <string>
+
+#include "core/Singleton.h"
+#include "core/UIState.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+// The screen overlay: which panel is shown, the level labels and place banner, the coin wallet
+// (stored) and the coins picked up in this level, with their counter animations.
+class UIManager : public Component {
+public:
+    static Ref<UIManager> Instance() { return FindInstance(_instance); }
+
+    Ref<GameObject> _beforeGame, _inGameUI, _winUI, _failUI, _bonusUI;
+    float _beforeDelay = 0.0f, _inGameDelay = 0.0f, _winDelay = 0.0f, _failDelay = 0.0f, _bonusDelay = 0.0f;
+    Ref<GameObject> UpgradeButton;
+    Ref<GameObject> ToolUmlockUI;
+    Ref<CanvasGroup> toolMenuCG;
+    Ref<GameObject> ToolMenuObject;
+    Ref<Text> _levelText;
+    Ref<Text> BannerText;
+    Ref<Text> _coinText;
+    Ref<Text> _InLevelCoinText;
+    Ref<GameObject> currency, inLevelCurrency;
+    Ref<Text> _coinGainedThisLevelText;
+    Ref<Text> _inGameLevelText, _inGameNextLevelText;
+    Ref<GameObject> _blinkObject;
+    Ref<CanvasGroup> fadeCanvasGroup;
+    Ref<CanvasGroup> winBackgroundCanvasGroup;
+    Ref<GameObject> startGameCountDownObj;
+    Ref<Button> restartButton, musicButton, sfxButton, toggleHapticButton;
+    std::string musicActive, musicMuted, sfxActive, sfxMuted, hapticEnabled, hapticDisabled;
+    int totalCollectedCoinCount = 0;
+    int coinCount = 0;
+    int oldCoinCount = 0;
+    bool toggleOn = false;
+    int coinsGainedThisLevel = 0;
+
+    void Start() override;
+
+    void SetUI(UIState state, bool blink);
+    Routine UIDelay(UIState state, bool blink);
+    void AddCoin(int coinAmount);
+    bool ReduceCoin(int reducedAmount);
+    bool CanReduceCoin(int reducedAmount) const { return coinCount - reducedAmount >= 0; }
+    void BumpCoin();
+    Routine SetCoin();
+    Routine SetInLevelCoin(int value);
+    void resetGainedCoin();
+    void SetCoinFast();
+    void ToggleInLevelCoin(bool toggleValue);
+    void SetWinCoin(const std::string& value);
+    void SetMusicImage(bool isActive);
+    void SetSfxImage(bool isActive);
+    void SetHapticImage(bool isActive);
+    void toggleToolMenu();
+
+    void Fields(FieldVisitor& visit) override;
+
+private:
+    void WriteLevelLabels(bool winForm);
+    void WritePlaceBanner();
+    static void SetButtonImage(const Ref<Button>& button, const std::string& sprite);
+
+    static inline Ref<UIManager> _instance;
+};

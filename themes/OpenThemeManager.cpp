@@ -1,0 +1,3 @@
+#include "themes/OpenThemeManager.h"
+
+void OpenThemeManager::StartEndUI() { ++startEndUICount_; }
