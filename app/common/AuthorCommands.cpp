@@ -104,19 +104,38 @@ int Prefs(const CommandLine& line, std::ostream& out, std::ostream& err) {
     return 2;
 }
 
-// Finds the LevelManager entry of the scene file, so its lists can be read and written back
-// while everything else in the file stays as authored.
-nlohmann::json* FindLevelManager(nlohmann::json& node) {
-    if (node.is_object()) {
-        if (node.contains("components") && node["components"].is_array())
-            for (auto& component : node["components"])
-                if (component.is_object() && component.value("type", "") == "LevelManager") return &component;
-        for (const char* list : {"objects", "children"})
-            if (node.contains(list) && node[list].is_array())
-                for (auto& child : node[list])
-                    if (nlohmann::json* found = FindLevelManager(child)) return found;
-    }
+// Finds the LevelManager entry in a scene or template file, so its lists can be read and
+// written back while everything else in the file stays as authored.
+nlohmann::json* FindLevelManager(nlohmann::json& node, std::vector<std::string>& nested) {
+    if (!node.is_object()) return nullptr;
+    if (node.contains("template") && node["template"].is_string()) nested.push_back(node["template"].get<std::string>());
+    if (node.contains("components") && node["components"].is_array())
+        for (auto& component : node["components"])
+            if (component.is_object() && component.value("type", "") == "LevelManager") return &component;
+    for (const char* list : {"objects", "children"})
+        if (node.contains(list) && node[list].is_array())
+            for (auto& child : node[list])
+                if (nlohmann::json* found = FindLevelManager(child, nested)) return found;
     return nullptr;
+}
+
+// The file that holds the manager: the scene itself, or a template it nests.
+struct ManagerFile {
+    std::string path;
+    nlohmann::json data;
+    nlohmann::json* entry = nullptr;
+};
+
+bool LocateManager(const std::string& path, ManagerFile& found, int depth = 0) {
+    if (depth > 16) return false;
+    found.path = path;
+    found.data = Resources::LoadJson(path);
+    std::vector<std::string> nested;
+    found.entry = FindLevelManager(found.data, nested);
+    if (found.entry) return true;
+    for (const std::string& inner : nested)
+        if (LocateManager(inner, found, depth + 1)) return true;
+    return false;
 }
 
 int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -127,13 +146,15 @@ int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return 2;
     }
     if (line.resources) Resources::SetRoot(*line.resources);
-    std::filesystem::path file = Resources::FilePath(line.scene);
-    nlohmann::json scene = Resources::LoadJson(line.scene);
-    nlohmann::json* entry = FindLevelManager(scene);
-    if (!entry) {
-        err << "sidelane-author: " << file.string() << ": no object has a LevelManager\n";
+    ManagerFile holder;
+    if (!LocateManager(line.scene, holder)) {
+        err << "sidelane-author: " << Resources::FilePath(line.scene).string()
+            << ": no object has a LevelManager, nor does any template it nests\n";
         return 1;
     }
+    std::filesystem::path file = Resources::FilePath(holder.path);
+    nlohmann::json& scene = holder.data;
+    nlohmann::json* entry = holder.entry;
     if (!entry->contains("fields")) (*entry)["fields"] = nlohmann::json::object();
     nlohmann::json& fields = (*entry)["fields"];
 
@@ -141,9 +162,9 @@ int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::unique_ptr<Settings> memory = Settings::OpenInMemory();
     Settings::SetActive(memory.get());
     Engine engine;
-    GameObject* holder = engine.scene().CreateObject("LevelManager");
-    holder->SetDormant(true);  // the lists only: no scene start, no level is built
-    auto* manager = holder->AddComponent<LevelManager>();
+    GameObject* object = engine.scene().CreateObject("LevelManager");
+    object->SetDormant(true);  // the lists only: no scene start, no level is built
+    auto* manager = object->AddComponent<LevelManager>();
     auto readList = [&](const char* name, std::vector<std::string>& list) {
         if (!fields.contains(name)) return;
         NullReadContext context;

@@ -134,8 +134,9 @@ InputScript InputScript::ParseText(std::string_view text, const std::string& fil
         }
         if (!script.lines_.empty() && line.time < script.lines_.back().time) {
             std::ostringstream message;
-            message << "time " << line.time << " is before the time of the line above (" << script.lines_.back().time
-                    << "); lines must be in time order";
+            message << "time " << line.time << " is before " << script.lines_.back().time
+                    << ", the time of line " << script.lines_.back().number
+                    << "; lines must be in time order";
             Fail(fileName, number, message.str());
         }
         script.lines_.push_back(std::move(line));
@@ -168,17 +169,23 @@ void InputScript::Update(Scene& scene, double unscaledTime) {
     }
 }
 
-std::string InputScript::Where(const Line& line) const { return fileName_ + ":" + std::to_string(line.number); }
+std::string InputScript::Where(const Line& line) const {
+    return fileName_ + ":" + std::to_string(line.number);
+}
 
 void InputScript::Run(Scene& scene, const Line& line) {
     Log::Info("input: " + line.text);
     switch (line.verb) {
-        case Verb::Press: Press(scene, line); break;
+        case Verb::Press:
+            Press(scene, line);
+            break;
         case Verb::Key:
             Input::PressKey(line.target);
             keysToRelease_.push_back(line.target);
             break;
-        case Verb::Call: Call(scene, line); break;
+        case Verb::Call:
+            Call(scene, line);
+            break;
     }
 }
 
@@ -230,8 +237,8 @@ void InputScript::Call(Scene& scene, const Line& line) {
         return;
     }
     if (method->params.size() != line.args.size()) {
-        Log::Error(label + ": " + methodName + " takes " + std::to_string(method->params.size()) + " argument(s), " +
-                   std::to_string(line.args.size()) + " given");
+        Log::Error(label + ": " + methodName + " takes " + std::to_string(method->params.size()) +
+                   " argument(s), " + std::to_string(line.args.size()) + " given");
         return;
     }
     std::vector<nlohmann::json> args;

@@ -20,12 +20,12 @@ public:
     enum class Verb { Press, Key, Call };
 
     struct Line {
-        int number = 0;       // line in the file, from 1
-        double time = 0.0;    // seconds of unscaled game time
+        int number = 0;     // line in the file, from 1
+        double time = 0.0;  // seconds of unscaled game time
         Verb verb = Verb::Press;
-        std::string target;   // object name, key name, or "Component.Method"
+        std::string target;  // object name, key name, or "Component.Method"
         std::vector<std::string> args;
-        std::string text;     // the line as written, for the log
+        std::string text;  // the line as written, for the log
     };
 
     // Throws std::runtime_error "file:line: message" for a line it cannot read, or "file: ..."

@@ -12,18 +12,21 @@ namespace {
 
 const char* ValueName(const TweenValue& value) {
     switch (value.index()) {
-        case 0: return "float";
-        case 1: return "vec3";
-        case 2: return "quat";
-        default: return "vec4";
+        case 0:
+            return "float";
+        case 1:
+            return "vec3";
+        case 2:
+            return "quat";
+        default:
+            return "vec4";
     }
 }
 
 void SetFrom(TweenState& state, const TweenValue& start) {
-    if (state.SetFrom(start))
-        return;
-    throw std::invalid_argument(std::string("tween From(") + ValueName(start) + ") on a " + state.valueName() +
-                                " tween");
+    if (state.SetFrom(start)) return;
+    throw std::invalid_argument(std::string("tween From(") + ValueName(start) + ") on a " +
+                                state.valueName() + " tween");
 }
 
 }  // namespace
@@ -109,14 +112,22 @@ bool Tween::isActive() const {
     return state && (!state->life || state->life->alive);
 }
 
-bool Tween::isComplete() const { return status_ && status_->complete; }
+bool Tween::isComplete() const {
+    return status_ && status_->complete;
+}
 
-float Tween::elapsed() const { return status_ ? static_cast<float>(status_->elapsed) : 0.0f; }
+float Tween::elapsed() const {
+    return status_ ? static_cast<float>(status_->elapsed) : 0.0f;
+}
 
 void Tween::Kill(bool complete) {
     if (auto state = Live()) state->manager->Kill(*state, complete);
 }
 
-void Tween::Complete() { Kill(true); }
+void Tween::Complete() {
+    Kill(true);
+}
 
-bool Tween::operator==(const Tween& other) const { return status_ == other.status_; }
+bool Tween::operator==(const Tween& other) const {
+    return status_ == other.status_;
+}

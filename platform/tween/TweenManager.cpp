@@ -14,13 +14,21 @@ namespace {
 
 // Frame and step lengths are floats, and some add up to a hair under round numbers (50 frames of
 // 1/50 s make 0.99999998 s); without this slack such a tween would end one update late.
-constexpr double kTimeSlack = 0;
+constexpr double kTimeSlack = 1e-5;
 
-double Seconds(float seconds) { return seconds > 0.0f ? static_cast<double>(seconds) : 0.0; }
+double Seconds(float seconds) {
+    return seconds > 0.0f ? static_cast<double>(seconds) : 0.0;
+}
 
-float Mix(float a, float b, float p) { return a * (1.0f - p) + b * p; }
-glm::vec3 Mix(const glm::vec3& a, const glm::vec3& b, float p) { return a * (1.0f - p) + b * p; }
-glm::vec4 Mix(const glm::vec4& a, const glm::vec4& b, float p) { return a * (1.0f - p) + b * p; }
+float Mix(float a, float b, float p) {
+    return a * (1.0f - p) + b * p;
+}
+glm::vec3 Mix(const glm::vec3& a, const glm::vec3& b, float p) {
+    return a * (1.0f - p) + b * p;
+}
+glm::vec4 Mix(const glm::vec4& a, const glm::vec4& b, float p) {
+    return a * (1.0f - p) + b * p;
+}
 glm::quat Mix(const glm::quat& a, const glm::quat& b, float p) {
     // Exact ends: slerp may hand back the negated quaternion, which reads as a different value.
     if (p == 0.0f) return a;
@@ -31,13 +39,21 @@ glm::quat Mix(const glm::quat& a, const glm::quat& b, float p) {
 template <class T>
 const char* ValueName();
 template <>
-const char* ValueName<float>() { return "float"; }
+const char* ValueName<float>() {
+    return "float";
+}
 template <>
-const char* ValueName<glm::vec3>() { return "vec3"; }
+const char* ValueName<glm::vec3>() {
+    return "vec3";
+}
 template <>
-const char* ValueName<glm::quat>() { return "quat"; }
+const char* ValueName<glm::quat>() {
+    return "quat";
+}
 template <>
-const char* ValueName<glm::vec4>() { return "vec4"; }
+const char* ValueName<glm::vec4>() {
+    return "vec4";
+}
 
 template <class T>
 struct ValueTween final : TweenState {
@@ -108,8 +124,8 @@ TweenManager::~TweenManager() {
     doomed.clear();
 }
 
-Tween TweenManager::To(Object& target, std::function<float()> getter, std::function<void(const float&)> setter,
-                       float endValue, float duration) {
+Tween TweenManager::To(Object& target, std::function<float()> getter,
+                       std::function<void(const float&)> setter, float endValue, float duration) {
     return Add(MakeValueTween<float>(std::move(getter), std::move(setter), endValue), &target, duration);
 }
 
@@ -193,12 +209,17 @@ int TweenManager::activeCount() const {
     return count;
 }
 
-void TweenManager::UpdatePhysics(float step) { Run(true, step, step); }
+void TweenManager::UpdatePhysics(float step) {
+    Run(true, step, step);
+}
 
-void TweenManager::UpdateFrame(float scaledDelta, float unscaledDelta) { Run(false, scaledDelta, unscaledDelta); }
+void TweenManager::UpdateFrame(float scaledDelta, float unscaledDelta) {
+    Run(false, scaledDelta, unscaledDelta);
+}
 
 void TweenManager::Run(bool physicsStep, float scaledDelta, float unscaledDelta) {
-    tweens_.insert(tweens_.end(), std::make_move_iterator(joining_.begin()), std::make_move_iterator(joining_.end()));
+    tweens_.insert(tweens_.end(), std::make_move_iterator(joining_.begin()),
+                   std::make_move_iterator(joining_.end()));
     joining_.clear();
     ++busy_;
     // Tweens made from here on wait in joining_, so the list does not move under this walk.
@@ -283,7 +304,8 @@ bool TweenManager::Begin(TweenState& state) {
 bool TweenManager::ApplyAt(TweenState& state, double position, bool backwards) {
     if (state.delayedCall) return true;
     if (backwards && state.loopType != LoopType::Yoyo) backwards = false;
-    float t = state.duration > 0.0 ? static_cast<float>(std::clamp(position / state.duration, 0.0, 1.0)) : 1.0f;
+    float t =
+        state.duration > 0.0 ? static_cast<float>(std::clamp(position / state.duration, 0.0, 1.0)) : 1.0f;
     if (backwards) t = 1.0f - t;
     float eased = 0.0f;
     if (state.curve) {
@@ -334,7 +356,9 @@ bool TweenManager::Guarded(TweenState& state, const char* what, const std::funct
     return false;
 }
 
-bool TweenManager::TargetAlive(const TweenState& state) const { return !state.life || state.life->alive; }
+bool TweenManager::TargetAlive(const TweenState& state) const {
+    return !state.life || state.life->alive;
+}
 
 void TweenManager::Finish(TweenState& state, bool complete) {
     // A tween that completed stays complete, even when its OnComplete then fails.

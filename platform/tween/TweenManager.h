@@ -1,13 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <optional>
 #include <variant>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Object.h"
 #include "platform/tween/AnimationCurve.h"
@@ -37,7 +36,7 @@ struct TweenState {
     virtual const char* valueName() const = 0;
 
     TweenManager* manager = nullptr;
-    std::shared_ptr<Life> life;  // the target's; none for delayed calls
+    std::shared_ptr<Life> life;      // the target's; none for delayed calls
     const Object* target = nullptr;  // only for naming it in errors, and only while life is alive
     std::shared_ptr<TweenStatus> status = std::make_shared<TweenStatus>();
 
@@ -57,8 +56,8 @@ struct TweenState {
     std::vector<std::function<void()>> onUpdate;
 };
 
-// Runs every tween and delayed call of the engine. Tweens made while the manager is running
-// callbacks join at the next update, so a chain started from OnComplete never skips ahead.
+// Runs every tween and delayed call of the engine. A new tween joins at the next update after it
+// is made, so one started from a tween callback never runs in the pass that started it.
 class TweenManager {
 public:
     TweenManager() = default;

@@ -11,7 +11,9 @@
 
 namespace {
 
-TweenManager& Manager() { return Engine::Current().tweens(); }
+TweenManager& Manager() {
+    return Engine::Current().tweens();
+}
 
 // The add modes tween the turn itself, from no turn to the given angles, on top of the rotation
 // the object has when the tween begins; the setter takes that rotation on its first call, which
@@ -64,18 +66,23 @@ Tween Tweens::Rotate(Transform& transform, glm::vec3 worldEulerDegrees, float du
         case RotateMode::FastBeyond360:
             return Manager().To(
                 *transform.gameObject(), [target] { return target->eulerAngles(); },
-                [target](const glm::vec3& value) { target->SetEulerAngles(value); }, worldEulerDegrees, duration);
-        case RotateMode::WorldAxisAdd: return AddRotation(transform, worldEulerDegrees, duration, true);
-        case RotateMode::LocalAxisAdd: return AddRotation(transform, worldEulerDegrees, duration, false);
-        case RotateMode::Fast: break;
+                [target](const glm::vec3& value) { target->SetEulerAngles(value); }, worldEulerDegrees,
+                duration);
+        case RotateMode::WorldAxisAdd:
+            return AddRotation(transform, worldEulerDegrees, duration, true);
+        case RotateMode::LocalAxisAdd:
+            return AddRotation(transform, worldEulerDegrees, duration, false);
+        case RotateMode::Fast:
+            break;
     }
     return Manager().To(
         *transform.gameObject(), [target] { return target->rotation(); },
-        [target](const glm::quat& value) { target->SetRotation(value); }, Transform::EulerToQuat(worldEulerDegrees),
-        duration);
+        [target](const glm::quat& value) { target->SetRotation(value); },
+        Transform::EulerToQuat(worldEulerDegrees), duration);
 }
 
-Tween Tweens::LocalRotate(Transform& transform, glm::vec3 localEulerDegrees, float duration, RotateMode mode) {
+Tween Tweens::LocalRotate(Transform& transform, glm::vec3 localEulerDegrees, float duration,
+                          RotateMode mode) {
     Transform* target = &transform;
     switch (mode) {
         case RotateMode::FastBeyond360:
@@ -83,9 +90,12 @@ Tween Tweens::LocalRotate(Transform& transform, glm::vec3 localEulerDegrees, flo
                 *transform.gameObject(), [target] { return target->localEulerAngles(); },
                 [target](const glm::vec3& value) { target->SetLocalEulerAngles(value); }, localEulerDegrees,
                 duration);
-        case RotateMode::WorldAxisAdd: return AddRotation(transform, localEulerDegrees, duration, true);
-        case RotateMode::LocalAxisAdd: return AddRotation(transform, localEulerDegrees, duration, false);
-        case RotateMode::Fast: break;
+        case RotateMode::WorldAxisAdd:
+            return AddRotation(transform, localEulerDegrees, duration, true);
+        case RotateMode::LocalAxisAdd:
+            return AddRotation(transform, localEulerDegrees, duration, false);
+        case RotateMode::Fast:
+            break;
     }
     return Manager().To(
         *transform.gameObject(), [target] { return target->localRotation(); },
@@ -93,8 +103,8 @@ Tween Tweens::LocalRotate(Transform& transform, glm::vec3 localEulerDegrees, flo
         Transform::EulerToQuat(localEulerDegrees), duration);
 }
 
-Tween Tweens::Float(Object& target, std::function<float()> getter, std::function<void(const float&)> setter, float to,
-                    float duration) {
+Tween Tweens::Float(Object& target, std::function<float()> getter, std::function<void(const float&)> setter,
+                    float to, float duration) {
     return Manager().To(target, std::move(getter), std::move(setter), to, duration);
 }
 
@@ -102,6 +112,10 @@ Tween Tweens::DelayedCall(float delay, std::function<void()> callback, bool real
     return Manager().DelayedCall(delay, std::move(callback), realTime);
 }
 
-int Tweens::Kill(const Object& target, bool complete) { return Manager().Kill(target, complete); }
+int Tweens::Kill(const Object& target, bool complete) {
+    return Manager().Kill(target, complete);
+}
 
-void Tweens::KillAll(bool complete) { Manager().KillAll(complete); }
+void Tweens::KillAll(bool complete) {
+    Manager().KillAll(complete);
+}

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-
 #include <glm/glm.hpp>
 
 #include "platform/tween/Tween.h"
@@ -29,8 +28,8 @@ struct Tweens {
                         RotateMode mode = RotateMode::Fast);
     static Tween LocalRotate(Transform& transform, glm::vec3 localEulerDegrees, float duration,
                              RotateMode mode = RotateMode::Fast);
-    static Tween Float(Object& target, std::function<float()> getter, std::function<void(const float&)> setter,
-                       float to, float duration);
+    static Tween Float(Object& target, std::function<float()> getter,
+                       std::function<void(const float&)> setter, float to, float duration);
 
     static Tween DelayedCall(float delay, std::function<void()> callback, bool realTime = true);
     static int Kill(const Object& target, bool complete = false);

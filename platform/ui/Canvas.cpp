@@ -12,7 +12,8 @@ void Canvas::Fields(FieldVisitor& visit) {
 
 float Canvas::ScaleFactor(glm::vec2 screenSize) const {
     // A broken reference or an empty window would divide by zero; show the canvas unscaled.
-    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenSize.x <= 0.0f || screenSize.y <= 0.0f)
+    if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f || screenSize.x <= 0.0f ||
+        screenSize.y <= 0.0f)
         return 1.0f;
     float match = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
     // Blending in log space keeps a 2x wider screen and a 2x taller one symmetric.

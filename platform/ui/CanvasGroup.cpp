@@ -6,7 +6,9 @@
 #include "platform/core/Fields.h"
 
 namespace {
-float Clamped(float alpha) { return std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f); }
+float Clamped(float alpha) {
+    return std::isnan(alpha) ? 0.0f : std::clamp(alpha, 0.0f, 1.0f);
+}
 
 template <class Visit>
 void ForGroupsAbove(const GameObject& object, Visit&& visit) {
@@ -22,11 +24,17 @@ void CanvasGroup::Fields(FieldVisitor& visit) {
     visit("blocksRaycasts", blocksRaycasts);
 }
 
-void CanvasGroup::Awake() { SetAlpha(alpha); }
+void CanvasGroup::Awake() {
+    SetAlpha(alpha);
+}
 
-void CanvasGroup::SetAlpha(float value) { alpha = Clamped(value); }
+void CanvasGroup::SetAlpha(float value) {
+    alpha = Clamped(value);
+}
 
-float CanvasGroup::EffectiveAlpha() const { return AlphaAt(*gameObject()); }
+float CanvasGroup::EffectiveAlpha() const {
+    return AlphaAt(*gameObject());
+}
 
 float CanvasGroup::AlphaAt(const GameObject& object) {
     float result = 1.0f;

@@ -16,6 +16,7 @@ constexpr int kMouseButtons = 3;
 
 struct InputState {
     glm::vec2 pointer{0.0f};
+    glm::vec2 canvasSize{1080.0f, 1920.0f};
     std::array<bool, kMouseButtons> held{};
     std::array<bool, kMouseButtons> down{};
     std::array<bool, kMouseButtons> up{};
@@ -34,17 +35,18 @@ std::string KeyName(std::string_view key) {
     return name;
 }
 
-bool ValidButton(int button) { return button >= 0 && button < kMouseButtons; }
+bool ValidButton(int button) {
+    return button >= 0 && button < kMouseButtons;
+}
 
 template <class Visit>
-void VisitRaycastable(const GameObject& object, bool blocks, Visit& visit) {
+void VisitRaycastable(const GameObject& object, Visit& visit) {
     if (!object.activeInHierarchy() || object.destroyPending()) return;
-    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
-        if (group->enabled() && !group->blocksRaycasts) blocks = false;
     // A group that lets raycasts through does so for its whole subtree.
-    if (!blocks) return;
+    for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
+        if (group->enabled() && !group->blocksRaycasts) return;
     visit(object);
-    for (size_t i = 0; i < object.childCount(); ++i) VisitRaycastable(*object.child(i), blocks, visit);
+    for (size_t i = 0; i < object.childCount(); ++i) VisitRaycastable(*object.child(i), visit);
 }
 
 bool IsRaycastTarget(const GameObject& object) {
@@ -57,15 +59,37 @@ bool IsRaycastTarget(const GameObject& object) {
 }
 }  // namespace
 
-glm::vec2 Input::pointerPosition() { return State().pointer; }
+glm::vec2 Input::pointerPosition() {
+    return State().pointer;
+}
 
-bool Input::GetMouseButtonDown(int button) { return ValidButton(button) && State().down[button]; }
-bool Input::GetMouseButton(int button) { return ValidButton(button) && State().held[button]; }
-bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && State().up[button]; }
+glm::vec2 Input::canvasSize() {
+    return State().canvasSize;
+}
 
-bool Input::GetKeyDown(std::string_view key) { return State().keysDown.contains(KeyName(key)); }
-bool Input::GetKey(std::string_view key) { return State().keysHeld.contains(KeyName(key)); }
-bool Input::GetKeyUp(std::string_view key) { return State().keysUp.contains(KeyName(key)); }
+void Input::SetCanvasSize(glm::vec2 size) {
+    State().canvasSize = size;
+}
+
+bool Input::GetMouseButtonDown(int button) {
+    return ValidButton(button) && State().down[button];
+}
+bool Input::GetMouseButton(int button) {
+    return ValidButton(button) && State().held[button];
+}
+bool Input::GetMouseButtonUp(int button) {
+    return ValidButton(button) && State().up[button];
+}
+
+bool Input::GetKeyDown(std::string_view key) {
+    return State().keysDown.contains(KeyName(key));
+}
+bool Input::GetKey(std::string_view key) {
+    return State().keysHeld.contains(KeyName(key));
+}
+bool Input::GetKeyUp(std::string_view key) {
+    return State().keysUp.contains(KeyName(key));
+}
 
 void Input::BeginFrame() {
     InputState& state = State();
@@ -90,7 +114,9 @@ void Input::SetPointer(glm::vec2 position, bool down) {
     SetMouseButton(0, down);
 }
 
-void Input::SetPointerPosition(glm::vec2 position) { State().pointer = position; }
+void Input::SetPointerPosition(glm::vec2 position) {
+    State().pointer = position;
+}
 
 void Input::SetMouseButton(int button, bool down) {
     if (!ValidButton(button)) return;
@@ -103,15 +129,18 @@ void Input::SetMouseButton(int button, bool down) {
 void Input::Reset() {
     InputState& state = State();
     if (Button* pressed = state.pressed.get()) pressed->pressed_ = false;
+    glm::vec2 canvasSize = state.canvasSize;
     state = InputState{};
+    state.canvasSize = canvasSize;
 }
 
 GameObject* UiEvents::Raycast(const Scene& scene, glm::vec2 canvasSize, glm::vec2 point) {
     const GameObject* hit = nullptr;
     auto visit = [&](const GameObject& object) {
-        if (IsRaycastTarget(object) && object.GetComponent<RectElement>()->Contains(point, canvasSize)) hit = &object;
+        if (IsRaycastTarget(object) && object.GetComponent<RectElement>()->Contains(point, canvasSize))
+            hit = &object;
     };
-    for (const auto& root : scene.roots()) VisitRaycastable(*root, true, visit);
+    for (const auto& root : scene.roots()) VisitRaycastable(*root, visit);
     return const_cast<GameObject*>(hit);
 }
 
@@ -123,7 +152,13 @@ Button* UiEvents::ButtonAt(const Scene& scene, glm::vec2 canvasSize, glm::vec2 p
     return nullptr;
 }
 
-Button* UiEvents::pressedButton() { return State().pressed.get(); }
+Button* UiEvents::pressedButton() {
+    return State().pressed.get();
+}
+
+void UiEvents::Process(Scene& scene) {
+    Process(scene, State().canvasSize);
+}
 
 void UiEvents::Process(Scene& scene, glm::vec2 canvasSize) {
     InputState& state = State();

@@ -1,9 +1,8 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
-
-#include <glm/glm.hpp>
 
 class Button;
 class GameObject;
@@ -20,6 +19,8 @@ class Scene;
 class Input {
 public:
     static glm::vec2 pointerPosition();
+    // The size of the canvas the pointer is measured in (1080 x 1920 until the platform says).
+    static glm::vec2 canvasSize();
     // Buttons 0 (primary / touch), 1 (secondary), 2 (middle).
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButton(int button);
@@ -35,7 +36,9 @@ public:
     static void SetPointer(glm::vec2 position, bool down);
     static void SetPointerPosition(glm::vec2 position);
     static void SetMouseButton(int button, bool down);
-    // Everything released and forgotten, the UI press included (tests, scene restarts).
+    static void SetCanvasSize(glm::vec2 size);
+    // Everything released and forgotten, the UI press included (tests, scene restarts); the
+    // canvas size stays.
     static void Reset();
 };
 
@@ -52,6 +55,8 @@ public:
 class UiEvents {
 public:
     static void Process(Scene& scene, glm::vec2 canvasSize);
+    // On the canvas size the input device was given.
+    static void Process(Scene& scene);
 
     static GameObject* Raycast(const Scene& scene, glm::vec2 canvasSize, glm::vec2 point);
     // The button a press at the point would go to, or null.

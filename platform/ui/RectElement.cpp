@@ -4,6 +4,7 @@
 
 #include "platform/core/Fields.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Input.h"
 
 void RectElement::Fields(FieldVisitor& visit) {
     visit("anchorMin", anchorMin);
@@ -67,7 +68,8 @@ glm::vec4 RectElement::ScreenRect(glm::vec2 canvasSize) const {
 
 bool RectElement::Contains(glm::vec2 canvasPoint, glm::vec2 canvasSize) const {
     glm::vec4 r = ScreenRect(canvasSize);
-    return canvasPoint.x >= r.x && canvasPoint.x <= r.x + r.z && canvasPoint.y >= r.y && canvasPoint.y <= r.y + r.w;
+    return canvasPoint.x >= r.x && canvasPoint.x <= r.x + r.z && canvasPoint.y >= r.y &&
+           canvasPoint.y <= r.y + r.w;
 }
 
 glm::vec2 RectElement::CanvasPosition(glm::vec2 canvasSize) const {
@@ -83,5 +85,14 @@ void RectElement::SetCanvasPosition(glm::vec2 canvasPoint, glm::vec2 canvasSize)
     glm::vec2 inParent = canvasPoint - parent.origin;
     // A parent scaled to nothing on an axis gives no position to solve for; keep that axis.
     for (int axis = 0; axis < 2; ++axis)
-        if (parent.scale[axis] != 0.0f) anchoredPosition[axis] = inParent[axis] / parent.scale[axis] - reference[axis];
+        if (parent.scale[axis] != 0.0f)
+            anchoredPosition[axis] = inParent[axis] / parent.scale[axis] - reference[axis];
+}
+
+glm::vec4 RectElement::ScreenRect() const {
+    return ScreenRect(Input::canvasSize());
+}
+
+bool RectElement::Contains(glm::vec2 canvasPoint) const {
+    return Contains(canvasPoint, Input::canvasSize());
 }

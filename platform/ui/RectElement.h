@@ -29,6 +29,9 @@ public:
     // x, y (top-left corner), width and height in canvas units, after every scale above it.
     glm::vec4 ScreenRect(glm::vec2 canvasSize) const;
     bool Contains(glm::vec2 canvasPoint, glm::vec2 canvasSize) const;
+    // The same on the canvas the input device measures the pointer in (Input::canvasSize()).
+    glm::vec4 ScreenRect() const;
+    bool Contains(glm::vec2 canvasPoint) const;
 
     // Size in the element's own units, before scaling (the anchors' span plus sizeDelta).
     glm::vec2 RectSize(glm::vec2 canvasSize) const;

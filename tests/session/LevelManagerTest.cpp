@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "platform/resources/Resources.h"
+#include "tests/support/GameScene.h"
+
+namespace {
+std::vector<std::string> Names(const std::string& prefix, int count) {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) names.push_back(prefix + std::to_string(i));
+    return names;
+}
+
+// The name the manager would build for a count: "N<index>" or "B<index>".
+std::string Pick(LevelManager& manager, int count) {
+    LevelManager::LevelCount = count;
+    return (count + 1) % 5 != 0 ? manager.GetLevelName() : manager.GetBonusName();
+}
+
+class LevelManagerTest : public ::testing::Test {
+protected:
+    TestEngine test;
+    LevelManager* manager = [this] {
+        GameObject* holder = test.scene().CreateObject("levels");
+        holder->SetDormant(true);  // fields only: no level is built
+        return holder->AddComponent<LevelManager>();
+    }();
+};
+
+TEST_F(LevelManagerTest, PlayOrderTakesEveryFifthLevelFromTheBonusList) {
+    manager->_levelNames = Names("N", 10);
+    manager->_bonusLevelNames = Names("B", 3);
+    const char* expected[] = {"N1", "N2", "N3", "N4", "B0", "N5", "N6", "N7", "N8", "B1", "N9"};
+    for (int count = 0; count <= 10; ++count) EXPECT_EQ(Pick(*manager, count), expected[count]) << "count " << count;
+}
+
+TEST_F(LevelManagerTest, NormalNamesWrapAroundTheList) {
+    manager->_levelNames = Names("N", 20);
+    manager->_bonusLevelNames = Names("B", 3);
+    EXPECT_EQ(Pick(*manager, 23), "N0") << "(24 - 4) mod 20: first use of index 0";
+    EXPECT_EQ(Pick(*manager, 24), "B1") << "count 24 is the fifth bonus level: (25/5 - 1) mod 3";
+    EXPECT_EQ(Pick(*manager, 25), "N1");
+}
+
+TEST_F(LevelManagerTest, EmptyNameListsAreReportedNotDividedBy) {
+    LevelManager::LevelCount = 0;
+    EXPECT_THROW(manager->GetLevelName(), std::out_of_range);
+    LevelManager::LevelCount = 4;
+    EXPECT_THROW(manager->GetBonusName(), std::out_of_range);
+}
+
+TEST_F(LevelManagerTest, ThemeChangesEveryFourLevelsOverTheFirstFour) {
+    manager->levelThemePool.resize(5);
+    for (auto [count, theme] : std::vector<std::pair<int, int>>{{0, 0}, {3, 0}, {4, 1}, {8, 2}, {12, 3}, {15, 3}, {16, 0}}) {
+        LevelManager::LevelCount = count;
+        EXPECT_EQ(manager->GetLevelTheme(), &manager->levelThemePool[static_cast<size_t>(theme)]) << "count " << count;
+    }
+    EXPECT_EQ(manager->bonusLevelIndex, 0) << "no theme was complete: no rotation";
+}
+
+TEST_F(LevelManagerTest, CompleteThemeRotatesOverAllButTheLastThemeAndResetsIt) {
+    manager->levelThemePool.resize(4);
+    LevelManager::LevelCount = 0;
+    std::vector<int> visited;
+    for (int i = 0; i < 4; ++i) {
+        manager->levelThemePool[0].levelOpenPercentage = 100.0f;
+        ThemeList* chosen = manager->GetLevelTheme();
+        visited.push_back(manager->bonusLevelIndex);
+        EXPECT_EQ(chosen, &manager->levelThemePool[static_cast<size_t>(manager->bonusLevelIndex)]);
+        EXPECT_FLOAT_EQ(chosen->levelOpenPercentage, 0.0f);
+        EXPECT_EQ(test.settings().GetInt("bonusLevelIndex"), manager->bonusLevelIndex);
+    }
+    EXPECT_EQ(visited, (std::vector<int>{1, 2, 0, 1}));
+    EXPECT_FLOAT_EQ(test.settings().GetFloat("levelOpenPercentage", -1), 0.0f);
+    EXPECT_EQ(test.settings().GetInt("themeLevelIndex", -1), 0);
+
+    manager->levelThemePool.resize(3);
+    LevelManager::LevelCount = 12;
+    EXPECT_THROW(manager->GetLevelTheme(), std::out_of_range) << "fewer than four themes";
+}
+
+TEST_F(LevelManagerTest, WinAdvancesAndStoresTheCountAndTheThemeProgress) {
+    manager->levelThemePool.resize(4);
+    LevelManager::LevelCount = 2;
+    manager->GetLevelTheme()->levelOpenPercentage = 40.0f;
+    manager->IncLevelCount();
+    EXPECT_EQ(LevelManager::LevelCount, 3);
+    EXPECT_EQ(test.settings().GetInt("Level"), 3);
+    EXPECT_EQ(test.settings().GetInt("themeLevelIndex"), 1);
+    EXPECT_FLOAT_EQ(test.settings().GetFloat("levelOpenPercentage"), 40.0f);
+}
+
+TEST(LevelManagerSceneTest, StartLevelOverrideAndSampleLevelOverride) {
+    RegisterGameTypesOnce();
+    TestEngine test;
+    ResourceRoot root(SIDELANE_SOURCE_DIR "/Resources");
+    test.settings().SetInt("Level", 2);
+
+    auto build = [&](const char* fields) {
+        nlohmann::json scene = nlohmann::json::parse(R"({"objects":[{"name":"levels","components":[
+            {"type":"LevelManager","fields":)" + std::string(fields) + R"(}]}]})");
+        ObjectTemplate source{"test", "test scene", scene};
+        test.scene().Clear();
+        Resources::InstantiateScene(source, test.scene());
+        test.Frame();
+        return LevelManager::Instance();
+    };
+
+    Ref<LevelManager> manager = build(R"({"_levelNames":["Level0","Level1","Level2","Level3"],
+        "_bonusLevelNames":["Bonus0"],"levelThemePool":[{},{},{},{}],"_setStartLevel":true,"_levelIndex":7})");
+    EXPECT_EQ(LevelManager::LevelCount, 7);
+    EXPECT_EQ(test.settings().GetInt("Level"), 7) << "stored whatever was there before";
+    EXPECT_EQ(manager->GetLevel()->gameObject()->name(), "Level3") << "n = 8: index 7 mod 4";
+
+    build(R"({"_levelNames":["Level0"],"_bonusLevelNames":["Bonus0"],"levelThemePool":[{},{},{},{}],
+        "_useSampleLevel":true,"_sampleLevel":"Levels/Level2","_setStartLevel":true,"_levelIndex":4})");
+    EXPECT_EQ(LevelManager::_currentLevel->gameObject()->name(), "Level2") << "bonus levels use the sample too";
+    Ref<LevelScript> old = LevelManager::_currentLevel;
+    LevelManager::Instance()->SendNewLevel();
+    EXPECT_TRUE(old) << "the old level goes at the end of the frame";
+    test.Frame();
+    EXPECT_FALSE(old);
+    EXPECT_TRUE(LevelManager::_currentLevel);
+}
+
+TEST(LevelManagerSceneTest, FreshInstallStartsAtNameOneAndTheFifthLevelIsBonusZero) {
+    GameScene s;
+    s.Frame();
+    EXPECT_EQ(s.levelName(), "Level1");
+    for (int win = 0; win < 4; ++win) {
+        s.RunUntilStartable();
+        s.game().BeforeGameStartButton();
+        s.RunFor(3);
+        s.game().WinGame();
+        s.RunFor(3);
+        s.game().WinToBeforeFunction();
+    }
+    s.RunUntilStartable();
+    EXPECT_EQ(s.levelName(), "Bonus0");
+    EXPECT_EQ(s.settings().GetInt("Level"), 4);
+}
+
+TEST(LevelManagerAuthoringTest, NamesComeFromTheFoldersAndMissingOnesAreReported) {
+    TempFolder folder;
+    folder.Write("Levels/Beta.json", "{}");
+    folder.Write("Levels/Alpha.json", "{}");
+    folder.Write("Levels/notes.txt", "not a template");
+    folder.Write("Bonus/Gold.json", "{}");
+    ResourceRoot root(folder.path());
+    TestEngine test;
+    GameObject* holder = test.scene().CreateObject("levels");
+    holder->SetDormant(true);
+    LevelManager& manager = *holder->AddComponent<LevelManager>();
+
+    manager.GetLevelNames();
+    EXPECT_EQ(manager._tempLevelNames, (std::vector<std::string>{"Alpha", "Beta"}));
+    EXPECT_TRUE(test.log().Contains("info: 2 adet level temp array içine konuldu."));
+    EXPECT_TRUE(manager._levelNames.empty()) << "staged only";
+    manager.SetLevelNames();
+    EXPECT_EQ(manager._levelNames, manager._tempLevelNames);
+    EXPECT_TRUE(test.log().Contains("info: Level isimleri asıl array içine aktarıldı."));
+
+    manager._levelNames.push_back("Gamma");
+    manager.CheckLevelNames();
+    EXPECT_EQ(test.log().Count("error: Error name level :  "), 1);
+    EXPECT_TRUE(test.log().Contains("error: Error name level :  Gamma"));
+
+    manager.GetBonuseNames();
+    EXPECT_EQ(manager._bonusLevelNames, (std::vector<std::string>{"Gold"}));
+    manager._bonusLevelNames.push_back("Silver");
+    manager.CheckBonusNames();
+    EXPECT_TRUE(test.log().Contains("error: Error name bonus :  Silver"));
+}
+}  // namespace

@@ -1,0 +1,21 @@
+#include "tests/support/GameScene.h"
+
+#include "app/common/GameTypes.h"
+#include "platform/device/Haptics.h"
+#include "platform/resources/Resources.h"
+
+void RegisterGameTypesOnce() {
+    static bool registered = false;
+    if (!registered) RegisterGameTypes();
+    registered = true;
+}
+
+GameScene::GameScene(const std::string& scenePath, std::function<void(Settings&)> prepare) {
+    if (prepare) prepare(settings());
+    RegisterGameTypesOnce();
+    Resources::SetRoot(SIDELANE_SOURCE_DIR "/Resources");
+    Haptics::SetEnabled(true);
+    Haptics::ResetCounts();
+    GameManager::CanPlay = false;
+    engine().LoadScene(scenePath);
+}

@@ -1,0 +1,43 @@
+#include "tests/support/TestEngine.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+
+#include <unistd.h>
+
+#include "platform/resources/Resources.h"
+
+TestEngine::TestEngine(double fps) : settings_(Settings::OpenInMemory()), fps_(fps) {
+    Settings::SetActive(settings_.get());
+    Log::SetConsoleEnabled(false);  // tests read the log through the capture
+}
+
+TestEngine::~TestEngine() { Settings::SetActive(nullptr); }
+
+void TestEngine::RunFor(double seconds) {
+    long frames = static_cast<long>(seconds * fps_ + 0.5);
+    for (long i = 0; i < frames; ++i) Frame();
+}
+
+TempFolder::TempFolder() {
+    static std::atomic<int> counter{0};
+    path_ = std::filesystem::temp_directory_path() /
+            ("sidelane-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+             std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void TempFolder::Write(const std::string& relative, const std::string& content) const {
+    std::filesystem::path file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << content;
+}
+
+ResourceRoot::ResourceRoot(const std::filesystem::path& root) : previous_(Resources::Root()) { Resources::SetRoot(root); }
+ResourceRoot::~ResourceRoot() { Resources::SetRoot(previous_); }

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/settings/Settings.h"
+
+// A running engine with an in-memory settings store and a log capture, advanced by a
+// simulated clock: tests never sleep.
+class TestEngine {
+public:
+    explicit TestEngine(double fps = 60.0);
+    ~TestEngine();
+
+    Engine& engine() { return engine_; }
+    Scene& scene() { return engine_.scene(); }
+    Settings& settings() { return *settings_; }
+    LogCapture& log() { return log_; }
+    double fps() const { return fps_; }
+    double frameTime() const { return 1.0 / fps_; }
+
+    void Frame() { engine_.Frame(frameTime()); }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) Frame();
+    }
+    // Runs frames until `seconds` of real time have passed.
+    void RunFor(double seconds);
+    // Runs frames until the predicate holds or the time runs out; returns the real time taken.
+    template <class Pred>
+    double RunUntil(Pred predicate, double maxSeconds = 60.0) {
+        double start = engine_.clock().realtime;
+        while (!predicate() && engine_.clock().realtime - start < maxSeconds) Frame();
+        return engine_.clock().realtime - start;
+    }
+    double now() const { return engine_.clock().realtime; }
+
+private:
+    std::unique_ptr<Settings> settings_;
+    LogCapture log_;
+    Engine engine_;
+    double fps_;
+};
+
+// A folder under the system temp folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+    void Write(const std::string& relative, const std::string& content) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Points the resource loader at a folder for one test and back afterwards.
+class ResourceRoot {
+public:
+    explicit ResourceRoot(const std::filesystem::path& root);
+    ~ResourceRoot();
+
+private:
+    std::filesystem::path previous_;
+};

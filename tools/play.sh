@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the game and starts it. Without a display (and until the
+# window arrives) it plays a scripted session headless and prints what happened.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/install-deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build --target sidelane sidelane-author
+
+data="${SIDELANE_DATA_DIR:-build/play-data}"
+./build/sidelane --headless --seconds 40 --data-dir "$data" --input Resources/Scripts/DemoSession.txt "$@"
+echo "stored values after the session:"
+./build/sidelane-author prefs --data-dir "$data"
