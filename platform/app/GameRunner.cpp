@@ -8,6 +8,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/device/Haptics.h"
 #include "platform/io/DataFolder.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -46,13 +47,17 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         std::optional<InputScript> script;
         if (options.input) script = InputScript::Parse(*options.input);
 
-        if (!options.headless) Log::Info("this build has no window yet: running headless");
+        if (!options.headless) {
+            Log::Info("this build has no window yet: running headless");
+            Haptics::SetBackend(Haptics::CreateSdlBackend());
+        }
         registerTypes();
 
         Engine engine;
         engine.SetInputHandler([&] {
             Input::BeginFrame();
             if (script) script->Update(engine.scene(), engine.clock().unscaledTime);
+            UiEvents::Process(engine.scene());
         });
         if (options.scene.empty())
             engine.LoadScene(0);

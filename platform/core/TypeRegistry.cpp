@@ -1,5 +1,7 @@
 #include "platform/core/TypeRegistry.h"
 
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/core/Component.h"
@@ -14,8 +16,12 @@ nlohmann::json TypeInfo::ArgumentFromText(const FieldType& type, const std::stri
     if (type.name == "int" || type.name == "float") {
         char* end = nullptr;
         double number = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0') throw BindError("\"" + text + "\" is not a number");
-        if (type.name == "int") return static_cast<long long>(number);
+        if (text.empty() || *end != '\0' || !std::isfinite(number)) throw BindError("\"" + text + "\" is not a number");
+        if (type.name == "int") {
+            if (number != std::trunc(number) || number < INT_MIN || number > INT_MAX)
+                throw BindError("\"" + text + "\" is not a whole number");
+            return static_cast<long long>(number);
+        }
         return number;
     }
     if (type.name == "bool") {
