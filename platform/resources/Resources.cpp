@@ -103,7 +103,12 @@ private:
             }
             if (nested->isScene()) Fail(file, objectPath, "template \"" + path + "\" is a scene, not a template");
             std::string id = json.value("id", std::string());
-            innerPrefix = prefix + (id.empty() ? "#" + std::to_string(anonymous_++) : id) + "/";
+            std::string local = id;
+            if (local.empty()) {
+                local = "#";
+                local += std::to_string(anonymous_++);
+            }
+            innerPrefix = prefix + local + "/";
             object = BuildObject(nested->data, parent, innerPrefix, nested->file.string(), parentPath, depth + 1);
             file_ = file;
             objectPath_ = objectPath;
@@ -289,7 +294,9 @@ public:
 
 private:
     void Number(GameObject& object) {
-        ids_[&object] = "#" + std::to_string(ids_.size());
+        std::string id = "#";
+        id += std::to_string(ids_.size());
+        ids_[&object] = std::move(id);
         for (size_t i = 0; i < object.childCount(); ++i) Number(*object.child(i));
     }
 
