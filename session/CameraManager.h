@@ -2,7 +2,8 @@
 
 #include "core/Singleton.h"
 
-// The follow camera. This holds the target; the follow itself arrives with the renderer.
+// The follow camera: every frame and every physics step it moves the main camera (the object
+// tagged "MainCamera") toward the target plus an offset and turns it toward its goal rotation.
 class CameraManager : public Component {
 public:
     static Ref<CameraManager> Instance() { return FindInstance(_instance); }
@@ -20,6 +21,11 @@ public:
     bool _makeCamChildOfTarget = false;
     Ref<GameObject> _camChildForData;
 
+    static inline Ref<GameObject> _cam;
+
+    void Start() override;
+    void Update() override;
+    void FixedUpdate() override;
     void SetTarget(GameObject* tr, GameObject* lookAtTarget);
 
     void Fields(FieldVisitor& visit) override {
@@ -36,5 +42,6 @@ public:
     }
 
 private:
+    void Follow();
     static inline Ref<CameraManager> _instance;
 };

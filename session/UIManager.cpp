@@ -7,6 +7,7 @@
 #include "platform/tween/Tweens.h"
 #include "racers/PlayerBehaviour.h"
 #include "session/LevelManager.h"
+#include "session/WinUIDelays.h"
 
 namespace {
 void SetActive(const Ref<GameObject>& object, bool active) { object->SetActive(active); }
@@ -28,6 +29,7 @@ void UIManager::Fields(FieldVisitor& visit) {
     visit("_bonusDelay", _bonusDelay);
     visit("UpgradeButton", UpgradeButton);
     visit("ToolUmlockUI", ToolUmlockUI);
+    visit("toolMenuFadeIn", toolMenuFadeIn);
     visit("toolMenuCG", toolMenuCG);
     visit("ToolMenuObject", ToolMenuObject);
     visit("_levelText", _levelText);
@@ -99,6 +101,7 @@ Routine UIManager::UIDelay(UIState state, bool blink) {
             WriteLevelLabels(false);
             break;
         case UIState::Win:
+            Require(GetComponent<WinUIDelays>(), "WinUIDelays beside the UIManager").StartJob();
             SetActive(_winUI, true);
             WritePlaceBanner();
             WriteLevelLabels(true);
@@ -221,7 +224,7 @@ void UIManager::toggleToolMenu() {
     toggleOn = !toggleOn;
     if (toggleOn) {
         SetActive(ToolMenuObject, true);
-        toolMenuCG->SetAlpha(1.0f);  // the menu's fade-in arrives with the menu itself
+        StartRoutine(toolMenuFadeIn->SpriteFade(toolMenuFadeIn->duration));
     } else {
         SetActive(ToolMenuObject, false);
         toolMenuCG->SetAlpha(0.0f);

@@ -8,6 +8,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "session/FadeIn.h"
 
 // The screen overlay: which panel is shown, the level labels and place banner, the coin wallet
 // (stored) and the coins picked up in this level, with their counter animations.
@@ -19,6 +20,7 @@ public:
     float _beforeDelay = 0.0f, _inGameDelay = 0.0f, _winDelay = 0.0f, _failDelay = 0.0f, _bonusDelay = 0.0f;
     Ref<GameObject> UpgradeButton;
     Ref<GameObject> ToolUmlockUI;
+    Ref<FadeIn> toolMenuFadeIn;
     Ref<CanvasGroup> toolMenuCG;
     Ref<GameObject> ToolMenuObject;
     Ref<Text> _levelText;

@@ -10,6 +10,13 @@
 #include "racers/CharacterBehaviour.h"
 #include "racers/PlayerBehaviour.h"
 #include "session/CameraManager.h"
+#include "session/FadeIn.h"
+#include "session/FollowZ.h"
+#include "session/SettingDropDown.h"
+#include "session/ShowSystemInfo.h"
+#include "session/TacManager.h"
+#include "session/UIGOFolloeFinger.h"
+#include "session/WinUIDelays.h"
 #include "session/GameControl.h"
 #include "session/GameManager.h"
 #include "session/LevelManager.h"
@@ -52,6 +59,13 @@ void RegisterGameTypes() {
         .Method("toggleToolMenu", &UIManager::toggleToolMenu);
     types.Register<ProgressBarManager>("ProgressBarManager").Method("EndGame", &ProgressBarManager::EndGame);
     types.Register<CameraManager>("CameraManager");
+    types.Register<WinUIDelays>("WinUIDelays").Method("StartJob", &WinUIDelays::StartJob);
+    types.Register<FadeIn>("FadeIn");
+    types.Register<TacManager>("TacManager").Method("ClearTrans", &TacManager::ClearTrans);
+    types.Register<FollowZ>("FollowZ");
+    types.Register<UIGOFolloeFinger>("UIGOFolloeFinger");
+    types.Register<ShowSystemInfo>("ShowSystemInfo");
+    types.Register<SettingDropDown>("SettingDropDown").Method("Change", &SettingDropDown::Change);
 
     types.Register<LevelScript>("LevelScript");
     types.Register<CharacterBehaviour>("CharacterBehaviour")

@@ -136,3 +136,25 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
         if (t == ancestor) return true;
     return false;
 }
+
+glm::quat Transform::LookRotation(const glm::vec3& forward, const glm::vec3& up) {
+    float length = glm::length(forward);
+    if (length < 1e-6f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    glm::vec3 z = forward / length;
+    glm::vec3 x = glm::cross(up, z);
+    if (glm::length(x) < 1e-6f) x = glm::cross(glm::vec3(0, 0, 1), z);  // looking straight up or down
+    x = glm::normalize(x);
+    glm::vec3 y = glm::cross(z, x);
+    return glm::normalize(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+glm::quat Transform::RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees) {
+    float cosine = std::fmin(1.0f, std::fabs(glm::dot(glm::normalize(from), glm::normalize(to))));
+    float angle = glm::degrees(2.0f * std::acos(cosine));
+    if (angle <= maxDegrees || angle < 1e-4f) return glm::normalize(to);
+    return glm::normalize(glm::slerp(from, to, maxDegrees / angle));
+}
+
+void Transform::LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp) {
+    SetRotation(LookRotation(worldPoint - position(), worldUp));
+}

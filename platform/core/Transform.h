@@ -57,6 +57,14 @@ public:
     Transform* root() const;
     bool IsChildOf(const Transform* ancestor) const;
 
+    // Turns the object so that its forward axis points at the world point.
+    void LookAt(const glm::vec3& worldPoint, const glm::vec3& worldUp = glm::vec3(0, 1, 0));
+
+    // The rotation whose forward (+z) is `forward` and whose up is as close to `up` as it can be.
+    static glm::quat LookRotation(const glm::vec3& forward, const glm::vec3& up = glm::vec3(0, 1, 0));
+    // Turns `from` toward `to` by at most maxDegrees.
+    static glm::quat RotateTowards(const glm::quat& from, const glm::quat& to, float maxDegrees);
+
     // Euler angles in degrees, applied z, then x, then y (the editor's convention).
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& rotation);
