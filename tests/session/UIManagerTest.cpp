@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "racers/PlayerBehaviour.h"
+#include "session/ProgressBarManager.h"
+#include "session/WinUIDelays.h"
+#include "tests/support/GameScene.h"
+
+namespace {
+class UIManagerTest : public ::testing::Test {
+protected:
+    GameScene s;
+    UIManager& ui = [this]() -> UIManager& {
+        s.Frame();
+        return s.ui();
+    }();
+};
+
+TEST_F(UIManagerTest, PanelSwitchesOneFrameLaterOrAfterTheStateDelay) {
+    s.RunFor(0.1);
+    ui.SetUI(UIState::Ingame, false);
+    EXPECT_FALSE(ui._inGameUI->activeSelf()) << "never in the frame of the request";
+    s.Frame();
+    EXPECT_TRUE(ui._inGameUI->activeSelf());
+    EXPECT_FALSE(ui._beforeGame->activeSelf());
+
+    ui._inGameDelay = 0.5f;
+    ui.SetUI(UIState::Fail, false);
+    s.Frame();
+    EXPECT_TRUE(ui._failUI->activeSelf());
+    ui.SetUI(UIState::Ingame, false);
+    s.Frame();
+    EXPECT_FALSE(ui._failUI->activeSelf()) << "every panel hidden while the delay runs";
+    EXPECT_FALSE(ui._inGameUI->activeSelf());
+    double shown = s.RunUntil([&] { return ui._inGameUI->activeSelf(); });
+    EXPECT_NEAR(shown, 0.5, 2.0 / 60.0);
+
+    ui.SetUI(UIState::falan, false);
+    s.Frame();
+    EXPECT_TRUE(s.log().Contains("state: 6 is not a panel state"));
+}
+
+TEST_F(UIManagerTest, LevelLabelsInWinFormAndNormalForm) {
+    LevelManager::LevelCount = 3;  // the third level has just been won
+    PlayerBehaviour::Instance()->currentPlace = 2;
+    ui.SetUI(UIState::Win, false);
+    s.Frames(2);
+    EXPECT_EQ(ui._levelText->text, "LEVEL 3");
+    EXPECT_EQ(ui._inGameLevelText->text, "3");
+    EXPECT_EQ(ui.BannerText->text, "2nd");
+
+    ui.SetUI(UIState::BeforeGame, false);
+    s.Frames(2);
+    EXPECT_EQ(ui._levelText->text, "LEVEL 4");
+    EXPECT_EQ(ui._inGameLevelText->text, "4");
+    EXPECT_EQ(ui._inGameNextLevelText->text, "5");
+
+    PlayerBehaviour::Instance()->currentPlace = 4;
+    ui.SetUI(UIState::Win, false);
+    s.Frames(2);
+    EXPECT_EQ(ui.BannerText->text, "2nd") << "fourth or worse keeps the banner";
+}
+
+TEST_F(UIManagerTest, WalletCreditsAreStoredAtOnceAndCountedUpLater) {
+    s.RunFor(5);  // the start-up count has finished
+    ui.coinCount = 120;
+    ui.SetCoinFast();
+    ui.AddCoin(50);
+    EXPECT_EQ(s.settings().GetInt("Coin"), 170);
+    EXPECT_EQ(s.settings().GetInt("totalCollectedCoinCount"), 50);
+    s.RunFor(0.95);
+    EXPECT_EQ(ui._coinText->text, "120") << "a second's pause first";
+    s.RunFor(1.5);
+    int halfway = std::stoi(ui._coinText->text);
+    EXPECT_GT(halfway, 120);
+    EXPECT_LT(halfway, 170);
+    s.RunFor(1.6);
+    EXPECT_EQ(ui._coinText->text, "170") << "counted over three seconds";
+}
+
+TEST_F(UIManagerTest, PurchaseTheWalletCannotCoverIsRefusedWithAPulse) {
+    ui.coinCount = 999;
+    Transform& wallet = *ui._coinText->transform().parent();
+    EXPECT_FALSE(ui.ReduceCoin(1000));
+    EXPECT_FALSE(s.settings().HasKey("Coin"));
+    s.RunFor(0.3);
+    EXPECT_NEAR(wallet.localScale().x, 1.1f, 0.01f);
+    s.RunFor(0.35);
+    EXPECT_NEAR(wallet.localScale().x, 1.0f, 0.01f);
+
+    ui.coinCount = 1000;
+    EXPECT_TRUE(ui.ReduceCoin(1000));
+    EXPECT_EQ(ui.coinCount, 0);
+    EXPECT_EQ(s.settings().GetInt("Coin", -1), 0);
+    EXPECT_TRUE(ui.CanReduceCoin(0));
+    EXPECT_FALSE(ui.CanReduceCoin(1));
+}
+
+TEST_F(UIManagerTest, InLevelCoinsAreAddedAtTheEndOfTheirAnimation) {
+    ui.StartRoutine(ui.SetInLevelCoin(5));
+    s.RunFor(0.2);
+    ui.StartRoutine(ui.SetInLevelCoin(7));
+    EXPECT_EQ(ui.coinsGainedThisLevel, 0) << "added only when the second is over";
+    s.RunFor(1.2);
+    EXPECT_EQ(ui.coinsGainedThisLevel, 12);
+    ui.resetGainedCoin();
+    EXPECT_EQ(ui.coinsGainedThisLevel, 0);
+}
+
+TEST_F(UIManagerTest, LevelCycleIndicator) {
+    ProgressBarManager& bar = *ProgressBarManager::Instance();
+    auto shown = [](const std::vector<Ref<GameObject>>& marks) {
+        std::vector<int> active;
+        for (size_t i = 0; i < marks.size(); ++i)
+            if (marks[i]->activeSelf()) active.push_back(static_cast<int>(i));
+        return active;
+    };
+    struct Case {
+        int count;
+        std::vector<int> checks, currents;
+        float fill;
+    };
+    for (const Case& c : {Case{0, {}, {0}, 0.0f}, Case{2, {0, 1}, {2}, 0.25f}, Case{4, {0, 1, 2, 3}, {}, 0.75f},
+                          Case{10, {}, {0}, 0.0f}}) {
+        LevelManager::LevelCount = c.count;
+        bar.SetBeforeGameProgressBar();
+        EXPECT_EQ(shown(bar._checks), c.checks) << "count " << c.count;
+        EXPECT_EQ(shown(bar._currents), c.currents) << "count " << c.count;
+        EXPECT_FLOAT_EQ(bar.levelFill->fillAmount, c.fill) << "count " << c.count;
+    }
+}
+
+TEST_F(UIManagerTest, WinPanelRevealsItsPiecesInRealTime) {
+    WinUIDelays& reveal = *WinUIDelays::I();
+    for (int count : {6, 7}) {
+        LevelManager::LevelCount = count;
+        Time::SetTimeScale(0.5f);  // the reveal ignores the game's time scale
+        reveal.StartJob();
+        EXPECT_FALSE(reveal._firstIMG->activeSelf());
+        EXPECT_FALSE(reveal._ClaimButton->activeSelf());
+        s.RunFor(reveal._nextThemeDelay + 0.05);
+        EXPECT_TRUE(reveal._firstIMG->activeSelf());
+        EXPECT_EQ(reveal._nextTheme->activeSelf(), count < 7) << "count " << count;
+        EXPECT_EQ(reveal.OtherImgs->activeSelf(), count >= 7) << "count " << count;
+        EXPECT_FALSE(reveal._ClaimButton->activeSelf());
+        s.RunFor(reveal._ClaimButtonDelay);
+        EXPECT_TRUE(reveal._RewardParent->activeSelf());
+        EXPECT_TRUE(reveal._ClaimButton->activeSelf());
+        Time::SetTimeScale(1.0f);
+    }
+}
+}  // namespace
