@@ -62,7 +62,8 @@ void Engine::Frame(double realDelta) {
 
     if (!pendingScene_.empty()) {
         std::string path = std::exchange(pendingScene_, {});
-        LoadSceneNow(path);
+        // A broken scene asked for by game code must not end the game: the running scene stays.
+        Scene::Guarded("loading a scene", [&] { LoadSceneNow(path); });
     }
 }
 
@@ -124,12 +125,19 @@ void Engine::LoadScene(const std::string& path) {
 }
 
 void Engine::LoadSceneNow(const std::string& path) {
-    // Parse first, so that a broken scene file leaves the running scene alone.
+    // The new objects are built dormant beside the running ones first, so that a broken scene
+    // leaves the running scene alone.
     auto data = Resources::LoadTemplate(path);
-    scene_->Clear();
+    std::vector<Ref<GameObject>> running;
+    for (const auto& root : scene_->roots()) running.emplace_back(root.get());
+    std::vector<GameObject*> built = Resources::BuildScene(*data, *scene_);
+    for (const Ref<GameObject>& root : running) scene_->Destroy(root.get());
+    scene_->RunDeferredDestruction();
     routines_->StopEverything();
     tweens_->KillAll();
     scenePath_ = path;
     scene_->SetName(path);
-    Resources::InstantiateScene(*data, *scene_);
+    std::vector<Ref<GameObject>> roots(built.begin(), built.end());
+    for (const Ref<GameObject>& root : roots)
+        if (root) scene_->Wake(*root);
 }

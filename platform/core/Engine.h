@@ -57,7 +57,8 @@ public:
     long physicsStepCount() const { return physicsSteps_; }
 
     // Scene loading: by path ("Scenes/Main") or by index in the build list. A request made
-    // during a frame takes effect at its end.
+    // during a frame takes effect at its end. A scene that fails to load leaves the running one
+    // as it was: the LoadError is thrown outside a frame and logged for a request from a frame.
     void LoadScene(const std::string& path);
     void LoadScene(int buildIndex);
     static std::vector<std::string> BuildScenes();  // throws when the build list is unreadable

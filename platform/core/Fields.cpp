@@ -14,6 +14,7 @@ public:
         auto it = json_.find(name);
         if (it == json_.end()) return;
         seen_.push_back(name);
+        FieldScope scope(context_, "." + std::string(name));
         try {
             type.read(*it, value, context_);
         } catch (const FieldError& e) {

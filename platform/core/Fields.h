@@ -40,6 +40,24 @@ public:
     virtual void ResolveObjectLater(const nlohmann::json& value, std::function<void(GameObject&)> assign) = 0;
     // The field path being read, for messages ("onClick[0].target").
     virtual std::string fieldPath() const = 0;
+    // Readers mark the field or list element they step into (".target", "[0]"), so that a
+    // reference resolved later can still name where it was written.
+    virtual void EnterField(const std::string& segment) { (void)segment; }
+    virtual void LeaveField() {}
+};
+
+// Marks one step of the field path for as long as it lives.
+class FieldScope {
+public:
+    FieldScope(FieldReadContext& context, const std::string& segment) : context_(context) {
+        context_.EnterField(segment);
+    }
+    ~FieldScope() { context_.LeaveField(); }
+    FieldScope(const FieldScope&) = delete;
+    FieldScope& operator=(const FieldScope&) = delete;
+
+private:
+    FieldReadContext& context_;
 };
 
 // What a codec needs while writing (cloning a live object or listing fields).
@@ -237,6 +255,7 @@ struct Codec<std::vector<T>> {
         v.reserve(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             v.emplace_back();
+            FieldScope scope(context, "[" + std::to_string(i) + "]");
             try {
                 Codec<T>::Read(j[i], v.back(), context);
             } catch (const FieldError& e) {

@@ -8,6 +8,8 @@
 #include "platform/core/Time.h"
 
 namespace {
+constexpr double kTimeTolerance = 1e-9;
+
 void BeginWait(Routine::Handle handle, RoutineWait::Kind kind) {
     RoutineScheduler& scheduler = Engine::Current().routines();
     RoutineWait& wait = handle.promise().wait;
@@ -143,8 +145,9 @@ bool RoutineScheduler::IsDue(const RoutineState& state, bool endOfFrame) const {
     if (wait.frame >= clock_.frameCount) return false;
     switch (wait.kind) {
         case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::ScaledSeconds: return clock_.time >= wait.until;
-        case RoutineWait::Kind::RealSeconds: return clock_.realtime >= wait.until;
+        // The small tolerance keeps rounding in the summed frame times from costing a frame.
+        case RoutineWait::Kind::ScaledSeconds: return clock_.time + kTimeTolerance >= wait.until;
+        case RoutineWait::Kind::RealSeconds: return clock_.realtime + kTimeTolerance >= wait.until;
         case RoutineWait::Kind::Until: return !wait.predicate || wait.predicate();
         case RoutineWait::Kind::Routine: return !RoutineHandle(wait.other).running();
         default: return false;

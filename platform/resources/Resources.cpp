@@ -31,6 +31,22 @@ std::map<std::string, TemplateRef>& Cache() {
 
 constexpr int kMaxNesting = 16;
 
+// The keys an authored entry may have: a misspelt key would silently lose what it holds.
+const std::vector<std::string> kObjectKeys = {"name", "id", "tag", "layer", "position", "rotation",
+                                              "scale", "active", "components", "children"};
+const std::vector<std::string> kNestedKeys = {"template", "id", "name", "tag", "layer", "position",
+                                              "rotation", "scale", "active", "overrides"};
+const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
+const std::vector<std::string> kOverrideKeys = {"object", "component", "fields", "name", "tag",
+                                                "layer", "position", "rotation", "scale", "active"};
+
+// The first key of an authored entry that is not one of `known`, or null.
+const std::string* UnknownKey(const nlohmann::json& json, const std::vector<std::string>& known) {
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (std::find(known.begin(), known.end(), it.key()) == known.end()) return &it.key();
+    return nullptr;
+}
+
 // Builds the objects of a template or scene into a scene, dormant, then resolves references.
 // On any error it frees what it made and throws a LoadError naming file, object and field.
 class TemplateBuilder : public FieldReadContext {
@@ -38,6 +54,7 @@ public:
     TemplateBuilder(Scene& scene, const std::vector<GameObject*>* externals) : scene_(scene), externals_(externals) {}
 
     GameObject* Build(const nlohmann::json& json, GameObject* parent, const ObjectTemplate& source) {
+        topParent_ = parent;
         try {
             GameObject* root = BuildObject(json, parent, "", source.file.string(), "", 0);
             ResolveReferences();
@@ -63,15 +80,25 @@ public:
     const std::vector<GameObject*>& roots() const { return roots_; }
 
     void ResolveObjectLater(const nlohmann::json& value, std::function<void(GameObject&)> assign) override {
-        pending_.push_back({value, std::move(assign), file_, objectPath_, field_, prefix_});
+        pending_.push_back({value, std::move(assign), file_, objectPath_, field_, prefix_, component_});
     }
     std::string fieldPath() const override { return field_; }
+    void EnterField(const std::string& segment) override {
+        fieldMarks_.push_back(field_.size());
+        field_ += segment;
+    }
+    void LeaveField() override {
+        if (fieldMarks_.empty()) return;
+        field_.resize(fieldMarks_.back());
+        fieldMarks_.pop_back();
+    }
 
 private:
     struct PendingRef {
         nlohmann::json value;
         std::function<void(GameObject&)> assign;
         std::string file, objectPath, field, prefix;
+        const Component* component;
     };
 
     [[noreturn]] static void Fail(const std::string& file, const std::string& objectPath, const std::string& message) {
@@ -84,10 +111,12 @@ private:
                             const std::string& file, const std::string& parentPath, int depth) {
         file_ = file;
         if (!json.is_object()) Fail(file, parentPath, "expected an object {\"name\": ..., \"components\": [...]}");
-        std::string name = json.value("name", std::string("GameObject"));
-        if (json.contains("name") && !json["name"].is_string()) Fail(file, parentPath, "name: expected a text");
+        std::string name = Text(json, "name", file, parentPath, "GameObject");
         std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
         objectPath_ = objectPath;
+        bool nested = json.contains("template");
+        if (const std::string* key = UnknownKey(json, nested ? kNestedKeys : kObjectKeys))
+            Fail(file, objectPath, "no such key \"" + *key + "\"" + (nested ? " on a nested template" : ""));
 
         GameObject* object = nullptr;
         std::string innerPrefix = prefix;
@@ -102,7 +131,7 @@ private:
                 Fail(file, objectPath, std::string("template \"") + path + "\": " + e.what());
             }
             if (nested->isScene()) Fail(file, objectPath, "template \"" + path + "\" is a scene, not a template");
-            std::string id = json.value("id", std::string());
+            std::string id = Text(json, "id", file, objectPath, "");
             std::string local = id;
             if (local.empty()) {
                 local = "#";
@@ -120,7 +149,7 @@ private:
 
         object = scene_.CreateObject(name, parent);
         object->SetDormant(true);
-        if (!parent) roots_.push_back(object);
+        if (parent == topParent_) roots_.push_back(object);
         if (json.contains("id")) {
             if (!json["id"].is_string()) Fail(file, objectPath, "id: expected a text");
             Register(prefix + json["id"].get<std::string>(), object, file, objectPath);
@@ -173,6 +202,9 @@ private:
         if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string())
             Fail(file, objectPath, "components: each entry needs a \"type\"");
         std::string type = entry["type"].get<std::string>();
+        if (const std::string* key = UnknownKey(entry, kComponentKeys))
+            Fail(file, objectPath,
+                 type + ": no such key \"" + *key + "\" (a component has type, enabled and fields)");
         std::unique_ptr<Component> component = TypeRegistry::Get().Create(type);
         if (!component) Fail(file, objectPath, "component type \"" + type + "\" is not known");
         Component* added = object.AddComponent(std::move(component));
@@ -195,6 +227,8 @@ private:
         file_ = file;
         objectPath_ = objectPath;
         field_ = type;
+        fieldMarks_.clear();
+        component_ = &component;
         try {
             ReadRecordFields(fields, *this, [&component](FieldVisitor& v) { component.Fields(v); }, type.c_str());
         } catch (const FieldError& e) {
@@ -202,6 +236,7 @@ private:
             Fail(file, objectPath, type + detail);
         }
         prefix_ = savedPrefix;
+        component_ = nullptr;
     }
 
     void ApplyOverrides(const nlohmann::json& overrides, const std::string& innerPrefix, const std::string& file,
@@ -211,7 +246,9 @@ private:
             const nlohmann::json& o = overrides[i];
             std::string where = "overrides[" + std::to_string(i) + "]";
             if (!o.is_object()) Fail(file, objectPath, where + ": expected {\"object\": id, ...}");
-            std::string id = o.value("object", std::string());
+            if (const std::string* key = UnknownKey(o, kOverrideKeys))
+                Fail(file, objectPath, where + ": no such key \"" + *key + "\"");
+            std::string id = Text(o, "object", file, objectPath, "");
             GameObject* target = nullptr;
             if (auto it = ids_.find(innerPrefix + id); it != ids_.end()) target = it->second;
             if (!target) Fail(file, objectPath, where + ".object: the template has no object with id \"" + id + "\"");
@@ -221,8 +258,14 @@ private:
                 std::string type = o["component"].is_string() ? o["component"].get<std::string>() : "";
                 Component* component = TypeRegistry::Get().FindOn(*target, type);
                 if (!component) Fail(file, targetPath, where + ".component: no component \"" + type + "\" on that object");
-                // Overridden references name objects of the outer template.
-                if (o.contains("fields")) ReadFields(o["fields"], *component, type, prefix_of(innerPrefix), file, targetPath);
+                if (o.contains("fields")) {
+                    // The override replaces the template's value, references included.
+                    if (o["fields"].is_object())
+                        for (auto it = o["fields"].begin(); it != o["fields"].end(); ++it)
+                            DropPending(*component, type + "." + it.key());
+                    // Overridden references name objects of the outer template.
+                    ReadFields(o["fields"], *component, type, prefix_of(innerPrefix), file, targetPath);
+                }
             }
         }
     }
@@ -232,6 +275,25 @@ private:
         if (innerPrefix.size() < 2) return "";
         size_t slash = innerPrefix.rfind('/', innerPrefix.size() - 2);
         return slash == std::string::npos ? "" : innerPrefix.substr(0, slash + 1);
+    }
+
+    // Forgets the references still to be resolved in one field of a component (and inside it).
+    void DropPending(const Component& component, const std::string& field) {
+        std::erase_if(pending_, [&](const PendingRef& ref) {
+            if (ref.component != &component || ref.field.compare(0, field.size(), field) != 0) return false;
+            char next = ref.field.size() == field.size() ? '.' : ref.field[field.size()];
+            return next == '.' || next == '[';
+        });
+    }
+
+    // A text property of an entry, or `fallback` when it is absent.
+    static std::string Text(const nlohmann::json& json, const char* key, const std::string& file,
+                            const std::string& objectPath, const std::string& fallback) {
+        auto it = json.find(key);
+        if (it == json.end()) return fallback;
+        if (!it->is_string())
+            Fail(file, objectPath, std::string(key) + ": expected a text, found " + it->dump());
+        return it->get<std::string>();
     }
 
     void Register(const std::string& id, GameObject* object, const std::string& file, const std::string& objectPath) {
@@ -268,10 +330,13 @@ private:
 
     Scene& scene_;
     const std::vector<GameObject*>* externals_;
-    std::vector<GameObject*> roots_;
+    GameObject* topParent_ = nullptr;
+    std::vector<GameObject*> roots_;  // the objects made right under topParent_ (scene roots when null)
     std::map<std::string, GameObject*> ids_;
     std::vector<PendingRef> pending_;
     std::string file_, objectPath_, field_, prefix_;
+    std::vector<size_t> fieldMarks_;
+    const Component* component_ = nullptr;
     int anonymous_ = 0;
 };
 
@@ -297,7 +362,9 @@ private:
         std::string id = "#";
         id += std::to_string(ids_.size());
         ids_[&object] = std::move(id);
-        for (size_t i = 0; i < object.childCount(); ++i) Number(*object.child(i));
+        // A dying child is not copied: references to it stay on the original, as to any outside object.
+        for (size_t i = 0; i < object.childCount(); ++i)
+            if (!object.child(i)->destroyPending()) Number(*object.child(i));
     }
 
     nlohmann::json WriteObject(GameObject& object) {
@@ -428,11 +495,16 @@ GameObject* Resources::Clone(GameObject& original, std::optional<glm::vec3> posi
     return Finish(root, position, rotation, parent);
 }
 
-void Resources::InstantiateScene(const ObjectTemplate& source, Scene& scene) {
+std::vector<GameObject*> Resources::BuildScene(const ObjectTemplate& source, Scene& scene) {
     if (!source.isScene()) throw LoadError(source.file.string() + ": is not a scene (no \"objects\" list)");
     TemplateBuilder builder(scene, nullptr);
     builder.BuildScene(source);
-    std::vector<Ref<GameObject>> roots(builder.roots().begin(), builder.roots().end());
+    return builder.roots();
+}
+
+void Resources::InstantiateScene(const ObjectTemplate& source, Scene& scene) {
+    std::vector<GameObject*> built = BuildScene(source, scene);
+    std::vector<Ref<GameObject>> roots(built.begin(), built.end());
     for (const Ref<GameObject>& root : roots)
         if (root) scene.Wake(*root);
 }

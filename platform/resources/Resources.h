@@ -39,6 +39,9 @@ public:
     static GameObject* Clone(GameObject& original, std::optional<glm::vec3> position = std::nullopt,
                              std::optional<glm::quat> rotation = std::nullopt, GameObject* parent = nullptr);
     static void InstantiateScene(const ObjectTemplate& source, Scene& scene);
+    // Builds the objects of a scene dormant (no hooks have run) and returns its roots; Scene::Wake
+    // starts them. A broken scene throws LoadError and leaves nothing behind.
+    static std::vector<GameObject*> BuildScene(const ObjectTemplate& source, Scene& scene);
 
     // The authored form of a live object tree (what Clone copies).
     static nlohmann::json Serialize(GameObject& object, std::vector<GameObject*>& externals);

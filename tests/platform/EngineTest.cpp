@@ -71,8 +71,8 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { TypeRegistry::Get().Register<Recorder>("TestRecorder"); }
 
+    Trail log;  // before the engine: OnDestroy hooks write to it while the engine shuts down
     TestEngine test;
-    Trail log;
 
     Scene& scene() { return test.scene(); }
     Recorder* Add(GameObject* object, const std::string& label, const std::string& throwIn = {}) {
@@ -149,9 +149,10 @@ TEST_F(EngineTest, OneFrameRunsItsPartsInTheDocumentedOrder) {
     log.clear();
     test.Frame();
 
-    EXPECT_EQ(log, (Trail{"A.FixedUpdate", "Doomed.FixedUpdate", "world.Step", "world.Contacts", "input", "A.Update",
-                        "Doomed.Update", "routine.NextFrame", "delayed call", "A.LateUpdate", "Doomed.LateUpdate",
-                        "render", "routine.EndOfFrame", "Doomed.OnDisable", "Doomed.OnDestroy"}));
+    EXPECT_EQ(log, (Trail{"A.FixedUpdate", "Doomed.FixedUpdate", "world.Step", "world.Contacts", "input",
+                          "A.Update", "Doomed.Update", "routine.NextFrame", "delayed call", "A.LateUpdate",
+                          "Doomed.LateUpdate", "render", "routine.EndOfFrame", "Doomed.OnDisable",
+                          "Doomed.OnDestroy"}));
     test.engine().SetPhysics(nullptr);
 }
 
@@ -172,7 +173,8 @@ TEST_F(EngineTest, DeactivationDisablesTheSubtreeAndActivationDoesNotRestart) {
     parent->gameObject()->SetActive(true);
     EXPECT_EQ(log, (Trail{"P.OnEnable", "C.OnEnable"}));
     test.Frame();
-    EXPECT_TRUE(Lines(".Start").empty() && Lines(".Awake").empty()) << "Awake and Start run once per component";
+    EXPECT_TRUE(Lines(".Start").empty() && Lines(".Awake").empty())
+        << "Awake and Start run once per component";
     EXPECT_EQ(Lines(".Update").size(), 2u);
 
     // A child switched off by itself stays off when its parent comes back.
@@ -205,8 +207,8 @@ TEST_F(EngineTest, DisabledComponentStartsWhenFirstEnabled) {
 
     a->SetEnabled(true);
     test.Frame();
-    EXPECT_EQ(FrameHooks(),
-              (Trail{"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnEnable", "A.Start", "A.Update", "A.LateUpdate"}));
+    EXPECT_EQ(FrameHooks(), (Trail{"A.Awake", "A.OnEnable", "A.OnDisable", "A.OnEnable", "A.Start",
+                                   "A.Update", "A.LateUpdate"}));
 }
 
 TEST_F(EngineTest, DestroyedObjectLivesUntilTheEndOfTheFrameThenReadsAbsent) {
@@ -244,7 +246,7 @@ TEST_F(EngineTest, DestroyAndCreateDuringUpdateAreSafeAndNewComponentsStartNextF
 
     Recorder* newcomer = nullptr;
     crowd[2]->on["Update"] = Once([&] {
-        for (Recorder* r : crowd) Destroy(r->gameObject());  // earlier, later and itself
+        for (Recorder* r : crowd) Destroy(r->gameObject());               // earlier, later and itself
         for (int i = 0; i < 50; ++i) Make("Filler" + std::to_string(i));  // grows the component list
         newcomer = Make("New");
     });
@@ -253,7 +255,8 @@ TEST_F(EngineTest, DestroyAndCreateDuringUpdateAreSafeAndNewComponentsStartNextF
     test.Frame();
 
     EXPECT_EQ(Lines("N5.Update").size(), 1u);
-    EXPECT_EQ(Lines("New."), (Trail{"New.Awake", "New.OnEnable"})) << "no Start or Update in the frame it was added";
+    EXPECT_EQ(Lines("New."), (Trail{"New.Awake", "New.OnEnable"}))
+        << "no Start or Update in the frame it was added";
     EXPECT_EQ(Lines(".OnDestroy").size(), 6u);
     EXPECT_EQ(scene().roots().size(), 51u);
 
@@ -295,7 +298,8 @@ TEST_F(EngineTest, DestroyedComponentLeavesItsObject) {
 
 // Each hook in turn throws on the first component; the second one's hook must still run.
 TEST_F(EngineTest, ExceptionInAHookIsLoggedAndTheNextComponentStillRuns) {
-    for (std::string hook : {"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable", "OnDestroy"}) {
+    for (std::string hook :
+         {"Awake", "OnEnable", "Start", "FixedUpdate", "Update", "LateUpdate", "OnDisable", "OnDestroy"}) {
         SCOPED_TRACE(hook);
         log.clear();
         test.log().Clear();
