@@ -15,30 +15,9 @@
 #include <tuple>
 
 #include "platform/settings/Settings.h"
+#include "tests/support/TestEngine.h"
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<unsigned> counter{0};
-        path_ = std::filesystem::temp_directory_path() /
-                ("sidelane-settings-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-                 std::to_string(std::random_device{}()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 class SettingsFileTest : public ::testing::Test {
 protected:

@@ -50,9 +50,7 @@ TEST(GameManagerTest, OpeningFadeThenStartTapFreesTheRacersAfterTheCountdown) {
 
 TEST(GameManagerTest, WinShowsThePanelAfterTheWinDelayAndFadesTheBackground) {
     GameScene s;
-    s.RunUntilStartable();
-    s.game().BeforeGameStartButton();
-    s.RunFor(3);
+    s.StartRace();
 
     s.game().WinGame();
     EXPECT_EQ(LevelManager::LevelCount, 1) << "the count advances at the win";
@@ -78,8 +76,7 @@ TEST(GameManagerTest, ContinueRebuildsTheSameLevelAfterAFailAndTheNextAfterAWin)
     s.RunUntilStartable();
     EXPECT_EQ(s.levelName(), "Level1");
 
-    s.game().BeforeGameStartButton();
-    s.RunFor(3);
+    s.StartRace();
     s.game().Fail();
     EXPECT_TRUE(s.log().Contains("info: Lose : 1"));
     s.Frame();
@@ -93,11 +90,8 @@ TEST(GameManagerTest, ContinueRebuildsTheSameLevelAfterAFailAndTheNextAfterAWin)
     EXPECT_EQ(LevelManager::LevelCount, 0);
     EXPECT_EQ(s.log().Count("level \"Levels/Level1\" built"), 2);
 
-    s.game().BeforeGameStartButton();
-    s.RunFor(3);
-    s.game().WinGame();
-    s.RunFor(3);
-    s.game().WinToBeforeFunction();
+    s.StartRace();
+    s.WinAndContinue();
     s.RunUntilStartable();
     EXPECT_EQ(s.levelName(), "Level2");
     EXPECT_TRUE(s.log().Contains("info: Start : 1"));
@@ -109,9 +103,7 @@ TEST(GameManagerTest, ContinueRebuildsTheSameLevelAfterAFailAndTheNextAfterAWin)
 
 TEST(GameManagerTest, TransitionAfterAWinWaitsBeforeTheCoverAndKeepsTheCoverOpaqueUntilTheLevelIsReady) {
     GameScene s;
-    s.RunUntilStartable();
-    s.game().BeforeGameStartButton();
-    s.RunFor(3);
+    s.StartRace();
     s.game().WinGame();
     s.RunFor(3);
     double requested = s.now();
@@ -129,9 +121,7 @@ TEST(GameManagerTest, TransitionAfterAWinWaitsBeforeTheCoverAndKeepsTheCoverOpaq
 
 TEST(GameManagerTest, RetryDuringTheRaceRebuildsTheCurrentLevel) {
     GameScene s;
-    s.RunUntilStartable();
-    s.game().BeforeGameStartButton();
-    s.RunFor(3);
+    s.StartRace();
     s.game().WinToBeforeFunction();
     s.RunUntilStartable();
     EXPECT_EQ(s.levelName(), "Level1");

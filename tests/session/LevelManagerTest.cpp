@@ -127,12 +127,8 @@ TEST(LevelManagerSceneTest, FreshInstallStartsAtNameOneAndTheFifthLevelIsBonusZe
     s.Frame();
     EXPECT_EQ(s.levelName(), "Level1");
     for (int win = 0; win < 4; ++win) {
-        s.RunUntilStartable();
-        s.game().BeforeGameStartButton();
-        s.RunFor(3);
-        s.game().WinGame();
-        s.RunFor(3);
-        s.game().WinToBeforeFunction();
+        s.StartRace();
+        s.WinAndContinue();
     }
     s.RunUntilStartable();
     EXPECT_EQ(s.levelName(), "Bonus0");

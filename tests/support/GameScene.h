@@ -25,6 +25,18 @@ public:
     double RunUntilStartable(double maxSeconds = 30.0) {
         return RunUntil([this] { return game().startable; }, maxSeconds);
     }
+    // Waits for the ready state, taps start and runs until the race is on.
+    void StartRace() {
+        RunUntilStartable();
+        game().BeforeGameStartButton();
+        RunFor(3);
+    }
+    // Wins the running race, waits for the win panel and asks to continue.
+    void WinAndContinue() {
+        game().WinGame();
+        RunFor(3);
+        game().WinToBeforeFunction();
+    }
 };
 
 // Loads the game's types once per test program.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -49,7 +50,11 @@ class TempFolder {
 public:
     TempFolder();
     ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
     const std::filesystem::path& path() const { return path_; }
+    // The names of the entries directly inside, sorted.
+    std::vector<std::string> Names() const;
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
     void Write(const std::string& relative, const std::string& content) const;
 
