@@ -1,10 +1,9 @@
 #include "platform/app/PlatformTypes.h"
 
-#include "platform/animation/Animator.h"
-#include "platform/core/TypeRegistry.h"
+#include "platform/animation/RegisterAnimationTypes.h"
 #include "platform/ui/RegisterUiTypes.h"
 
 void RegisterPlatformTypes() {
     RegisterUiTypes();
-    TypeRegistry::Get().Register<Animator>("Animator").Method("Play", &Animator::Play);
+    RegisterAnimationTypes();
 }
