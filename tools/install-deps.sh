@@ -6,6 +6,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libglm-dev libsdl2-dev
+  libepoxy-dev libstb-dev libgl1-mesa-dri xvfb xauth
+  libfreetype-dev fonts-dejavu-core
+  libbullet-dev
 )
 
 missing=()

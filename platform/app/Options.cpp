@@ -1,5 +1,6 @@
 #include "platform/app/Options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -15,6 +16,11 @@ double ParseNumber(const std::string& option, const std::string& text, double mi
 
 Options Options::Parse(const std::vector<std::string>& args) {
     Options options;
+    // An --at given before its --screenshot waits here (an optional trips a false
+    // maybe-uninitialized warning in optimised builds).
+    bool hasPendingAt = false;
+    double pendingAt = 0.0;
+    bool lastHasAt = true;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string& {
@@ -44,12 +50,37 @@ Options Options::Parse(const std::vector<std::string>& args) {
             options.resources = value();
         } else if (arg == "--scene") {
             options.scene = value();
+        } else if (arg == "--screenshot") {
+            options.screenshots.push_back({value(), hasPendingAt ? pendingAt : 0.0});
+            lastHasAt = hasPendingAt;
+            hasPendingAt = false;
+        } else if (arg == "--at") {
+            double at = ParseNumber(arg, value(), 0.0);
+            if (!options.screenshots.empty() && !lastHasAt) {
+                options.screenshots.back().at = at;
+                lastHasAt = true;
+            } else {
+                if (hasPendingAt) throw std::invalid_argument("--at given twice without a --screenshot between them");
+                hasPendingAt = true;
+                pendingAt = at;
+            }
+        } else if (arg == "--size") {
+            const std::string& text = value();
+            int w = 0, h = 0;
+            char x = 0;
+            char rest = 0;
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
+                w > 8192 || h > 8192)
+                throw std::invalid_argument("--size: \"" + text + "\" is not WIDTHxHEIGHT in pixels (16 to 8192 each)");
+            options.width = w;
+            options.height = h;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
             throw std::invalid_argument("unknown option " + arg + " (see --help)");
         }
     }
+    if (hasPendingAt) throw std::invalid_argument("--at needs a --screenshot FILE to go with it");
     return options;
 }
 
@@ -64,5 +95,10 @@ std::string Options::Usage() {
            "                      '<s> call <Component>.<Method> [args]'\n"
            "  --seed N            seed of the random generator\n"
            "  --scene S           scene to start with: a build index or a path (default 0)\n"
-           "  --resources DIR     folder of the authored data\n";
+           "  --resources DIR     folder of the authored data\n"
+           "  --screenshot FILE   write the frame at --at seconds as PNG (repeatable; headless\n"
+           "                      runs need a display, e.g. xvfb-run, and stop after the last\n"
+           "                      one unless --seconds says otherwise)\n"
+           "  --at S              when the preceding --screenshot is taken (default 0)\n"
+           "  --size WxH          window and screenshot size in pixels (default 540x960)\n";
 }

@@ -17,6 +17,16 @@ struct Options {
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> resources;
     std::string scene;  // a build index or a scene path; empty = build index 0
+    // --screenshot FILE with --at S: the frame at S seconds of unscaled game time as PNG. The
+    // pair may repeat; --at belongs to the --screenshot before it (or, given first, the next).
+    struct Screenshot {
+        std::filesystem::path file;
+        double at = 0.0;
+    };
+    std::vector<Screenshot> screenshots;
+    // --size WxH: the window, and the picture of screenshots, in pixels (a phone upright).
+    int width = 540;
+    int height = 960;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the option.

@@ -24,7 +24,15 @@ Engine::~Engine() {
     scene_->Clear();
     routines_->StopEverything();
     tweens_.reset();
+    // The colliders and bodies have left the world with the scene; now the world itself goes.
+    physics_ = nullptr;
+    ownedPhysics_.reset();
     current = previous_;
+}
+
+void Engine::SetPhysics(std::unique_ptr<PhysicsBackend> physics) {
+    physics_ = physics.get();
+    ownedPhysics_ = std::move(physics);
 }
 
 Engine& Engine::Current() {

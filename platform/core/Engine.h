@@ -49,7 +49,11 @@ public:
     // Runs frames of 1/fps seconds until `seconds` of real time have passed.
     void RunFor(double seconds, double fps = 60.0);
 
+    // An owned backend lives until it is replaced or the engine goes, after the scene is cleared.
+    void SetPhysics(std::unique_ptr<PhysicsBackend> physics);
+    // A borrowed one stays the caller's; an owned backend set before stays alive but idle.
     void SetPhysics(PhysicsBackend* physics) { physics_ = physics; }
+    PhysicsBackend* physics() const { return physics_; }
     void SetInputHandler(std::function<void()> handler) { input_ = std::move(handler); }
     void SetRenderHandler(std::function<void()> handler) { render_ = std::move(handler); }
     // The most physics steps one frame may run; the rest of a long frame is dropped.
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<RoutineScheduler> routines_;
     std::unique_ptr<TweenManager> tweens_;
+    std::unique_ptr<PhysicsBackend> ownedPhysics_;
     PhysicsBackend* physics_ = nullptr;
     std::function<void()> input_;
     std::function<void()> render_;

@@ -1,0 +1,233 @@
+#pragma once
+
+// Private to platform/physics: the one header that includes Bullet, used only by the physics
+// .cpp files. Nothing outside this folder sees a bt* type.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/Rigidbody.h"
+
+class BulletWorld;
+class GameObject;
+class PhysicsWorld;
+struct BodyRecord;
+struct ColliderRecord;
+
+inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+
+// The local poses of an object and its ancestors up to (not including) `stop`, as the world last
+// saw them: when they differ, game code has moved, scaled or re-parented something.
+class PoseChain {
+public:
+    bool Matches(const GameObject& start, const GameObject* stop) const;
+    void Capture(const GameObject& start, const GameObject* stop);
+    void Invalidate() { valid_ = false; }
+
+private:
+    struct Link {
+        const GameObject* object;
+        glm::vec3 position;
+        glm::quat rotation;
+        glm::vec3 scale;
+    };
+    std::vector<Link> links_;
+    bool valid_ = false;
+};
+
+// What a Bullet collision object stands for; its user pointer points here.
+enum class ObjectKind {
+    Static,    // a collider without a body
+    Body,      // a body's compound of solid convex colliders
+    BodyPart,  // a trigger or concave mesh collider of a body, carried along with it
+};
+
+struct ObjectTag {
+    ObjectKind kind = ObjectKind::Static;
+    ColliderRecord* collider = nullptr;  // Static, BodyPart
+    BodyRecord* body = nullptr;          // Body, BodyPart
+};
+
+// The shape a collider was built with; a difference means it must be built again.
+struct ShapeKey {
+    ColliderShape::Kind kind = ColliderShape::Kind::Box;
+    glm::vec3 center{0.0f};
+    glm::vec3 size{0.0f};
+    glm::vec3 scale{1.0f};
+    float radius = 0.0f;
+    float height = 0.0f;
+    int direction = 1;
+    std::uint64_t meshVersion = 0;
+    bool hull = false;  // a mesh built as its convex hull
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ColliderRecord {
+    Collider* collider = nullptr;
+    PhysicsWorld* world = nullptr;
+    const BulletWorld* bullet = nullptr;
+    std::uint64_t id = 0;  // fresh for every time the collider enters a world
+    ObjectTag tag;
+
+    BodyRecord* body = nullptr;  // attached to, or null for a static collider
+    int childIndex = -1;         // in the body's compound
+
+    bool trigger = false;
+    int layer = 0;
+    float friction = 0.6f;
+    float bounciness = 0.0f;
+
+    ShapeKey key;
+    bool keyValid = false;
+    std::unique_ptr<btTriangleMesh> mesh;
+    std::unique_ptr<btCollisionShape> shape;  // null for an empty mesh
+    // Its own collision object: for a static collider, or a body part carried along.
+    std::unique_ptr<btCollisionObject> object;
+    bool objectInWorld = false;
+
+    PoseChain chain;   // up to the root (static) or the body's object (attached)
+    btTransform local; // attached: the pose in the body's frame
+    bool warnedLayer = false;
+    bool warnedHull = false;
+    bool warnedDirection = false;
+};
+
+struct BodyRecord {
+    Rigidbody* rb = nullptr;
+    PhysicsWorld* world = nullptr;
+    std::uint64_t id = 0;
+    ObjectTag tag;
+
+    std::vector<ColliderRecord*> colliders;  // attached, in the order they attached
+    std::vector<ColliderRecord*> solids;     // in compound child order
+    std::unique_ptr<btCollisionShape> shape; // compound, or empty
+    std::unique_ptr<btRigidBody> body;
+    bool inWorld = false;
+    bool dirty = true;  // shape, mass or flags must be built again
+
+    PoseChain chain;
+    glm::vec3 scale{1.0f};
+    int depth = 0;  // in the hierarchy: parents are written back before their children
+    std::uint32_t layers = 0;  // the layer bits of the solid colliders
+
+    // The settings the Bullet body was built with.
+    float mass = 1.0f;
+    bool kinematic = false;
+    bool gravity = true;
+    RigidbodyConstraints constraints;
+    CollisionDetection detection = CollisionDetection::Discrete;
+    glm::vec3 centerOfMass{0.0f};
+
+    glm::vec3 preStepVelocity{0.0f};
+    bool moved = false;  // by MovePosition/MoveRotation this step
+    bool built = false;
+    bool warnedMass = false;
+};
+
+// A collider pair that touches after a step, ordered by record id (a < b).
+struct TouchingPair {
+    ColliderRecord* a = nullptr;
+    ColliderRecord* b = nullptr;
+    bool trigger = false;
+    std::vector<ContactPoint> points;  // seen from a
+    glm::vec3 relativeVelocity{0.0f};  // b's body velocity minus a's
+};
+
+// The Bullet world and the records of every collider and body in it.
+class BulletWorld {
+public:
+    explicit BulletWorld(PhysicsWorld& owner);
+    ~BulletWorld();
+    BulletWorld(const BulletWorld&) = delete;
+    BulletWorld& operator=(const BulletWorld&) = delete;
+
+    void Add(Collider& collider);
+    void Remove(Collider& collider);
+    void Add(Rigidbody& body);
+    void Remove(Rigidbody& body);
+
+    // Brings the Bullet side up to date with the components and Transforms.
+    void Sync();
+    void Step(float seconds);
+    // The touching pairs after the last step, in id order.
+    void CollectTouching(std::vector<TouchingPair>& out) const;
+
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, std::uint32_t layerMask,
+                 RaycastHit* hit, bool hitTriggers);
+    std::vector<Ref<Collider>> OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
+                                             bool hitTriggers);
+
+    glm::vec3 gravity() const;
+    void SetGravity(const glm::vec3& gravity);
+    void IgnoreLayerCollision(int a, int b, bool ignore);
+    bool GetIgnoreLayerCollision(int a, int b) const;
+    bool LayersCollide(int a, int b) const { return (collides_[a] >> b) & 1u; }
+    bool LayerSetsCollide(std::uint32_t a, std::uint32_t b) const;
+
+    int bodyCount() const { return static_cast<int>(bodies_.size()); }
+    int colliderCount() const { return static_cast<int>(colliders_.size()); }
+
+    // The Bullet body of a Rigidbody in a world, or null.
+    static btRigidBody* BulletBody(const Rigidbody& rb);
+    // The collider that a collision object (and for a body, its compound child) stands for.
+    ColliderRecord* ColliderAt(const btCollisionObject* object, int childIndex) const;
+    bool PassesMask(const ColliderRecord& c, std::uint32_t layerMask, bool hitTriggers) const;
+    // Whether a query may look at the collision object at all.
+    bool MayHit(const btCollisionObject* object, std::uint32_t layerMask, bool hitTriggers) const;
+
+private:
+    class LayerFilter;
+
+    void SyncBody(BodyRecord& b);
+    void SyncCollider(ColliderRecord& c, bool reresolve);
+    BodyRecord* FindBody(const GameObject& object) const;
+    void Attach(ColliderRecord& c, BodyRecord* body);
+    void Detach(ColliderRecord& c);
+    void BuildShape(ColliderRecord& c, const ColliderShape& shape, const ShapeKey& key);
+    ShapeKey MakeKey(ColliderRecord& c, const ColliderShape& shape, const glm::vec3& scale);
+    void BuildStatic(ColliderRecord& c);
+    void MoveStatic(ColliderRecord& c);
+    void RemoveObject(ColliderRecord& c, bool wakeNeighbours = true);
+    void RebuildBody(BodyRecord& b);
+    void TakeOut(BodyRecord& b, bool wakeNeighbours = true);
+    void PlaceParts(BodyRecord& b);
+    void ApplyPending(BodyRecord& b, float seconds);
+    void WriteBack();
+    void WakeBodiesNear(const btVector3& min, const btVector3& max);
+    void RefreshAll();
+    int ValidLayer(ColliderRecord& c, int layer);
+
+    btTransform ColliderFrame(const ColliderRecord& c) const;
+    btTransform BodyFrame(const BodyRecord& b) const;
+    glm::vec3 ReportVelocity(const ColliderRecord& c) const;
+
+    PhysicsWorld& owner_;
+    std::array<std::uint32_t, kLayerCount> collides_;
+    std::uint64_t nextId_ = 1;
+    std::uint64_t generation_ = 0;  // bumped when a body joins or leaves
+    std::uint64_t syncedGeneration_ = ~0ull;
+
+    // The destructor takes every object out of the world before anything here is freed.
+    std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<LayerFilter> filter_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+    std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    std::vector<BodyRecord*> writeOrder_;
+    bool writeOrderDirty_ = true;
+};

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Component.h"
+#include "platform/physics/PhysicsTypes.h"
+
+class Rigidbody;
+struct ColliderRecord;
+
+// What a collider looks like to the physics world, in the collider object's own space before
+// its scale is applied.
+struct ColliderShape {
+    enum class Kind { Box, Sphere, Capsule, Mesh };
+    Kind kind = Kind::Box;
+    glm::vec3 center{0.0f};
+    glm::vec3 size{1.0f};  // box
+    float radius = 0.5f;   // sphere, capsule
+    float height = 2.0f;   // capsule, caps included
+    int direction = 1;     // capsule axis: 0 = x, 1 = y, 2 = z
+    const std::vector<glm::vec3>* vertices = nullptr;  // mesh
+    const std::vector<int>* triangles = nullptr;       // mesh, three indices a triangle
+    std::uint64_t meshVersion = 0;
+    bool convex = false;
+};
+
+// Base of the collider components. A collider belongs to the nearest Rigidbody on its object or
+// an ancestor (all colliders of one body form one compound shape and move with it); without one
+// it is static and follows its Transform. Its tag and layer are its object's. The object's world
+// scale (lossyScale) applies to the shape.
+//
+// A trigger collider is not solid: it reports enter, stay and exit of the colliders overlapping
+// it. A collider leaves the physics world when it is disabled or its object is deactivated or
+// destroyed, and its contacts end with exit events.
+class Collider : public Component {
+public:
+    bool isTrigger = false;
+    // Surface response, combined with the other collider's by averaging.
+    float friction = 0.6f;
+    float bounciness = 0.0f;
+
+    ~Collider() override;
+
+    void Fields(FieldVisitor& visit) override;
+
+    // The body this collider moves with, or null for a static collider.
+    Rigidbody* attachedRigidbody() const;
+    // The shape as the world builds it.
+    virtual ColliderShape shape() const = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
+private:
+    friend class PhysicsWorld;
+    friend class BulletWorld;
+    friend class ContactEvents;
+    ColliderRecord* record_ = nullptr;  // while the collider is in a world
+};

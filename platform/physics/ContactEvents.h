@@ -1,0 +1,65 @@
+#pragma once
+
+// Private to platform/physics: turns the touching pairs of each step into enter, stay and exit
+// events, keeps them until the dispatch after the step, and delivers them.
+
+#include <compare>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/core/Object.h"
+#include "platform/physics/PhysicsTypes.h"
+
+class Collider;
+class GameObject;
+struct TouchingPair;
+
+class ContactEvents {
+public:
+    // After a step: the pairs touching now, in id order.
+    void StepFinished(const std::vector<TouchingPair>& touching);
+    // A collider (by its record id) left the world: its announced pairs end with exit events.
+    void ColliderLeft(std::uint64_t id);
+    // The collider is being destroyed: its queued events go now (exits only, to objects that are
+    // not being destroyed) when deliver is set, else they are dropped.
+    void ColliderDestroyed(const Collider& collider, bool deliver);
+    void Dispatch();
+
+private:
+    enum class Kind { TriggerEnter, TriggerStay, TriggerExit, CollisionEnter, CollisionExit };
+    struct Key {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Side {
+        Ref<Collider> collider;
+        Ref<GameObject> bodyObject;  // the object of its Rigidbody, when that is another object
+    };
+    struct Pair {
+        Side a, b;
+        bool trigger = false;
+        bool announced = false;  // its enter has been delivered
+        long seen = 0;
+    };
+    struct Event {
+        Kind kind = Kind::TriggerEnter;
+        Key key;
+        Side a, b;
+        std::vector<ContactPoint> points;  // seen from a
+        glm::vec3 relativeVelocity{0.0f};  // b's minus a's
+    };
+
+    static bool Ends(Kind kind) { return kind == Kind::TriggerExit || kind == Kind::CollisionExit; }
+    static Event ExitOf(const Key& key, const Pair& pair);
+    void Deliver(const Event& event, bool spareTheDying);
+    void Send(const Side& self, const Side& other, const Event& event, bool sideA, bool spareTheDying);
+
+    std::map<Key, Pair> pairs_;
+    std::deque<Event> queue_;
+    long step_ = 0;
+};

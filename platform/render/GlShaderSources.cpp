@@ -1,0 +1,196 @@
+#include "platform/render/GlShaderSources.h"
+
+namespace {
+// Shared by the lit and unlit programs: world position, normal, uv and vertex colour, or a
+// position in a render texture's uv square.
+const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+uniform mat4 u_model;
+uniform mat4 u_viewProj;
+uniform mat3 u_normalMatrix;
+uniform int u_toTarget;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    vec4 world = u_model * vec4(a_position, 1.0);
+    v_world = world.xyz;
+    v_normal = u_normalMatrix * a_normal;
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = u_toTarget != 0 ? vec4(world.xy * 2.0 - 1.0, 0.0, 1.0) : u_viewProj * world;
+}
+)";
+
+const char* kFogFunctions = R"(
+uniform vec3 u_cameraPos;
+uniform vec4 u_fog;
+uniform vec3 u_fogColor;
+uniform vec4 u_heightFog;
+uniform vec3 u_heightFogColor;
+vec3 ApplyFog(vec3 colour, vec3 world) {
+    float d = length(world - u_cameraPos);
+    if (u_heightFog.z > 0.0) {
+        float above = max(world.y - u_heightFog.x, 0.0);
+        float distant = 1.0 - exp(-d / u_heightFog.w);
+        colour = mix(colour, u_heightFogColor, u_heightFog.z * exp(-above / u_heightFog.y) * distant);
+    }
+    float f = 0.0;
+    if (u_fog.x > 2.5) {
+        float e = u_fog.w * d;
+        f = 1.0 - exp(-e * e);
+    } else if (u_fog.x > 1.5) {
+        f = 1.0 - exp(-u_fog.w * d);
+    } else if (u_fog.x > 0.5) {
+        float span = u_fog.z - u_fog.y;
+        f = span > 0.000001 ? clamp((d - u_fog.y) / span, 0.0, 1.0) : step(u_fog.y, d);
+    }
+    return mix(colour, u_fogColor, f);
+}
+)";
+
+const char* kLitFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform vec4 u_color;
+uniform vec4 u_specColor;
+uniform float u_glossiness;
+uniform vec3 u_emission;
+uniform sampler2D u_mainTex;
+uniform sampler2D u_maskTex;
+uniform int u_masked;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_ambient;
+out vec4 fragColor;
+void main() {
+    if (u_masked != 0 && texture(u_maskTex, v_uv).r < 0.5) discard;
+    vec4 texel = texture(u_mainTex, v_uv);
+    vec3 base = u_color.rgb * v_color.rgb * texel.rgb;
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 toLight = -u_lightDir;
+    float diffuse = max(dot(n, toLight), 0.0);
+    vec3 toEye = normalize(u_cameraPos - v_world);
+    vec3 halfway = normalize(toLight + toEye);
+    float shininess = mix(4.0, 128.0, clamp(u_glossiness, 0.0, 1.0));
+    float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), shininess) * u_specColor.a : 0.0;
+    vec3 colour = base * (u_ambient + u_lightColor * diffuse) + u_specColor.rgb * u_lightColor * specular + u_emission;
+    fragColor = vec4(ApplyFog(colour, v_world), u_color.a * v_color.a * texel.a);
+}
+)";
+
+const char* kUnlitFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform vec4 u_color;
+uniform sampler2D u_mainTex;
+uniform int u_toTarget;
+uniform int u_useFog;
+out vec4 fragColor;
+void main() {
+    vec4 c = u_color * v_color * texture(u_mainTex, v_uv);
+    if (u_toTarget == 0 && u_useFog != 0) c.rgb = ApplyFog(c.rgb, v_world);
+    fragColor = c;
+}
+)";
+
+const char* kSkyVertex = R"(
+layout(location = 0) in vec3 a_position;
+out vec2 v_ndc;
+void main() {
+    v_ndc = a_position.xy;
+    gl_Position = vec4(a_position.xy, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(
+in vec2 v_ndc;
+uniform mat4 u_invViewProj;
+uniform vec3 u_cameraPos;
+uniform vec3 u_skyLow;
+uniform vec3 u_skyHigh;
+uniform float u_skyExponent;
+out vec4 fragColor;
+void main() {
+    vec4 far = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - u_cameraPos);
+    float t = pow(clamp(dir.y, 0.0, 1.0), max(u_skyExponent, 0.01));
+    fragColor = vec4(mix(u_skyLow, u_skyHigh, t), 1.0);
+}
+)";
+
+const char* kMaskBrushVertex = R"(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform vec4 u_scaleOffset;
+void main() {
+    vec2 p = (u_model * vec4(a_position, 1.0)).xy;
+    vec2 size = vec2(abs(u_scaleOffset.z) > 1e-12 ? u_scaleOffset.z : 1.0, abs(u_scaleOffset.w) > 1e-12 ? u_scaleOffset.w : 1.0);
+    vec2 uv = (p - u_scaleOffset.xy) / size;
+    gl_Position = vec4(uv * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kMaskBrushFragment = R"(
+uniform float u_value;
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(u_value, u_value, u_value, 1.0);
+}
+)";
+
+const char* kOverlayVertex = R"(
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_canvasSize;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    vec2 p = a_position / u_canvasSize;
+    gl_Position = vec4(p.x * 2.0 - 1.0, 1.0 - p.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* kOverlayFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_tex;
+uniform int u_alphaTexture;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(u_tex, v_uv);
+    if (u_alphaTexture != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+    fragColor = v_color * t;
+}
+)";
+
+std::string Join(const char* a, const char* b) { return std::string(a) + b; }
+}  // namespace
+
+std::string GlslHeader(GlslDialect dialect) {
+    if (dialect == GlslDialect::Es300) return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    return "#version 330 core\n";
+}
+
+GlShaderSource GlShaderSourceFor(std::string_view program) {
+    static const std::string lit = Join(kFogFunctions, kLitFragment);
+    static const std::string unlit = Join(kFogFunctions, kUnlitFragment);
+    if (program == "Lit" || program == "LitMasked") return {kMeshVertex, lit.c_str()};
+    if (program == "Unlit" || program == "Particle") return {kMeshVertex, unlit.c_str()};
+    if (program == "Sky") return {kSkyVertex, kSkyFragment};
+    if (program == "MaskBrush") return {kMaskBrushVertex, kMaskBrushFragment};
+    if (program == "Overlay") return {kOverlayVertex, kOverlayFragment};
+    return {};
+}

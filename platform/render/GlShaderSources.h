@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// GLSL bodies kept to what both desktop GLSL 3.30 and GLSL ES 3.00 accept; the header line
+// picks the dialect, so the same sources serve a phone's context.
+struct GlShaderSource {
+    const char* vertex = nullptr;
+    const char* fragment = nullptr;
+};
+
+enum class GlslDialect { Desktop330, Es300 };
+
+std::string GlslHeader(GlslDialect dialect);
+
+// Programs: "Lit", "LitMasked", "Unlit", "Sky", "MaskBrush", "Overlay". Particles use "Unlit".
+GlShaderSource GlShaderSourceFor(std::string_view program);

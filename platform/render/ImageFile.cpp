@@ -1,0 +1,57 @@
+#include "platform/render/ImageFile.h"
+
+#include <stdexcept>
+
+#include "platform/io/Files.h"
+
+// The implementations stay private to this file, so another part of the engine may use the
+// same headers without clashing symbols.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+Bitmap ImageFile::ReadPng(const std::filesystem::path& file) {
+    auto bytes = Files::ReadAll(file);
+    if (!bytes) throw std::runtime_error(file.string() + ": no such picture");
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                static_cast<int>(bytes->size()), &w, &h, &channels, 4);
+    if (!data) throw std::runtime_error(file.string() + ": not a readable PNG picture (" + stbi_failure_reason() + ")");
+    Bitmap bitmap;
+    bitmap.width = w;
+    bitmap.height = h;
+    bitmap.pixels.assign(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    stbi_image_free(data);
+    return bitmap;
+}
+
+std::string ImageFile::EncodePng(const Bitmap& bitmap) {
+    if (bitmap.empty()) throw std::runtime_error("an empty picture cannot be written as PNG");
+    std::string out;
+    auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+    };
+    if (!stbi_write_png_to_func(append, &out, bitmap.width, bitmap.height, 4, bitmap.pixels.data(), bitmap.width * 4))
+        throw std::runtime_error("the picture could not be encoded as PNG");
+    return out;
+}
+
+void ImageFile::WritePng(const std::filesystem::path& file, const Bitmap& bitmap) {
+    std::string bytes;
+    try {
+        bytes = EncodePng(bitmap);
+    } catch (const std::runtime_error& e) {
+        throw std::runtime_error(file.string() + ": " + e.what());
+    }
+    Files::WriteAtomically(file, bytes);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "platform/render/Bitmap.h"
+
+// PNG files, top row first.
+class ImageFile {
+public:
+    // Throws std::runtime_error naming the file when it is missing or no readable picture.
+    static Bitmap ReadPng(const std::filesystem::path& file);
+    static std::string EncodePng(const Bitmap& topRowFirst);
+    // Replaces the file in one step (a crash leaves the old picture or the new one); throws
+    // std::runtime_error naming the file.
+    static void WritePng(const std::filesystem::path& file, const Bitmap& topRowFirst);
+};

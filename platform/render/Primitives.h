@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/Mesh.h"
+
+// Built-in meshes for authored objects, centred on the origin, in the editor's usual sizes:
+// box 1 x 1 x 1; sphere diameter 1; capsule and cylinder diameter 1 and height 2 along y; wedge a
+// 1 x 1 x 1 ramp rising towards +z; plane 10 x 10 facing up; quad 1 x 1 facing -z.
+class Primitives {
+public:
+    static Mesh Box(glm::vec3 size = glm::vec3(1.0f));
+    static Mesh Sphere(float radius = 0.5f, int segments = 24, int rings = 16);
+    static Mesh Capsule(float radius = 0.5f, float height = 2.0f, int segments = 24, int ringsPerCap = 8);
+    static Mesh Cylinder(float radius = 0.5f, float height = 2.0f, int segments = 24);
+    static Mesh Wedge(glm::vec3 size = glm::vec3(1.0f));
+    static Mesh Plane(float size = 10.0f, int subdivisions = 10);
+    static Mesh Quad(float size = 1.0f);
+
+    // The shared default mesh of a primitive name ("box", "cube", "sphere", "capsule",
+    // "cylinder", "wedge", "ramp", "plane", "quad"; not case sensitive), or null for another name.
+    static std::shared_ptr<const Mesh> Shared(std::string_view name);
+    static std::vector<std::string> Names();
+};

@@ -1,0 +1,124 @@
+#include "platform/render/RenderList.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/Shaders.h"
+
+namespace {
+const Material& DefaultMaterial() {
+    static const Material material = [] {
+        Material m("Lit");
+        m.SetColor(glm::vec4(0.8f, 0.8f, 0.8f, 1.0f));
+        return m;
+    }();
+    return material;
+}
+
+std::string ObjectPath(const GameObject& object) {
+    std::string path = object.name();
+    for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    return path;
+}
+}  // namespace
+
+bool RenderList::InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax) {
+    glm::mat4 m = viewProjection * model;
+    // The box is out when all eight corners lie beyond the same clip plane.
+    int outside[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        glm::vec3 corner((i & 1) ? boundsMax.x : boundsMin.x, (i & 2) ? boundsMax.y : boundsMin.y,
+                         (i & 4) ? boundsMax.z : boundsMin.z);
+        glm::vec4 c = m * glm::vec4(corner, 1.0f);
+        if (c.x < -c.w) ++outside[0];
+        if (c.x > c.w) ++outside[1];
+        if (c.y < -c.w) ++outside[2];
+        if (c.y > c.w) ++outside[3];
+        if (c.z < -c.w) ++outside[4];
+        if (c.z > c.w) ++outside[5];
+    }
+    for (int count : outside)
+        if (count == 8) return false;
+    return true;
+}
+
+RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported) {
+    RenderList list;
+    if (const RenderSettings* settings = RenderSettings::In(scene)) {
+        list.skyLow = glm::vec3(settings->SkyLow());
+        list.skyHigh = glm::vec3(settings->SkyHigh());
+        if (settings->skyMaterial) list.skyExponent = settings->skyMaterial->GetFloat("_Exponent", 1.0f);
+        if (settings->fog) {
+            list.fog = {static_cast<float>(settings->fogMode) + 1.0f, settings->fogStartDistance, settings->fogEndDistance,
+                        std::max(settings->fogDensity, 0.0f)};
+            list.fogColor = glm::vec3(settings->FogColor());
+        }
+        if (settings->heightFog) {
+            list.heightFog = {settings->heightFogHeight, std::max(settings->heightFogFalloff, 1e-3f),
+                              std::clamp(settings->heightFogDensity, 0.0f, 1.0f), std::max(settings->heightFogDistance, 1e-3f)};
+            list.heightFogColor = glm::vec3(settings->HeightFogColor());
+        }
+    }
+    if (const Light* light = scene.FindObjectOfType<Light>()) {
+        list.lightDirection = light->direction();
+        list.lightColor = glm::vec3(light->color) * std::max(light->intensity, 0.0f);
+        list.ambient = glm::vec3(light->ambientColor);
+    }
+
+    const Camera* camera = Camera::MainIn(scene);
+    if (!camera) return list;
+    list.hasCamera = true;
+    list.view = camera->worldToCameraMatrix();
+    list.projection = camera->projectionMatrix(aspect);
+    list.cameraPosition = camera->transform().position();
+    list.clearToSky = camera->clearFlags == Camera::ClearFlags::Skybox;
+    list.clearColor = camera->backgroundColor;
+    glm::mat4 viewProjection = list.projection * list.view;
+
+    for (const MeshRenderer* renderer : scene.FindObjectsOfType<MeshRenderer>()) {
+        const Mesh* mesh = renderer->mesh.get();
+        if (!mesh || mesh->triangles().empty()) continue;
+        if (const std::string& problem = mesh->Problem(); !problem.empty()) {
+            if (reported.insert(mesh->resourceId()).second)
+                Log::Error("mesh of \"" + ObjectPath(*renderer->gameObject()) + "\" is not drawn: " + problem);
+            continue;
+        }
+        const Material* material = renderer->sharedMaterial ? renderer->sharedMaterial.get() : &DefaultMaterial();
+        if (!Shaders::Find(material->shader())) {
+            if (reported.insert(mesh->resourceId()).second)
+                Log::Error("material of \"" + ObjectPath(*renderer->gameObject()) + "\" names no known shader \"" +
+                           material->shader() + "\"; drawn with the default material");
+            material = &DefaultMaterial();
+        }
+        glm::mat4 model = renderer->transform().localToWorldMatrix();
+        if (!InView(viewProjection, model, mesh->boundsMin(), mesh->boundsMax())) {
+            ++list.culled;
+            continue;
+        }
+        Item item;
+        item.mesh = mesh;
+        item.material = material;
+        item.model = model;
+        item.color = renderer->overrideColor ? renderer->color : material->color();
+        glm::vec3 centre = glm::vec3(model * glm::vec4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f, 1.0f));
+        item.distance = glm::length(centre - list.cameraPosition);
+        bool transparent = material->blend == BlendMode::Alpha || item.color.w < 0.999f;
+        (transparent ? list.transparent : list.opaque).push_back(item);
+    }
+    std::stable_sort(list.opaque.begin(), list.opaque.end(), [](const Item& a, const Item& b) {
+        if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
+        return a.material < b.material;
+    });
+    std::stable_sort(list.transparent.begin(), list.transparent.end(), [](const Item& a, const Item& b) {
+        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        return a.distance > b.distance;
+    });
+    return list;
+}

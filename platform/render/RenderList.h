@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+class Camera;
+class Material;
+class Mesh;
+class Scene;
+
+// What one frame draws, gathered from the scene without touching any device: the view, the
+// light, sky and fog, and the visible mesh renderers, opaque ones sorted by material (fewer
+// state changes) and transparent ones far to near.
+struct RenderList {
+    struct Item {
+        const Mesh* mesh = nullptr;
+        const Material* material = nullptr;
+        glm::mat4 model{1.0f};
+        glm::vec4 color{1.0f};  // the material's "_Color" or the renderer's override
+        float distance = 0.0f;  // of the bounds' centre from the camera
+    };
+
+    bool hasCamera = false;
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 cameraPosition{0.0f};
+    bool clearToSky = true;
+    glm::vec4 clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+
+    glm::vec3 lightDirection{0.3f, -0.8f, 0.5f};
+    glm::vec3 lightColor{0.0f};  // times intensity; black without a light
+    glm::vec3 ambient{0.6f};
+
+    glm::vec3 skyLow{0.98f, 0.86f, 0.74f};
+    glm::vec3 skyHigh{0.36f, 0.62f, 0.93f};
+    float skyExponent = 1.0f;
+    // x mode (0 none, 1 linear, 2 exp, 3 exp2), y start, z end, w density.
+    glm::vec4 fog{0.0f};
+    glm::vec3 fogColor{0.0f};
+    // x height, y falloff, z density (0 = off), w distance.
+    glm::vec4 heightFog{0.0f, 1.0f, 0.0f, 40.0f};
+    glm::vec3 heightFogColor{0.0f};
+
+    std::vector<Item> opaque;
+    std::vector<Item> transparent;
+    int culled = 0;
+
+    // Builds the list for the scene's main camera at the given aspect. Broken meshes and
+    // materials with unknown shaders are left out, each reported once in the log (reported keeps
+    // the ids across frames).
+    static RenderList Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported);
+
+    // Whether a box in a model's space can be seen with the view and projection.
+    static bool InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax);
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/render/Bitmap.h"
+#include "platform/render/Texture.h"
+
+class Material;
+class Mesh;
+
+// A colour texture the renderer draws into (the dig mask), then samples like any texture.
+//
+// DrawMesh places a mesh by a matrix that maps its vertices into the texture's uv square:
+// (0, 0) is the first texel row's left end, (1, 1) the far corner; z is ignored. Some shaders
+// map further themselves (MaskBrush). Drawing is immediate, through the renderer in use; with
+// the null renderer the texels are drawn on the CPU for the shaders that can be (Unlit and
+// MaskBrush), so headless runs and tests read back the same mask.
+class RenderTexture : public Texture {
+public:
+    // Starts cleared to transparent black.
+    RenderTexture(int width, int height, bool depthBuffer = false);
+    ~RenderTexture() override = default;
+
+    bool hasDepthBuffer() const { return depth_; }
+
+    void Clear(const glm::vec4& colour, bool clearDepth = true);
+    // pass picks one of the shader's passes (see Shaders.h); a pass the shader lacks draws nothing.
+    void DrawMesh(const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass = 0);
+    // The texels, bottom row first (row 0 is v = 0).
+    Bitmap ReadPixels() const;
+
+    // The renderer's side: texels as the null renderer keeps them, and the starting content of
+    // a device copy made later.
+    Bitmap& cpuTexels() { return texels_; }
+    const Bitmap& cpuTexels() const { return texels_; }
+    void MarkDrawn() { Changed(); }
+
+private:
+    bool depth_;
+    Bitmap texels_;
+};

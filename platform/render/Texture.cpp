@@ -1,0 +1,72 @@
+#include "platform/render/Texture.h"
+
+#include <map>
+#include <stdexcept>
+
+#include "platform/core/Fields.h"
+#include "platform/render/ImageFile.h"
+#include "platform/resources/Resources.h"
+
+Texture2D::Texture2D(int width, int height, TextureFormat format)
+    : Texture(std::max(width, 1), std::max(height, 1)), format_(format) {
+    texels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(bytesPerTexel()), 0);
+}
+
+Texture2D::Texture2D(const Bitmap& bitmap) : Texture(std::max(bitmap.width, 1), std::max(bitmap.height, 1)), format_(TextureFormat::RGBA8) {
+    if (bitmap.empty())
+        texels_.assign(4, 255);
+    else
+        texels_ = bitmap.pixels;
+}
+
+void Texture2D::SetTexels(std::vector<std::uint8_t> texels) {
+    size_t expected = static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(bytesPerTexel());
+    if (texels.size() != expected)
+        throw std::invalid_argument("a " + std::to_string(width_) + " x " + std::to_string(height_) + " texture takes " +
+                                    std::to_string(expected) + " bytes, not " + std::to_string(texels.size()));
+    texels_ = std::move(texels);
+    Changed();
+}
+
+void Texture2D::SetRegion(int x, int y, int w, int h, const std::uint8_t* texels) {
+    int bpp = bytesPerTexel();
+    for (int row = 0; row < h; ++row) {
+        int ty = y + row;
+        if (ty < 0 || ty >= height_) continue;
+        for (int col = 0; col < w; ++col) {
+            int tx = x + col;
+            if (tx < 0 || tx >= width_) continue;
+            for (int k = 0; k < bpp; ++k)
+                texels_[(static_cast<size_t>(ty) * static_cast<size_t>(width_) + static_cast<size_t>(tx)) * static_cast<size_t>(bpp) + static_cast<size_t>(k)] =
+                    texels[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) * static_cast<size_t>(bpp) + static_cast<size_t>(k)];
+        }
+    }
+    Changed();
+}
+
+std::shared_ptr<const Texture2D> Texture2D::Load(const std::string& path) {
+    static std::map<std::string, std::shared_ptr<const Texture2D>> cache;
+    std::filesystem::path file = Resources::Root() / path;
+    if (!file.has_extension()) file += ".png";
+    std::string key = file.string();
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    Bitmap bitmap;
+    try {
+        bitmap = ImageFile::ReadPng(file);
+    } catch (const std::runtime_error& e) {
+        throw LoadError(e.what());
+    }
+    bitmap.FlipRows();
+    auto texture = std::make_shared<const Texture2D>(bitmap);
+    cache[key] = texture;
+    return texture;
+}
+
+std::shared_ptr<const Texture2D> Texture2D::White() {
+    static std::shared_ptr<const Texture2D> white = [] {
+        auto t = std::make_shared<Texture2D>(1, 1);
+        t->SetTexels({255, 255, 255, 255});
+        return std::shared_ptr<const Texture2D>(t);
+    }();
+    return white;
+}

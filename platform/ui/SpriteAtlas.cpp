@@ -1,0 +1,179 @@
+#include "platform/ui/SpriteAtlas.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/core/Log.h"
+#include "platform/render/ImageFile.h"
+#include "platform/resources/Resources.h"
+
+namespace {
+// Space around each picture, filled with copies of its edge pixels, so that filtering at the
+// edge never reaches a neighbour.
+constexpr int kPadding = 2;
+constexpr const char* kPlaceholder = "placeholder";
+
+// Authored names may only point inside the resource folder.
+bool IsSafeResourcePath(std::string_view name) {
+    if (name.empty() || name.find(':') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+        return false;
+    std::filesystem::path path{std::string(name)};
+    if (path.is_absolute()) return false;
+    for (const auto& part : path)
+        if (part == "..") return false;
+    return true;
+}
+
+std::string WithoutPngExtension(std::string_view name) {
+    std::string result(name);
+    if (result.size() > 4 && result.compare(result.size() - 4, 4, ".png") == 0) result.resize(result.size() - 4);
+    return result;
+}
+}  // namespace
+
+bool SpriteAtlas::Shelves::Place(int width, int height, glm::ivec2& at) {
+    if (width > kWidth) return false;
+    if (x + width > kWidth) {
+        y += rowHeight;
+        x = 0;
+        rowHeight = 0;
+    }
+    if (y + height > bottom) return false;
+    at = {x, y};
+    x += width;
+    rowHeight = std::max(rowHeight, height);
+    return true;
+}
+
+SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kWidth) * kHeight * 4, 0) {
+    Add(kPlaceholder, Bitmap(8, 8, {255, 0, 255, 255}));
+    placeholder_ = Find(kPlaceholder);
+    for (const std::string& name : ShapeSprites::Names()) {
+        std::optional<ShapeSprite> shape = ShapeSprites::Draw(name);
+        Add(name, shape->image, shape->style);
+    }
+}
+
+std::optional<glm::ivec2> SpriteAtlas::Copy(Shelves& shelves, const Bitmap& image) {
+    glm::ivec2 at;
+    if (image.width <= 0 || image.height <= 0 || !shelves.Place(image.width + 2 * kPadding, image.height + 2 * kPadding, at))
+        return std::nullopt;
+    for (int y = -kPadding; y < image.height + kPadding; ++y)
+        for (int x = -kPadding; x < image.width + kPadding; ++x) {
+            glm::u8vec4 value = image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+            std::uint8_t* p = &pixels_[(static_cast<size_t>(at.y + kPadding + y) * kWidth + static_cast<size_t>(at.x + kPadding + x)) * 4];
+            p[0] = value.x;
+            p[1] = value.y;
+            p[2] = value.z;
+            p[3] = value.w;
+        }
+    ++version_;
+    return at + kPadding;
+}
+
+glm::vec4 SpriteAtlas::UvOf(glm::ivec4 rect) const {
+    auto w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
+    return {static_cast<float>(rect.x) / w, 1.0f - static_cast<float>(rect.y) / h, static_cast<float>(rect.x + rect.z) / w,
+            1.0f - static_cast<float>(rect.y + rect.w) / h};
+}
+
+bool SpriteAtlas::Add(const std::string& name, const Bitmap& image, const SpriteStyle& style) {
+    std::optional<glm::ivec2> at = Copy(spriteShelves_, image);
+    if (!at) {
+        Log::Error("UI sprite \"" + name + "\" (" + std::to_string(image.width) + " x " + std::to_string(image.height) +
+                   " pixels) does not fit in the sprite atlas; it is left out");
+        return false;
+    }
+    Sprite sprite;
+    sprite.name = name;
+    sprite.pixels = {at->x, at->y, image.width, image.height};
+    sprite.uv = UvOf(sprite.pixels);
+    sprite.style = style;
+    sprites_.insert_or_assign(name, std::move(sprite));
+    return true;
+}
+
+std::optional<glm::vec4> SpriteAtlas::AddGlyph(const Bitmap& image) {
+    std::optional<glm::ivec2> at = Copy(glyphShelves_, image);
+    if (!at) return std::nullopt;
+    return UvOf({at->x, at->y, image.width, image.height});
+}
+
+void SpriteAtlas::ClearGlyphs() {
+    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(kSpriteRows) * kWidth * 4, pixels_.end(), std::uint8_t{0});
+    glyphShelves_ = Shelves{kSpriteRows, kHeight, 0, kSpriteRows, 0};
+    ++version_;
+}
+
+bool SpriteAtlas::LoadFile(const std::string& name, const std::filesystem::path& file) {
+    Bitmap bitmap;
+    try {
+        bitmap = ImageFile::ReadPng(file);
+    } catch (const std::runtime_error& error) {
+        Log::Error(std::string("UI sprite: ") + error.what());
+        return false;
+    }
+    return Add(name, bitmap);
+}
+
+int SpriteAtlas::LoadFolder(const std::string& resourceFolder) {
+    std::filesystem::path folder = Resources::Root() / resourceFolder;
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) return 0;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file() && entry.path().extension() == ".png") files.push_back(entry.path());
+    // The same packing on every machine, whatever order the file system lists.
+    std::sort(files.begin(), files.end());
+    int added = 0;
+    for (const auto& file : files) {
+        std::string name = (std::filesystem::path(resourceFolder) / file.stem()).generic_string();
+        if (LoadFile(name, file)) ++added;
+        else failedFiles_.insert(name);
+    }
+    return added;
+}
+
+const Sprite* SpriteAtlas::Find(std::string_view name) const {
+    auto it = sprites_.find(name);
+    return it == sprites_.end() ? nullptr : &it->second;
+}
+
+const Sprite& SpriteAtlas::Get(std::string_view name, std::string_view user) {
+    if (name.empty()) return *Find("shape:rect");
+    if (const Sprite* sprite = Find(name)) return *sprite;
+    std::string path = WithoutPngExtension(name);
+    if (const Sprite* sprite = Find(path)) return *sprite;
+    if (IsSafeResourcePath(path) && !failedFiles_.contains(path)) {
+        std::filesystem::path file = Resources::Root() / (path + ".png");
+        std::error_code error;
+        if (std::filesystem::is_regular_file(file, error)) {
+            if (LoadFile(path, file)) return *Find(path);
+            failedFiles_.insert(path);
+        }
+    }
+    if (warned_.insert(std::string(name)).second)
+        Log::Warning("UI sprite \"" + std::string(name) + "\" is unknown" +
+                     (user.empty() ? std::string() : " (used by " + std::string(user) + ")") +
+                     "; drawn as a magenta placeholder");
+    return *placeholder_;
+}
+
+std::vector<std::uint8_t> SpriteAtlas::BottomRowFirst() const {
+    std::vector<std::uint8_t> flipped(pixels_.size());
+    size_t row = static_cast<size_t>(kWidth) * 4;
+    for (int y = 0; y < kHeight; ++y)
+        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row), row,
+                    flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(kHeight - 1 - y) * row));
+    return flipped;
+}
+
+glm::u8vec4 SpriteAtlas::PixelAt(int x, int y) const {
+    const std::uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    return {p[0], p[1], p[2], p[3]};
+}
+
+glm::u8vec4 SpriteAtlas::SpritePixel(const Sprite& sprite, int x, int y) const {
+    return PixelAt(sprite.pixels.x + std::clamp(x, 0, sprite.pixels.z - 1), sprite.pixels.y + std::clamp(y, 0, sprite.pixels.w - 1));
+}

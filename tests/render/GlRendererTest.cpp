@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include <glm/gtc/constants.hpp>
+
+#include "platform/core/Scene.h"
+#include "platform/particles/ParticleSystem.h"
+#include "platform/render/Camera.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/window/Window.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+// A hidden window's context and the OpenGL renderer on it, current for the test, on desktop GL
+// and on GL ES (the phone's dialect); skipped where no display (not even an offscreen one) can
+// give such a context.
+class GlRendererTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        try {
+            WindowOptions options;
+            options.hidden = true;
+            options.size = {90, 160};
+            options.es = GetParam();
+            window = std::make_unique<Window>(options);
+            renderer = std::make_unique<GlRenderer>(0);
+        } catch (const std::exception& e) {
+            GTEST_SKIP() << "no such OpenGL context here: " << e.what();
+        }
+        renderer->SetOutputSize({90, 160});
+        active = std::make_unique<ActiveRenderer>(*renderer);
+    }
+    void TearDown() override {
+        active.reset();
+        renderer.reset();
+        window.reset();
+    }
+
+    GameObject* Object(const std::string& name, glm::vec3 position) {
+        GameObject* object = test.scene().CreateObject(name);
+        object->transform().SetPosition(position);
+        return object;
+    }
+    Camera* Eye() {
+        GameObject* eye = Object("Eye", {0, 0, 0});
+        eye->SetTag("MainCamera");
+        return eye->AddComponent<Camera>();
+    }
+    glm::vec3 Pixel(const Bitmap& frame, int x, int y) { return glm::vec3(frame.At(x, y)) / 255.0f; }
+
+    TestEngine test;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<ActiveRenderer> active;
+};
+
+Mesh Circle(glm::vec2 centre, float radius, int points) {
+    std::vector<glm::vec3> vertices{{centre, 0.0f}};
+    std::vector<std::uint32_t> triangles;
+    for (int i = 0; i < points; ++i) {
+        float a = 2.0f * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(points);
+        vertices.push_back({centre + radius * glm::vec2(std::cos(a), std::sin(a)), 0.0f});
+        triangles.insert(triangles.end(), {0u, static_cast<std::uint32_t>(1 + i), static_cast<std::uint32_t>(1 + (i + 1) % points)});
+    }
+    Mesh mesh;
+    mesh.SetVertices(vertices);
+    mesh.SetTriangles(triangles);
+    return mesh;
+}
+
+int CountDark(const Bitmap& b) {
+    int n = 0;
+    for (size_t i = 0; i < b.pixels.size(); i += 4)
+        if (b.pixels[i] < 128) ++n;
+    return n;
+}
+}  // namespace
+
+TEST_P(GlRendererTest, DrawsTheSkyBehindAndALitMeshInFrontWithItsThemeColour) {
+    Eye();
+    Object("Sun", {0, 0, 0})->transform().SetEulerAngles({0, 0, 0});  // shining along +z, at the box's face
+    test.scene().FindObjectByName("Sun")->AddComponent<Light>()->ambientColor = {0.2f, 0.2f, 0.2f, 1};
+    auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+    settings->fog = false;
+    settings->heightFog = false;
+    settings->skyColorLow = {1, 1, 0, 1};
+    settings->skyColorHigh = {0, 0, 1, 1};
+    auto paint = std::make_shared<Material>("Lit");
+    paint->SetColor({1, 0, 0, 1});
+    paint->SetColor("_SpecColor", {1, 1, 1, 0});
+    auto* box = Object("Box", {0, 0, 5})->AddComponent<MeshRenderer>();
+    box->mesh = Primitives::Shared("box");
+    box->sharedMaterial = paint;
+    auto* behind = Object("Behind", {0, 0, -5})->AddComponent<MeshRenderer>();
+    behind->mesh = Primitives::Shared("box");
+
+    renderer->RenderFrame(test.scene());
+    Bitmap frame = renderer->ReadFrame();
+    ASSERT_EQ(frame.width, 90);
+    ASSERT_EQ(frame.height, 160);
+    EXPECT_EQ(renderer->stats().meshes, 1);
+    EXPECT_EQ(renderer->stats().culled, 1);
+    EXPECT_EQ(renderer->stats().drawCalls, 2) << "the box and the sky";
+
+    // The face towards the camera faces the light head on: full red.
+    glm::vec3 centre = Pixel(frame, 45, 80);
+    EXPECT_NEAR(centre.x, 1.0f, 0.02f);
+    EXPECT_LT(centre.y, 0.05f);
+    // Sky: blue towards the top, yellow towards the horizon.
+    glm::vec3 top = Pixel(frame, 45, 0), low = Pixel(frame, 45, 60);
+    EXPECT_GT(top.z, low.z + 0.2f);
+    EXPECT_GT(low.x, top.x + 0.2f);
+
+    // A theme changes the shared material: the next frame shows it.
+    paint->SetColor({0, 1, 0, 1});
+    renderer->RenderFrame(test.scene());
+    EXPECT_GT(Pixel(renderer->ReadFrame(), 45, 80).y, 0.95f);
+}
+
+TEST_P(GlRendererTest, TheMaskOnTheDeviceMatchesTheCpuOneAndHidesTheDugFace) {
+    RenderTexture mask(64, 64);
+    mask.Clear({1, 1, 1, 1});
+    Material brush("MaskBrush");
+    brush.SetVector("_ScaleOffset", {10, 20, 8, 4});
+    Mesh circle = Circle({12, 21}, 1.0f, 32);
+    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 0);
+    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 1);
+    Bitmap dug = mask.ReadPixels();
+    EXPECT_EQ(dug.At(16, 16), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_EQ(dug.At(16, 47), glm::u8vec4(255, 255, 255, 255));
+    double area = glm::pi<double>() * 8 * 16;
+    EXPECT_NEAR(CountDark(dug), area, area * 0.05);
+
+    // The dig face: a quad whose uvs span the mask, drawn with it. Where the mask is dug the
+    // face is not drawn and the sky shows through.
+    Camera* eye = Eye();
+    auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+    settings->fog = settings->heightFog = false;
+    settings->skyColorLow = settings->skyColorHigh = {0, 0, 1, 1};
+    auto face = std::make_shared<Material>("LitMasked");
+    face->SetColor({1, 1, 1, 1});
+    face->SetTexture("_MaskTex", std::shared_ptr<const Texture>(&mask, [](const Texture*) {}));
+    GameObject* quad = Object("Face", {0, 0, 3});
+    quad->transform().SetLocalScale({2, 2, 1});
+    auto* renderer3d = quad->AddComponent<MeshRenderer>();
+    renderer3d->mesh = Primitives::Shared("quad");
+    renderer3d->sharedMaterial = face;
+    renderer->RenderFrame(test.scene());
+    Bitmap frame = renderer->ReadFrame();
+    // The quad spans (-1, -1) to (1, 1): its uv (0.25, 0.25) is dug, blue sky shows there; at
+    // (0.75, 0.75) the face is drawn.
+    auto at = [&](glm::vec3 world) {
+        glm::vec3 v = eye->WorldToViewportPoint(world, renderer->aspect());
+        return Pixel(frame, static_cast<int>(v.x * 90), static_cast<int>((1.0f - v.y) * 160));
+    };
+    glm::vec3 hole = at({-0.5f, -0.5f, 3}), solid = at({0.5f, 0.5f, 3});
+    EXPECT_GT(hole.z, 0.9f);
+    EXPECT_LT(hole.x, 0.1f);
+    EXPECT_GT(solid.x, 0.2f) << "the face, not sky";
+}
+
+TEST_P(GlRendererTest, OverlayPassesDrawOnTopInCanvasUnits) {
+    Eye();
+    Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>()->skyColorLow = {0, 0, 0, 1};
+    auto glyphs = std::make_shared<Texture2D>(2, 1, TextureFormat::R8);
+    glyphs->SetTexels({255, 0});
+    glyphs->filter = TextureFilter::Nearest;
+    int passes = 0;
+    renderer->AddOverlayPass([&](OverlayContext& context, Scene&) {
+        ++passes;
+        EXPECT_EQ(context.screenSize(), glm::ivec2(90, 160));
+        context.SetCanvasSize({1080, 1920});
+        // The top-left quarter of the canvas in white; below it an R8 texture: white where the
+        // texel is 255, nothing where it is 0.
+        context.DrawQuad({0, 0, 540, 960}, {1, 1, 1, 1});
+        context.DrawQuad({0, 960, 1080, 960}, {1, 1, 1, 1}, glyphs.get());
+    });
+    renderer->RenderFrame(test.scene());
+    EXPECT_EQ(passes, 1);
+    Bitmap frame = renderer->ReadFrame();
+    EXPECT_GT(Pixel(frame, 10, 10).x, 0.95f);
+    EXPECT_LT(Pixel(frame, 80, 10).x, 0.5f) << "right of the quad";
+    EXPECT_GT(Pixel(frame, 10, 150).x, 0.95f) << "the texel of 255";
+    EXPECT_LT(Pixel(frame, 80, 150).x, 0.5f) << "the texel of 0";
+}
+
+TEST_P(GlRendererTest, ParticlesAreSoftCameraFacingDotsInTheirColour) {
+    Eye();
+    Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>()->skyColorLow = {0, 0, 0, 1};
+    GameObject* puff = Object("Puff", {0, 0, 4});
+    auto* system = puff->AddComponent<ParticleSystem>();
+    system->playOnAwake = false;
+    system->emissionRate = 0;
+    system->startSpeed = 0.0f;
+    system->startSize = 1.5f;
+    system->startLifetime = 10.0f;
+    system->startColor = {1, 0, 0, 1};
+    system->Emit(1);
+    ASSERT_EQ(system->particleCount(), 1);
+
+    renderer->RenderFrame(test.scene());
+    Bitmap frame = renderer->ReadFrame();
+    EXPECT_EQ(renderer->stats().drawCalls, 2) << "the sky and one batch of particles";
+    glm::vec3 centre = Pixel(frame, 45, 80);
+    EXPECT_GT(centre.x, 0.6f);
+    EXPECT_LT(centre.y, 0.2f);
+    // Soft towards its edge: a quarter of the size off the centre is fainter, but still red.
+    glm::vec3 off = Pixel(frame, 45 + 8, 80);
+    EXPECT_LT(off.x, centre.x);
+    EXPECT_GT(off.x, off.z);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, GlRendererTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Es30" : "Desktop33"; });
