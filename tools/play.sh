@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it. Without a display (and until the
-# window arrives) it plays a scripted session headless and prints what happened.
+# Installs what is missing, builds the game and starts it: in a window when there is a display,
+# otherwise as a scripted session played headless that prints what happened.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +9,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build --target sidelane sidelane-author
 
 data="${SIDELANE_DATA_DIR:-build/play-data}"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${CI:-}" != "true" ]; then
+  exec ./build/sidelane --data-dir "$data" "$@"
+fi
 ./build/sidelane --headless --seconds 40 --data-dir "$data" --input Resources/Scripts/DemoSession.txt "$@"
 echo "stored values after the session:"
 ./build/sidelane-author prefs --data-dir "$data"

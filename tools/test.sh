@@ -18,4 +18,12 @@ fi
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja "${flags[@]}" > /dev/null
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+if [ "$build" = build-sanitize ]; then
+  # The system's OpenGL driver (Mesa) keeps allocations until the process ends, in a module that
+  # is unloaded before the leak check can name it: the tests that draw run without the leak check.
+  drawing='Gl|Screenshot|Screens'
+  ctest --test-dir "$build" --output-on-failure -j "$jobs" -E "$drawing"
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 ctest --test-dir "$build" --output-on-failure -j "$jobs" -R "$drawing"
+else
+  ctest --test-dir "$build" --output-on-failure -j "$jobs"
+fi
