@@ -2,12 +2,26 @@
 
 #include "session/GameControl.h"
 
-void CharacterBehaviour::ChangeCanPlay(bool newCanPlay) { canPlay_ = newCanPlay; }
+// A racer without a tool holder or a body (a stand-in figure of a ready-made level) is frozen and
+// freed by its flag alone; a tool built without a body of its own moves with the racer's.
+void CharacterBehaviour::ChangeCanPlay(bool newCanPlay) {
+    canPlay_ = newCanPlay;
+    if (currentToolSwitch)
+        for (ToolObject& tool : currentToolSwitch->tools)
+            if (tool.toolRb) tool.toolRb->SetKinematic(!canPlay_);
+    if (mainRb) mainRb->SetKinematic(!canPlay_);
+}
 
 void CharacterBehaviour::FinishRace(int finPlace) {
     currentPlace = finPlace;
+    if (currentToolSwitch)
+        for (ToolObject& tool : currentToolSwitch->tools) tool.SetActive(false);
     ChangeCanPlay(false);
     FinishAnim->Play(GameControl::I()->finishLevelAnim);
 }
 
-void CharacterBehaviour::ActivateDeactivateTools(bool bo) { toolsVisible_ = bo; }
+void CharacterBehaviour::ActivateDeactivateTools(bool bo) {
+    toolsVisible_ = bo;
+    if (currentToolSwitch)
+        for (ToolObject& tool : currentToolSwitch->tools) tool.SwitchToolVisibility(bo);
+}

@@ -2,15 +2,20 @@
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Component.h"
+#include "platform/physics/Rigidbody.h"
+#include "racers/ToolSwitch.h"
 
-// Base of every racer: its run flag, its place and its two animators. The tool holder and the
-// physics body join it with the racers work.
+// Base of every racer. A racer has no movement code: its body moves under gravity, contacts and
+// what its tools and the track do to it. It decides only which tool it holds, and it is frozen
+// until the race starts and again once it has finished.
 class CharacterBehaviour : public Component {
 public:
     Ref<Animator> FinishAnim;
     Ref<Animator> StartAnim;
+    Ref<ToolSwitch> currentToolSwitch;
+    Ref<Rigidbody> mainRb;
     int currentPlace = -1;
-    bool isBot = false;
+    bool isBot = false;  // set in the template; nothing reads it
 
     virtual void ChangeCanPlay(bool newCanPlay);
     virtual void FinishRace(int finPlace);
@@ -22,6 +27,8 @@ public:
     void Fields(FieldVisitor& visit) override {
         visit("FinishAnim", FinishAnim);
         visit("StartAnim", StartAnim);
+        visit("currentToolSwitch", currentToolSwitch);
+        visit("mainRb", mainRb);
         visit("currentPlace", currentPlace);
         visit("isBot", isBot);
     }

@@ -6,9 +6,8 @@
 #include "level/LevelScript.h"
 #include "platform/app/PlatformTypes.h"
 #include "platform/core/TypeRegistry.h"
-#include "pooling/ObjectPooler_Old.h"
-#include "racers/CharacterBehaviour.h"
-#include "racers/PlayerBehaviour.h"
+#include "pooling/RegisterPoolingTypes.h"
+#include "racers/RegisterRacerTypes.h"
 #include "session/CameraManager.h"
 #include "session/FadeIn.h"
 #include "session/FollowZ.h"
@@ -68,15 +67,10 @@ void RegisterGameTypes() {
     types.Register<SettingDropDown>("SettingDropDown").Method("Change", &SettingDropDown::Change);
 
     types.Register<LevelScript>("LevelScript");
-    types.Register<CharacterBehaviour>("CharacterBehaviour")
-        .Method("ChangeCanPlay", &CharacterBehaviour::ChangeCanPlay)
-        .Method("FinishRace", &CharacterBehaviour::FinishRace);
-    types.Register<PlayerBehaviour>("PlayerBehaviour")
-        .Method("ChangeCanPlay", &PlayerBehaviour::ChangeCanPlay)
-        .Method("FinishRace", &PlayerBehaviour::FinishRace);
+    RegisterRacerTypes();
 
     types.Register<OpenThemeManager>("OpenThemeManager").Method("StartEndUI", &OpenThemeManager::StartEndUI);
-    types.Register<ObjectPooler_Old>("ObjectPooler_Old").Method("ResetPooler", &ObjectPooler_Old::ResetPooler);
+    RegisterPoolingTypes();
     types.Register<AnalyticsManager>("AnalyticsManager")
         .Method("StartEvent", &AnalyticsManager::StartEvent)
         .Method("WinEvent", &AnalyticsManager::WinEvent)

@@ -1,0 +1,12 @@
+#include "racers/ButtonHolder.h"
+
+void ButtonHolder::setActive(bool isActive, bool /*tempBump: not used*/) {
+    buttonTransform->gameObject()->SetActive(isActive);
+}
+
+void ButtonHolder::ChangeTool(const std::string& newImg, int index) {
+    img->SetSprite(newImg);
+    toolindex = index;
+}
+
+void ButtonHolder::ChangeImage(const std::string& newImg) { img->SetSprite(newImg); }

@@ -1,0 +1,43 @@
+#include "racers/EnemyBehaviour.h"
+
+#include "platform/core/Random.h"
+#include "platform/core/Time.h"
+
+void EnemyBehaviour::ChangeCanPlay(bool newCanPlay) {
+    CharacterBehaviour::ChangeCanPlay(newCanPlay);
+    if (!canPlay_) {
+        if (fixedToolRoutine) StopRoutine(fixedToolRoutine);
+        if (randomSwitchRoutine) StopRoutine(randomSwitchRoutine);
+        StopAllRoutines();
+    } else {
+        if (randomSwitchRoutine) StopRoutine(randomSwitchRoutine);
+        randomSwitchRoutine = StartRoutine(RandomSwitch());
+    }
+}
+
+// The wait is in scaled seconds stretched by the scale read as it starts, so the interval lasts
+// minTime to maxTime real seconds in slow motion too. The oar (index 4) is never picked here.
+Routine EnemyBehaviour::RandomSwitch() {
+    while (true) {
+        currentToolSwitch->Toolswitch(Random::Range(0, 4));
+        float s = Time::timeScale();
+        co_await WaitSeconds(Random::Range(minTime * s, maxTime * s));
+    }
+}
+
+Routine EnemyBehaviour::FixedTool(int toolNo, float time) {
+    if (randomSwitchRoutine) StopRoutine(randomSwitchRoutine);
+    currentToolSwitch->Toolswitch(toolNo);
+    co_await WaitSeconds(time * Time::timeScale());
+    if (canPlay_) {
+        // Freeing the bot again during the forced period has already restarted random switching;
+        // exactly one random routine may run.
+        if (randomSwitchRoutine) StopRoutine(randomSwitchRoutine);
+        randomSwitchRoutine = StartRoutine(RandomSwitch());
+    }
+}
+
+void EnemyBehaviour::startFixedTool(int toolNo, float time) {
+    if (fixedToolRoutine) StopRoutine(fixedToolRoutine);
+    if (canPlay_) fixedToolRoutine = StartRoutine(FixedTool(toolNo, time));
+}

@@ -1,0 +1,24 @@
+#include "racers/FixedTool.h"
+
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/tween/Tweens.h"
+#include "racers/EnemyBehaviour.h"
+#include "session/GameManager.h"
+
+void FixedTool::CallFixedTool(Collider& other) {
+    if (!other.GetComponent<EnemyBehaviour>() || !isDelayDone || !GameManager::CanPlay) return;
+    GivenDelayTime = Random::Range(minFixedToolDelay, maxFixedToolDelay);
+    isDelayDone = false;
+    Ref<FixedTool> self = this;
+    Ref<GameObject> bot = other.gameObject();
+    Tweens::DelayedCall(GivenDelayTime, [self, bot] {
+        if (!self) return;  // the volume went with its level
+        // The cooldown is set going first so that the volume reopens whatever the forcing does.
+        Tweens::DelayedCall(self->CooldownTime, [self] {
+            if (self) self->isDelayDone = true;
+        });
+        if (EnemyBehaviour* enemy = bot ? bot->GetComponent<EnemyBehaviour>() : nullptr)
+            enemy->startFixedTool(self->fixedToolİndex, self->time);
+    });
+}

@@ -1,0 +1,210 @@
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "platform/core/Random.h"
+#include "racers/EnemyBehaviour.h"
+#include "racers/FixedTool.h"
+#include "racers/PlayerBehaviour.h"
+#include "session/GameControl.h"
+#include "tests/racers/RacerFixture.h"
+
+namespace {
+
+class RacerTest : public RacerWorld {
+protected:
+    TestRacer MakeBot(const std::string& name, glm::vec3 position, float minTime = 100.0f, float maxTime = 100.0f) {
+        return MakeRacer<EnemyBehaviour>(name, "enemy", position, [&](TestRacer& r) {
+            r.as<EnemyBehaviour>().minTime = minTime;
+            r.as<EnemyBehaviour>().maxTime = maxTime;
+        });
+    }
+
+    FixedTool& MakeFixedToolVolume(glm::vec3 position) {
+        FixedTool& volume = *MakeVolume("Untagged", position, glm::vec3(4, 2, 2), true)->AddComponent<FixedTool>();
+        volume.fixedToolİndex = 4;
+        volume.time = 5.0f;
+        volume.minFixedToolDelay = volume.maxFixedToolDelay = 0.5f;
+        volume.CooldownTime = 1.0f;
+        return volume;
+    }
+};
+
+TEST_F(RacerTest, FreezingMakesEveryBodyKinematicAndFreeingMakesThemDynamic) {
+    TestRacer r = MakeRacer<CharacterBehaviour>("Racer", "Player", glm::vec3(0));
+    test.Frame();
+    for (bool canPlay : {false, true}) {
+        SCOPED_TRACE(canPlay);
+        r.racer->ChangeCanPlay(canPlay);
+        EXPECT_EQ(r.racer->canPlay(), canPlay);
+        EXPECT_EQ(r.body->isKinematic, !canPlay);
+        for (const ToolObject& tool : r.tools->tools) EXPECT_EQ(tool.toolRb->isKinematic, !canPlay);
+    }
+}
+
+TEST_F(RacerTest, HidingToolsSwitchesOnlyTheirRenderers) {
+    TestRacer r = MakeRacer<CharacterBehaviour>("Racer", "Player", glm::vec3(0));
+    test.Frame();
+    r.racer->ActivateDeactivateTools(false);
+    EXPECT_FALSE(r.racer->toolsVisible());
+    for (const ToolObject& tool : r.tools->tools) EXPECT_FALSE(tool.renders.at(0)->enabled());
+    EXPECT_TRUE(r.tool(0)->activeSelf()) << "the held tool keeps working while hidden";
+    r.racer->ActivateDeactivateTools(true);
+    for (const ToolObject& tool : r.tools->tools) EXPECT_TRUE(tool.renders.at(0)->enabled());
+}
+
+TEST_F(RacerTest, FinishingRecordsThePlaceRemovesTheToolsFreezesAndPlaysTheFinishState) {
+    GameControl& control = *scene().CreateObject("Control")->AddComponent<GameControl>();
+    control.finishLevelAnim = "Dance";
+    TestRacer bot = MakeBot("Bot", glm::vec3(0), 0.5f, 0.5f);
+    test.Frame();
+    bot.racer->ChangeCanPlay(true);
+    ASSERT_EQ(bot.root->GetComponent<EnemyBehaviour>()->randomSwitchRoutine.running(), true);
+
+    bot.racer->FinishRace(2);
+    EXPECT_EQ(bot.racer->currentPlace, 2);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(bot.tool(i)->activeSelf());
+    EXPECT_FALSE(bot.racer->canPlay());
+    EXPECT_TRUE(bot.body->isKinematic);
+    EXPECT_EQ(bot.finishAnim->currentState(), "Dance");
+    size_t spawns = Spawns().size();
+    test.RunFor(2.0);
+    EXPECT_EQ(Spawns().size(), spawns) << "a finished bot switches no more";
+}
+
+TEST_F(RacerTest, BotSwitchesAtRandomIntervalsOfRealSecondsInSlowMotionAndNeverPicksTheOar) {
+    Random::Seed(7);
+    TestRacer bot = MakeBot("Bot", glm::vec3(0), 1.0f, 2.0f);
+    test.Frame();
+    bot.racer->ChangeCanPlay(false);
+    Time::SetTimeScale(0.5f);
+    size_t before = Spawns().size();
+    bot.racer->ChangeCanPlay(true);
+    ASSERT_EQ(Spawns().size(), before + 1) << "freeing a bot switches at once";
+
+    bool heldTheOar = false;
+    for (int frame = 0; frame < 30 * 60; ++frame) {
+        test.Frame();
+        heldTheOar = heldTheOar || bot.held() == ToolType::Oar;
+    }
+    EXPECT_FALSE(heldTheOar);
+    std::vector<SpawnProbe::Start> spawns = Spawns();
+    spawns.erase(spawns.begin(), spawns.begin() + static_cast<long>(before));
+    ASSERT_GE(spawns.size(), 12u);
+    double shortest = 10.0, longest = 0.0;
+    for (size_t i = 1; i < spawns.size(); ++i) {
+        double interval = spawns[i].realtime - spawns[i - 1].realtime;
+        shortest = std::min(shortest, interval);
+        longest = std::max(longest, interval);
+    }
+    double frame = test.frameTime();
+    EXPECT_GE(shortest, 1.0 - frame);
+    EXPECT_LE(longest, 2.0 + frame);
+    EXPECT_GT(longest - shortest, 0.3) << "the interval is drawn anew each time";
+}
+
+TEST_F(RacerTest, FrozenBotKeepsItsForcedToolAndSwitchesAgainOnlyWhenFreed) {
+    TestRacer bot = MakeBot("Bot", glm::vec3(0), 0.5f, 0.5f);
+    test.Frame();
+    auto& enemy = bot.as<EnemyBehaviour>();
+    enemy.startFixedTool(4, 1.0f);
+    EXPECT_EQ(bot.held(), ToolType::Oar);
+    enemy.ChangeCanPlay(false);
+    EXPECT_FALSE(enemy.fixedToolRoutine.running());
+    EXPECT_FALSE(enemy.randomSwitchRoutine.running());
+    size_t spawns = Spawns().size();
+    test.RunFor(3.0);
+    EXPECT_EQ(bot.held(), ToolType::Oar);
+    EXPECT_EQ(Spawns().size(), spawns);
+
+    enemy.startFixedTool(1, 1.0f);
+    EXPECT_EQ(bot.held(), ToolType::Oar) << "a frozen bot is not forced";
+    enemy.ChangeCanPlay(true);
+    EXPECT_NE(bot.held(), ToolType::Oar);
+    EXPECT_EQ(Spawns().size(), spawns + 1);
+}
+
+TEST_F(RacerTest, ForcedToolLastsItsRealTimeThenRandomSwitchingResumes) {
+    TestRacer bot = MakeBot("Bot", glm::vec3(0));
+    test.Frame();
+    bot.racer->ChangeCanPlay(true);
+    Time::SetTimeScale(0.5f);
+    bot.as<EnemyBehaviour>().startFixedTool(4, 2.0f);
+    double forcedFor = test.RunUntil([&] { return bot.held() != ToolType::Oar; }, 5.0);
+    EXPECT_NEAR(forcedFor, 2.0, 2 * test.frameTime());
+}
+
+TEST_F(RacerTest, FixedToolVolumeForcesOnlyTheFirstOfTwoBotsUntilItsCooldownEnds) {
+    FixedTool& volume = MakeFixedToolVolume(glm::vec3(0, 0, 5));
+    TestRacer first = MakeBot("First", glm::vec3(0, 0, 0));
+    TestRacer second = MakeBot("Second", glm::vec3(0, 0, -1.5f));
+    test.Frame();
+    GameManager::CanPlay = true;
+    for (TestRacer* bot : {&first, &second}) {
+        bot->racer->ChangeCanPlay(true);
+        bot->body->SetVelocity(glm::vec3(0, 0, 5));
+    }
+
+    // The first bot touches the volume after 0.7 s, the second 0.3 s later; both pass through.
+    double forcedAt = test.RunUntil([&] { return first.held() == ToolType::Oar; }, 3.0);
+    EXPECT_NEAR(forcedAt, 0.7 + 0.5, 0.1);
+    EXPECT_FALSE(volume.isDelayDone);
+    EXPECT_FLOAT_EQ(volume.GivenDelayTime, 0.5f);
+    double reopenedAfter = test.RunUntil([&] { return volume.isDelayDone; }, 3.0);
+    EXPECT_NEAR(reopenedAfter, 1.0, 0.05);
+    EXPECT_NE(second.held(), ToolType::Oar) << "the second bot came while the volume was closed";
+    EXPECT_EQ(first.held(), ToolType::Oar);
+
+    // Once open again, the next bot to enter is forced.
+    second.root->transform().SetPosition(glm::vec3(0, 0, 2));
+    test.RunFor(1.0);
+    EXPECT_EQ(second.held(), ToolType::Oar);
+}
+
+TEST_F(RacerTest, FixedToolVolumeIgnoresThePlayerAndAStoppedRaceAndSurvivesALostBot) {
+    FixedTool& volume = MakeFixedToolVolume(glm::vec3(0, 0, 50));
+    TestRacer player = MakeRacer<PlayerBehaviour>("Player", "Player", glm::vec3(0));
+    TestRacer bot = MakeBot("Bot", glm::vec3(5, 0, 0));
+    test.Frame();
+    Collider& playerCollider = *player.root->GetComponent<BoxCollider>();
+    Collider& botCollider = *bot.root->GetComponent<BoxCollider>();
+
+    volume.CallFixedTool(botCollider);
+    EXPECT_TRUE(volume.isDelayDone) << "not while the race is stopped";
+    GameManager::CanPlay = true;
+    volume.CallFixedTool(playerCollider);
+    EXPECT_TRUE(volume.isDelayDone) << "the player never triggers it";
+
+    bot.racer->ChangeCanPlay(true);
+    volume.CallFixedTool(botCollider);
+    EXPECT_FALSE(volume.isDelayDone);
+    Destroy(bot.racer);
+    test.RunFor(1.6);
+    EXPECT_NE(bot.held(), ToolType::Oar);
+    EXPECT_TRUE(volume.isDelayDone) << "the cooldown follows even when nothing was forced";
+}
+
+struct PlaceCase {
+    int place;
+    int coinsGained;
+    bool wins;
+};
+
+TEST(PlayerBehaviourTest, PlaceDecidesTheBonusAndTheWin) {
+    for (PlaceCase c : {PlaceCase{1, 230, true}, PlaceCase{2, 130, true}, PlaceCase{3, 80, true}, PlaceCase{4, 0, false}}) {
+        SCOPED_TRACE(c.place);
+        GameScene s;
+        s.StartRace();
+        int count = s.levels().GetLevelCount();
+        s.ui().coinsGainedThisLevel = 30;
+        PlayerBehaviour& player = *s.level().playerChar;
+        player.FinishRace(c.place);
+        EXPECT_EQ(player.currentPlace, c.place);
+        EXPECT_FALSE(player.canPlay());
+        EXPECT_EQ(player.CoinsGained, c.coinsGained);
+        EXPECT_EQ(s.game().isWin, c.wins);
+        EXPECT_EQ(s.levels().GetLevelCount(), count + (c.wins ? 1 : 0));
+    }
+}
+
+}  // namespace
