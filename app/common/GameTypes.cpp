@@ -8,6 +8,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "pooling/RegisterPoolingTypes.h"
 #include "racers/RegisterRacerTypes.h"
+#include "session/ButtonBump.h"
 #include "session/CameraManager.h"
 #include "session/FadeIn.h"
 #include "session/FollowZ.h"
@@ -60,6 +61,7 @@ void RegisterGameTypes() {
     types.Register<CameraManager>("CameraManager");
     types.Register<WinUIDelays>("WinUIDelays").Method("StartJob", &WinUIDelays::StartJob);
     types.Register<FadeIn>("FadeIn");
+    types.Register<ButtonBump>("ButtonBump").Method("buttonBump", &ButtonBump::buttonBump);
     types.Register<TacManager>("TacManager").Method("ClearTrans", &TacManager::ClearTrans);
     types.Register<FollowZ>("FollowZ");
     types.Register<UIGOFolloeFinger>("UIGOFolloeFinger");

@@ -86,7 +86,7 @@ protected:
         for (int i = 0; i < 5; ++i) {
             GameObject* button = scene().CreateObject("Button" + std::to_string(i), row->gameObject());
             controller->ButtonHolders.push_back(
-                ButtonHolder{button->AddComponent<RectElement>(), 0, button->AddComponent<Image>()});
+                ButtonHolder{button->AddComponent<RectElement>(), 0, button->AddComponent<Image>(), nullptr});
             auto* click = button->AddComponent<Button>();
             click->onClick.calls = {BoundCall{managers, "SwitchToolController", "SwitchButtonClickedAt", {i}}};
             controller->buttonSprites.push_back("s" + std::to_string(i));

@@ -87,3 +87,20 @@ TEST(SettingDropDownTest, OpeningAndClosingReturnsTheButtonsHome) {
     EXPECT_FLOAT_EQ(dropDown->_down->alpha, 0.0f);
 }
 }  // namespace
+
+#include "racers/SwitchToolController.h"
+#include "session/ButtonBump.h"
+
+namespace {
+TEST(ButtonBumpTest, GrowsThenSettlesAtThePressedScale) {
+    TestEngine test;
+    auto* controller = test.scene().CreateObject("tools")->AddComponent<SwitchToolController>();
+    controller->PressedScale = 0.9f;
+    auto* bump = test.scene().CreateObject("button")->AddComponent<ButtonBump>();
+    bump->buttonBump();
+    test.RunFor(0.4);
+    EXPECT_NEAR(bump->transform().localScale().x, 1.15f, 1e-3f);
+    test.RunFor(0.45);
+    EXPECT_EQ(bump->transform().localScale(), glm::vec3(0.9f, 0.9f, 1.0f));
+}
+}  // namespace
