@@ -3,6 +3,7 @@
 
 #include "app/common/GameTypes.h"
 #include "platform/app/GameRunner.h"
+#include "racers/RaceTrace.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -12,5 +13,5 @@ int main(int argc, char** argv) {
         std::cerr << "sidelane: " << e.what() << "\n";
         return 2;
     }
-    return GameRunner::Run(options, RegisterGameTypes);
+    return GameRunner::Run(options, RegisterGameTypes, RaceTrace::WriteLines);
 }

@@ -9,6 +9,7 @@ packages=(
   libepoxy-dev libstb-dev libgl1-mesa-dri xvfb xauth
   libfreetype-dev fonts-dejavu-core
   libbullet-dev
+  libopenal-dev
 )
 
 missing=()

@@ -22,6 +22,7 @@
 #include "session/LevelManager.h"
 #include "session/ProgressBarManager.h"
 #include "session/UIManager.h"
+#include "sound/RegisterSoundTypes.h"
 #include "themes/OpenThemeManager.h"
 
 void RegisterGameTypes() {
@@ -73,6 +74,7 @@ void RegisterGameTypes() {
 
     types.Register<OpenThemeManager>("OpenThemeManager").Method("StartEndUI", &OpenThemeManager::StartEndUI);
     RegisterPoolingTypes();
+    RegisterSoundTypes();
     types.Register<AnalyticsManager>("AnalyticsManager")
         .Method("StartEvent", &AnalyticsManager::StartEvent)
         .Method("WinEvent", &AnalyticsManager::WinEvent)

@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 #include "platform/app/InputScript.h"
+#include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/OpenAlBackend.h"
+#include "platform/audio/WavWriterBackend.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -30,6 +36,61 @@ private:
     std::unique_ptr<Settings> settings_;
 };
 
+// Installs the audio backend for the run and puts the silent one back, whatever happens.
+class ActiveAudio {
+public:
+    explicit ActiveAudio(std::unique_ptr<AudioBackend> backend) { AudioBackend::SetCurrent(std::move(backend)); }
+    ~ActiveAudio() { AudioBackend::SetCurrent(nullptr); }
+    ActiveAudio(const ActiveAudio&) = delete;
+    ActiveAudio& operator=(const ActiveAudio&) = delete;
+};
+
+// The file of --audio-out; else the device of a windowed run; else silence on the clock.
+std::unique_ptr<AudioBackend> CreateAudio(const Options& options, bool windowed) {
+    if (options.audioOut) return std::make_unique<WavWriterBackend>(*options.audioOut);
+    if (windowed) return OpenAlBackend::Open();
+    return nullptr;
+}
+
+void RunFrame(Engine& engine, double delta) {
+    engine.Frame(delta);
+    AudioBackend::Current().Update(engine.clock().realtime);
+}
+
+// The file of --trace: the game's writer adds its lines every 0.5 s of real time, and they are
+// flushed at once so that a run that ends badly still leaves them. A file that cannot be opened
+// stops the run before it starts; one that fails later ends the trace, not the game.
+class TraceFile {
+public:
+    TraceFile(const std::filesystem::path& file, GameRunner::TraceWriter writer)
+        : out_(file, std::ios::out | std::ios::trunc), writer_(std::move(writer)), file_(file) {
+        if (!writer_) throw std::invalid_argument("--trace: this program has nothing to trace");
+        if (!out_) throw std::runtime_error("--trace: cannot write " + file.string());
+    }
+
+    void Sample(Engine& engine) {
+        double now = engine.clock().realtime;
+        if (failed_ || now + 1e-9 < next_) return;
+        while (next_ <= now + 1e-9) next_ += kInterval;
+        try {
+            writer_(engine.scene(), now, out_);
+            out_.flush();
+            if (!out_) throw std::runtime_error("the file cannot be written");
+        } catch (const std::exception& e) {
+            failed_ = true;
+            Log::Error("--trace: " + file_.string() + ": " + e.what() + "; the trace stops here");
+        }
+    }
+
+private:
+    static constexpr double kInterval = 0.5;
+    std::ofstream out_;
+    GameRunner::TraceWriter writer_;
+    std::filesystem::path file_;
+    double next_ = kInterval;
+    bool failed_ = false;
+};
+
 bool IsNumber(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -41,7 +102,7 @@ long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> sec
     double delta = 1.0 / 60.0;  // the first frame has no previous one to measure from
     long frames = 0;
     while (!display.closeRequested() && !(seconds && engine.clock().unscaledTime + 1e-9 >= *seconds)) {
-        engine.Frame(delta);
+        RunFrame(engine, delta);
         ++frames;
         display.Pace();
         auto now = Clock::now();
@@ -52,7 +113,7 @@ long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> sec
 }
 }  // namespace
 
-int GameRunner::Run(const Options& options, const std::function<void()>& registerTypes) {
+int GameRunner::Run(const Options& options, const std::function<void()>& registerTypes, const TraceWriter& trace) {
     if (options.help) {
         std::cout << Options::Usage();
         return 0;
@@ -66,6 +127,8 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
 
         std::optional<InputScript> script;
         if (options.input) script = InputScript::Parse(*options.input);
+        std::optional<TraceFile> traceFile;
+        if (options.trace) traceFile.emplace(*options.trace, trace);
 
         if (!options.headless) Haptics::SetBackend(Haptics::CreateSdlBackend());
         registerTypes();
@@ -75,12 +138,17 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         std::unique_ptr<GameDisplay> display = GameDisplay::Open(options);
         bool windowed = display && display->windowed();
 
+        // Every run starts with the authored volumes: mute switches are not kept between runs.
+        AudioMixer::ResetMain();
+        ActiveAudio audio(CreateAudio(options, windowed));
         Engine engine;
         engine.SetInputHandler([&] {
             Input::BeginFrame();
             if (display) display->PumpInput(engine.scene());
             if (script) script->Update(engine.scene(), engine.clock().unscaledTime);
             UiEvents::Process(engine.scene());
+            // Once a frame, after its physics steps: where the racers have got to.
+            if (traceFile) traceFile->Sample(engine);
         });
         if (display) engine.SetRenderHandler([&] { display->Render(engine.scene(), engine.clock()); });
         if (options.scene.empty())
@@ -90,6 +158,7 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         else
             engine.LoadScene(options.scene);
         Log::Info("scene \"" + engine.scenePath() + "\" loaded");
+        AudioBackend::Current().Update(engine.clock().realtime);  // what the scene's start plays
 
         int status = 0;
         if (windowed) {
@@ -101,9 +170,10 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
             double frame = 1.0 / options.fps;
             long frames = static_cast<long>(std::ceil(seconds * options.fps - 1e-9));
             if (display) frames = std::max(frames, 1L);
-            for (long i = 0; i < frames; ++i) engine.Frame(frame);
+            for (long i = 0; i < frames; ++i) RunFrame(engine, frame);
             Log::Info("stopped after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s)");
         }
+        AudioBackend::Current().Finish();
         if (display)
             for (const Options::Screenshot& shot : display->pendingScreenshots()) {
                 Log::Error("screenshot " + shot.file.string() + " at " + std::to_string(shot.at) +

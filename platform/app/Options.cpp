@@ -39,6 +39,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
             options.logFile = value();
         } else if (arg == "--input") {
             options.input = value();
+        } else if (arg == "--trace") {
+            options.trace = value();
         } else if (arg == "--seed") {
             const std::string& text = value();
             char* end = nullptr;
@@ -74,6 +76,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
                 throw std::invalid_argument("--size: \"" + text + "\" is not WIDTHxHEIGHT in pixels (16 to 8192 each)");
             options.width = w;
             options.height = h;
+        } else if (arg == "--audio-out") {
+            options.audioOut = value();
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
@@ -93,6 +97,8 @@ std::string Options::Usage() {
            "  --log-file FILE     write every log line to FILE\n"
            "  --input FILE        scripted input: '<s> press <Button>', '<s> key <name>',\n"
            "                      '<s> call <Component>.<Method> [args]'\n"
+           "  --trace FILE        one JSON line per racer every 0.5 s of real time: time,\n"
+           "                      racer, position, forward speed, held tool index\n"
            "  --seed N            seed of the random generator\n"
            "  --scene S           scene to start with: a build index or a path (default 0)\n"
            "  --resources DIR     folder of the authored data\n"
@@ -100,5 +106,6 @@ std::string Options::Usage() {
            "                      runs need a display, e.g. xvfb-run, and stop after the last\n"
            "                      one unless --seconds says otherwise)\n"
            "  --at S              when the preceding --screenshot is taken (default 0)\n"
-           "  --size WxH          window and screenshot size in pixels (default 540x960)\n";
+           "  --size WxH          window and screenshot size in pixels (default 540x960)\n"
+           "  --audio-out FILE    headless: mix every sound into FILE as 44.1 kHz stereo WAV\n";
 }

@@ -14,6 +14,8 @@ struct Options {
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> logFile;
     std::optional<std::filesystem::path> input;
+    // --trace FILE: the racers' positions, speeds and tools every 0.5 s of real time, as JSON lines.
+    std::optional<std::filesystem::path> trace;
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> resources;
     std::string scene;  // a build index or a scene path; empty = build index 0
@@ -27,6 +29,8 @@ struct Options {
     // --size WxH: the window, and the picture of screenshots, in pixels (a phone upright).
     int width = 540;
     int height = 960;
+    // --audio-out FILE.wav: a headless run mixes every sound it plays into this file.
+    std::optional<std::filesystem::path> audioOut;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the option.

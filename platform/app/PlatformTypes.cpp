@@ -1,6 +1,7 @@
 #include "platform/app/PlatformTypes.h"
 
 #include "platform/animation/RegisterAnimationTypes.h"
+#include "platform/audio/RegisterAudioTypes.h"
 #include "platform/physics/RegisterPhysicsTypes.h"
 #include "platform/render/RegisterRenderTypes.h"
 #include "platform/ui/RegisterUiTypes.h"
@@ -10,4 +11,5 @@ void RegisterPlatformTypes() {
     RegisterRenderTypes();
     RegisterAnimationTypes();
     RegisterPhysicsTypes();
+    RegisterAudioTypes();
 }

@@ -85,6 +85,7 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     state->owner = &owner;
     state->ownerLife = owner.life();
     routines_.push_back(state);
+    byOwner_[&owner].push_back(state);
     Resume(state);
     return RoutineHandle(state);
 }
@@ -100,12 +101,17 @@ void RoutineScheduler::Stop(RoutineState& state) {
 }
 
 void RoutineScheduler::StopAll(const Component& owner) {
-    for (size_t i = 0; i < routines_.size(); ++i)
-        if (routines_[i]->owner == &owner) Stop(*routines_[i]);
+    auto it = byOwner_.find(&owner);
+    if (it == byOwner_.end()) return;
+    std::vector<std::weak_ptr<RoutineState>> owned = std::move(it->second);
+    byOwner_.erase(it);
+    for (const auto& weak : owned)
+        if (auto state = weak.lock()) Stop(*state);
 }
 
 void RoutineScheduler::StopEverything() {
     for (size_t i = 0; i < routines_.size(); ++i) Stop(*routines_[i]);
+    byOwner_.clear();
     Sweep();
 }
 
@@ -193,6 +199,10 @@ void RoutineScheduler::Sweep() {
     if (!sweepNeeded_) return;
     sweepNeeded_ = false;
     std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished && !s->running; });
+    for (auto it = byOwner_.begin(); it != byOwner_.end();) {
+        std::erase_if(it->second, [](const std::weak_ptr<RoutineState>& s) { return s.expired(); });
+        it = it->second.empty() ? byOwner_.erase(it) : std::next(it);
+    }
 }
 
 size_t RoutineScheduler::activeCount() const {

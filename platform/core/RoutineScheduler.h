@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -46,6 +47,8 @@ private:
 
     const FrameClock& clock_;
     std::vector<std::shared_ptr<RoutineState>> routines_;
+    // The routines of each component, so that deactivating an object does not scan them all.
+    std::unordered_map<const Component*, std::vector<std::weak_ptr<RoutineState>>> byOwner_;
     long pass_ = 1;
     bool sweepNeeded_ = false;
 };

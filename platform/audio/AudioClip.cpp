@@ -1,0 +1,132 @@
+#include "platform/audio/AudioClip.h"
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "platform/resources/Resources.h"
+
+namespace {
+std::map<std::string, AudioClipRef>& Cache() {
+    static std::map<std::string, AudioClipRef> cache;
+    return cache;
+}
+
+std::uint32_t ReadU32(const std::string& bytes, size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+std::uint16_t ReadU16(const std::string& bytes, size_t at) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::string ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LoadError(file.string() + ": no such sound file");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+constexpr std::uint16_t kFormatPcm = 1;
+constexpr std::uint16_t kFormatExtensible = 0xFFFE;
+}  // namespace
+
+AudioClipRef AudioClip::FromWav(const std::string& bytes, const std::string& where, const std::string& path) {
+    auto fail = [&](const std::string& what) -> LoadError { return LoadError(where + ": " + what); };
+    if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
+        throw fail("not a WAV file (no RIFF/WAVE header)");
+    bool haveFormat = false;
+    std::uint16_t format = 0, channels = 0, bits = 0;
+    std::uint32_t rate = 0;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        std::string id = bytes.substr(at, 4);
+        std::uint32_t size = ReadU32(bytes, at + 4);
+        size_t body = at + 8;
+        if (id == "fmt ") {
+            if (size < 16 || body + 16 > bytes.size()) throw fail("the format chunk is cut short");
+            format = ReadU16(bytes, body);
+            channels = ReadU16(bytes, body + 2);
+            rate = ReadU32(bytes, body + 4);
+            bits = ReadU16(bytes, body + 14);
+            if (format == kFormatExtensible && size >= 40 && body + 26 <= bytes.size())
+                format = ReadU16(bytes, body + 24);
+            haveFormat = true;
+        } else if (id == "data") {
+            if (!haveFormat) throw fail("the sample data comes before the format chunk");
+            if (format != kFormatPcm)
+                throw fail("sample format " + std::to_string(format) + " is not supported (only PCM)");
+            if (bits != 16) throw fail(std::to_string(bits) + "-bit samples are not supported (only 16-bit)");
+            if (channels != 1 && channels != 2)
+                throw fail(std::to_string(channels) + " channels are not supported (only mono or stereo)");
+            if (rate < 1000 || rate > 192000)
+                throw fail("sample rate " + std::to_string(rate) + " Hz is out of range");
+            if (body + size > bytes.size()) throw fail("the sample data is cut short");
+            if (size % (2u * channels) != 0) throw fail("the sample data ends in the middle of a frame");
+            std::vector<std::int16_t> samples(size / 2);
+            // WAV samples are little-endian, like every machine the game runs on.
+            if (size > 0) std::memcpy(samples.data(), bytes.data() + body, size);
+            return FromSamples(std::move(samples), channels, static_cast<int>(rate), path);
+        }
+        at = body + size + (size & 1u);  // chunks are padded to an even length
+    }
+    throw fail(haveFormat ? "no sample data chunk" : "no format chunk");
+}
+
+AudioClipRef AudioClip::FromSamples(std::vector<std::int16_t> samples, int channels, int frequency,
+                                    const std::string& path) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->samples_ = std::move(samples);
+    clip->channels_ = channels;
+    clip->frequency_ = frequency;
+    clip->path_ = path;
+    return clip;
+}
+
+AudioClipRef AudioClip::LoadFile(const std::filesystem::path& file) {
+    return FromWav(ReadFile(file), file.string(), file.string());
+}
+
+AudioClipRef AudioClip::Load(const std::string& resourcePath) {
+    auto found = Cache().find(resourcePath);
+    if (found != Cache().end()) return found->second;
+    std::filesystem::path file = Resources::Root() / resourcePath;
+    if (!file.has_extension()) file += ".wav";
+    AudioClipRef clip = FromWav(ReadFile(file), file.string(), resourcePath);
+    Cache()[resourcePath] = clip;
+    return clip;
+}
+
+void AudioClip::ClearCache() {
+    Cache().clear();
+}
+
+float AudioClip::length() const {
+    return static_cast<float>(static_cast<double>(frames()) / frequency_);
+}
+
+void Codec<AudioClipRef>::Read(const nlohmann::json& j, AudioClipRef& v, FieldReadContext&) {
+    if (j.is_null()) {
+        v = nullptr;
+    } else if (j.is_string()) {
+        try {
+            v = AudioClip::Load(j.get<std::string>());
+        } catch (const LoadError& e) {
+            throw FieldError(e.what());
+        }
+    } else {
+        ThrowFieldError("a sound path (\"Sounds/Coin1\") or null", j);
+    }
+}
+
+void Codec<AudioClipRef>::Write(nlohmann::json& j, const AudioClipRef& v, FieldWriteContext&) {
+    if (v)
+        j = v->path();
+    else
+        j = nullptr;
+}

@@ -1,0 +1,485 @@
+#!/usr/bin/env python3
+"""Writes Resources/UI/Hud.json, the game's HUD, laid out on the 1080 x 1920 canvas (y down).
+
+Hud.json is made by this script: change the layout here and run it again
+(python3 tools/make-hud.py [OUTPUT]). The ids that the UI manager, the progress bar, the win
+reveal and the tool buttons refer to are kept here by name.
+"""
+import json
+import os
+import sys
+
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "UI", "Hud.json")
+
+# Palette: navy plates and panels, gold for coins, levels and the place, orange for the main action.
+WHITE = [1, 1, 1, 1]
+NAVY_TEXT = [0.1, 0.13, 0.3, 1]
+PLATE = [0.1, 0.14, 0.34, 0.85]          # round icon buttons
+PANEL = [0.06, 0.08, 0.2, 0.45]          # translucent strips over the scene
+PLATE_SIZE = 150
+ICON_SIZE = 118
+GOLD = [1.0, 0.8, 0.18, 1]
+GOLD_DARK = [0.86, 0.55, 0.08, 1]
+ACTION_FACE = [1.0, 0.58, 0.13, 1]     # main buttons: warm orange, clear of grass and sky
+ACTION_LIP = [0.8, 0.34, 0.05, 1]
+BLUE_FACE = [0.25, 0.55, 0.97, 1]
+BLUE_LIP = [0.13, 0.3, 0.66, 1]
+CORAL = [1.0, 0.42, 0.38, 1]
+CHECK_GREEN = [0.3, 0.8, 0.35, 1]
+
+
+def rect(anchor=(0.5, 0.5), pos=(0, 0), size=(100, 100), anchor_max=None, pivot=(0.5, 0.5)):
+    amin = list(anchor)
+    amax = list(anchor_max) if anchor_max is not None else list(anchor)
+    return {"type": "RectElement", "fields": {"anchorMin": amin, "anchorMax": amax, "anchoredPosition": list(pos),
+                                               "sizeDelta": list(size), "pivot": list(pivot)}}
+
+
+def stretch(inset=(0, 0, 0, 0)):
+    """Covers the parent; inset = left, top, right, bottom in canvas units."""
+    l, t, r, b = inset
+    return rect((0, 0), ((l - r) / 2, (t - b) / 2), (-(l + r), -(t + b)), anchor_max=(1, 1))
+
+
+def img(sprite, color=WHITE, **extra):
+    fields = {"sprite": sprite, "color": list(color)}
+    fields.update(extra)
+    return {"type": "Image", "fields": fields}
+
+
+def text(value, size, color=WHITE, align="Center", bold=True):
+    return {"type": "Text", "fields": {"text": value, "fontSize": size, "color": list(color), "alignment": align, "bold": bold}}
+
+
+def group(alpha=1.0, **extra):
+    fields = {"alpha": alpha}
+    fields.update(extra)
+    return {"type": "CanvasGroup", "fields": fields}
+
+
+def call(target, component, method, args=None):
+    c = {"target": {"ref": target}, "component": component, "method": method}
+    if args is not None:
+        c["args"] = args
+    return c
+
+
+def button(*calls):
+    return {"type": "Button", "fields": {"onClick": list(calls)}}
+
+
+def obj(name, comps=(), children=(), id=None, active=True, scale=None, rotation=None):
+    o = {"name": name}
+    if id:
+        o["id"] = id
+    if not active:
+        o["active"] = False
+    if rotation is not None:
+        o["rotation"] = list(rotation)
+    if scale is not None:
+        o["scale"] = list(scale)
+    o["components"] = list(comps)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def label(name, value, size, color=WHITE, inset=(0, 0, 0, 0), id=None):
+    return obj(name, [stretch(inset), text(value, size, color)], id=id)
+
+
+def chunky_button(name, rect_comp, calls, caption, face=ACTION_FACE, lip=ACTION_LIP, font=66, id=None, icon=None, active=True):
+    """A big rounded button with a darker lip under its face, so that it reads as pressable."""
+    face_children = []
+    if icon:
+        face_children.append(obj(name + "Icon", [rect((0, 0.5), (84, 0), (96, 96)), img(icon)]))
+        face_children.append(label(name + "Label", caption, font, inset=(120, 0, 40, 0)))
+    else:
+        face_children.append(label(name + "Label", caption, font))
+    return obj(name, [rect_comp, img("shape:roundedRect", lip), button(*calls)],
+               [obj(name + "Face", [stretch((0, 0, 0, 18)), img("shape:roundedRect", face)], face_children)],
+               id=id, active=active)
+
+
+def toggle_button(name, offset, icon, calls=(), id=None):
+    """A round plate with a white pictogram whose Image the UI manager switches: the icon Image is the
+    one on the button object, so the plate is its parent and lets taps through to it."""
+    return obj(name + "Plate", [rect(pos=offset, size=(PLATE_SIZE, PLATE_SIZE)), img("shape:circle", PLATE, raycastTarget=False)],
+               [obj(name, [rect(size=(ICON_SIZE, ICON_SIZE)), img(icon), button(*calls)], id=id)])
+
+
+def plate_button(name, rect_comp, icon, calls, id=None):
+    """A round plate that is itself the button, the pictogram on it."""
+    return obj(name, [rect_comp, img("shape:circle", PLATE), button(*calls)],
+               [obj(name + "Icon", [rect(size=(ICON_SIZE, ICON_SIZE)), img(icon)])], id=id)
+
+
+def clip(duration, tracks, loop=False):
+    return {"duration": duration, "loop": loop, "relative": False, "tracks": tracks}
+
+
+def scale_track(path, keys):
+    unique = [k for i, k in enumerate(keys) if i == 0 or k[0] > keys[i - 1][0]]
+    return {"path": path, "property": "localScale", "interpolation": "linear",
+            "keys": [[t, [s, s, 1]] for t, s in unique]}
+
+
+# ---------------------------------------------------------------------------------------------
+# Top bar pieces shared by every state
+
+def coin_pill(name, id, text_name, text_id):
+    return obj(name, [rect((0, 0), (220, 100), (340, 104)), img("shape:bar", [0.05, 0.07, 0.18, 0.55])], [
+        obj("CoinIcon", [rect((0, 0.5), (52, 0), (92, 92)), img("shape:coin", GOLD)]),
+        obj(text_name, [rect((0, 0.5), (212, 0), (230, 96)), text("0", 62)], id=text_id),
+    ], id=id)
+
+
+# ---------------------------------------------------------------------------------------------
+# Before the race
+
+SLOT_X = [-260, -130, 0, 130, 260]
+
+
+def level_cycle():
+    children = [
+        obj("CyclePanel", [stretch(), img("shape:bar", PANEL, raycastTarget=False)]),
+        obj("CycleTrack", [rect(pos=(0, 0), size=(520, 18)), img("shape:bar", [0.03, 0.04, 0.14, 0.85])]),
+        obj("LevelFill", [rect(pos=(0, 0), size=(520, 18)),
+                          img("shape:bar", GOLD, fillAmount=0, fillMethod="Horizontal")], id="levelFill"),
+    ]
+    for i, x in enumerate(SLOT_X[:4]):
+        children.append(obj("Slot%d" % i, [rect(pos=(x, 0), size=(64, 64)), img("shape:circle", [0.93, 0.95, 1, 1])]))
+    # The fifth level of every cycle is the bonus level: its slot is a coin.
+    children.append(obj("BonusSlot", [rect(pos=(SLOT_X[4], 0), size=(92, 92)), img("shape:coin", GOLD)]))
+    for i, x in enumerate(SLOT_X[:4]):
+        children.append(obj("Check%d" % i, [rect(pos=(x, 0), size=(64, 64)), img("shape:circle", CHECK_GREEN)],
+                            [obj("Tick", [rect(size=(44, 44)), img("shape:check")])], id="check%d" % i, active=False))
+    for i, x in enumerate(SLOT_X):
+        children.append(obj("Current%d" % i, [rect(pos=(x, 0), size=(96 if i < 4 else 118,) * 2), img("shape:ring", GOLD)],
+                            [obj("Dot", [rect(size=(34, 34)), img("shape:circle", GOLD)])] if i < 4 else [],
+                            id="current%d" % i, active=False))
+    return obj("LevelCycle", [rect((0.5, 0), (0, 600), (660, 124))], children)
+
+
+def settings_drop_down():
+    # Closed, the toggles sit transparent under the gear, whose plate is larger than any of their
+    # buttons and is drawn last, so it takes every tap there; open, music and effects slide out below
+    # it, and the haptics toggle rides a second drop-down inside the effects toggle, so that all
+    # three come and go with one tap. The small offsets inside the groups even out the drop-down's
+    # steps (178 and 329) to 170 apart.
+    def toggle_group(name, id, children):
+        return obj(name, [rect(size=(PLATE_SIZE, PLATE_SIZE)), group(0)], children, id=id)
+
+    haptic_drop = obj("HapticDropDown", [rect(pos=(0, 3), size=(PLATE_SIZE, PLATE_SIZE)),
+                                         {"type": "SettingDropDown", "fields": {"_up": {"ref": "hapticToggle"},
+                                                                                "_down": {"ref": "hapticSpare"}}}], [
+        toggle_group("HapticToggle", "hapticToggle", [
+            toggle_button("HapticButton", (0, 0), "icon:haptic_on", [call("managers", "GameManager", "ToggleHaptic")],
+                          id="hapticButton"),
+        ]),
+        toggle_group("HapticSpare", "hapticSpare", []),
+    ], id="hapticDropDown")
+    return obj("Settings", [rect((1, 0), (-106, 104), (PLATE_SIZE, PLATE_SIZE)),
+                            {"type": "SettingDropDown", "fields": {"_up": {"ref": "musicToggle"}, "_down": {"ref": "sfxToggle"}}}], [
+        toggle_group("MusicToggle", "musicToggle", [
+            toggle_button("MusicButton", (0, -8), "icon:music_on", id="musicButton"),
+        ]),
+        toggle_group("EffectsToggle", "sfxToggle", [
+            toggle_button("SfxButton", (0, 11), "icon:sound_on", id="sfxButton"),
+            haptic_drop,
+        ]),
+        plate_button("SettingsButton", rect(size=(PLATE_SIZE, PLATE_SIZE)), "icon:settings",
+                     [call("settings", "SettingDropDown", "Change"), call("hapticDropDown", "SettingDropDown", "Change")],
+                     id="settingsButton"),
+    ], id="settings")
+
+
+def before_game():
+    breathe = clip(1.4, [scale_track("StartButton", [(0, 1.0), (0.7, 1.05), (1.4, 1.0)])], loop=True)
+    return obj("BeforeGame", [stretch(), {"type": "Animator", "fields": {
+        "states": [{"name": "Breathe", "clip": breathe}], "defaultState": "Breathe"}}], [
+        obj("LevelText", [rect((0.5, 0), (0, 430), (900, 170)), text("LEVEL 1", 120)], id="levelText"),
+        level_cycle(),
+        settings_drop_down(),
+        obj("UpgradeButton", [rect((0, 1), (130, -650), (150, 150)), img("shape:roundedRect", BLUE_LIP),
+                              button(call("canvas", "UIManager", "toggleToolMenu"))], [
+            obj("UpgradeFace", [stretch((0, 0, 0, 14)), img("shape:roundedRect", BLUE_FACE)], [
+                obj("UpgradeIcon", [rect(size=(100, 100)), img("icon:upgrade")]),
+            ]),
+            obj("UpgradeLabel", [rect((0.5, 1), (0, 40), (240, 60)), text("TOOLS", 42)]),
+        ], id="upgradeButton", active=False),
+        chunky_button("StartButton", rect((0.5, 1), (0, -380), (660, 184)),
+                      [call("managers", "GameManager", "BeforeGameStartButton"),
+                       call("countdown", "Animator", "Play", ["Count"])],
+                      "TAP TO START", font=68, id="startButton"),
+    ], id="beforeGame", active=False)
+
+
+# ---------------------------------------------------------------------------------------------
+# During the race
+
+TOOLS = ["icon:shoes", "icon:axe", "icon:hammer", "icon:pickaxe", "icon:oar"]
+TOOL_X = [-392, -196, 0, 196, 392]
+
+
+def tool_row():
+    buttons = []
+    for i, (x, icon) in enumerate(zip(TOOL_X, TOOLS)):
+        buttons.append(obj("ToolButton%d" % i, [rect(pos=(x, 0), size=(176, 176)), img("shape:roundedRect", BLUE_LIP),
+                                                 button(call("canvas", "SwitchToolController", "SwitchButtonClickedAt", [i])),
+                                                 {"type": "ButtonBump"}], [
+            obj("Face", [stretch((0, 0, 0, 16)), img("shape:roundedRect", BLUE_FACE)], [
+                obj("ToolIcon", [rect(size=(132, 132)), img(icon)], id="toolIcon%d" % i),
+            ]),
+        ], id="toolButton%d" % i))
+    return obj("ToolButtons", [rect((0.5, 1), (0, -170), (980, 176))], buttons, id="toolRow")
+
+
+def tool_controller():
+    # On the always-active canvas, where the tool boxes and the button pulse find it even while the
+    # race panel is hidden.
+    holders = [{"buttonTransform": {"ref": "toolButton%d" % i}, "toolindex": i, "img": {"ref": "toolIcon%d" % i},
+                "bump": {"ref": "toolButton%d" % i}} for i in range(5)]
+    controller = {"type": "SwitchToolController", "fields": {
+        "PressedScale": 1, "ButtonHolders": holders, "buttonSprites": TOOLS, "buttonPressedSprites": TOOLS,
+        "orderList": [0, 1, 2, 3, 4]}}
+    return controller
+
+
+def race_progress():
+    return obj("RaceProgress", [rect((0.5, 0), (0, 250), (860, 110))], [
+        obj("RaceBarFrame", [rect(size=(600, 50)), img("shape:bar", [1, 1, 1, 0.92])]),
+        obj("RaceBar", [rect(size=(584, 34)), img("shape:bar", [0.08, 0.1, 0.25, 0.85])], [
+            obj("RaceFill", [stretch(), img("shape:bar", CHECK_GREEN, fillAmount=0, fillMethod="Horizontal")], id="raceFill"),
+            # The marker runs from the start line (left, where the fill begins) to the finish.
+            obj("FinishEnd", [rect((1, 0.5), size=(10, 10))], id="finishEnd"),
+            obj("StartEnd", [rect((0, 0.5), size=(10, 10))], id="startEnd"),
+            obj("PlayerMarker", [rect((0, 0.5), (0, 0), (62, 62)), img("shape:circle", WHITE)], [
+                obj("MarkerDot", [rect(size=(40, 40)), img("shape:circle", GOLD)]),
+            ], id="barMid"),
+        ]),
+        obj("CurrentLevelBadge", [rect(pos=(-370, 0), size=(116, 116)), img("shape:circle", GOLD)], [
+            obj("CurrentLevel", [stretch(), text("1", 50, NAVY_TEXT)], id="inGameLevelText"),
+        ]),
+        obj("NextLevelBadge", [rect(pos=(370, 0), size=(116, 116)), img("shape:circle", [0.93, 0.95, 1, 1])], [
+            obj("NextLevel", [stretch(), text("2", 50, NAVY_TEXT)], id="inGameNextLevelText"),
+        ]),
+    ])
+
+
+def in_game():
+    return obj("InGame", [stretch()], [
+        race_progress(),
+        plate_button("RestartButton", rect((1, 0), (-106, 104), (PLATE_SIZE, PLATE_SIZE)), "icon:restart",
+                     [call("managers", "GameManager", "WinToBeforeFunction")], id="restartButton"),
+        tool_row(),
+    ], id="inGameUI", active=False)
+
+
+def countdown():
+    # 3, 2, 1 over the wait between the tap and the start (GameControl.gameStartAfterPress, 2.5 s),
+    # then GO! as the racers set off. The start button replays it, as the object only wakes once.
+    step = 2.5 / 3
+    tracks = []
+    for k, name in enumerate(["Three", "Two", "One"]):
+        t0 = k * step
+        tracks.append(scale_track(name, [(0, 0), (t0, 0), (t0 + 0.001, 1.5), (t0 + 0.18, 1.0),
+                                         (t0 + step - 0.12, 1.0), (t0 + step - 0.001, 0), (3.4, 0)]))
+    tracks.append(scale_track("Go", [(0, 0), (2.5, 0), (2.501, 0.4), (2.7, 1.15), (2.85, 1.0), (3.3, 1.0), (3.4, 0)]))
+    count = clip(3.4, tracks)
+    return obj("CountDown", [rect(pos=(0, -120), size=(700, 360)),
+                             {"type": "Animator", "fields": {"states": [{"name": "Count", "clip": count}], "defaultState": "Count"}}], [
+        obj("Three", [stretch(), text("3", 280)], scale=[0, 0, 1]),
+        obj("Two", [stretch(), text("2", 280)], scale=[0, 0, 1]),
+        obj("One", [stretch(), text("1", 280)], scale=[0, 0, 1]),
+        obj("Go", [stretch(), text("GO!", 240, GOLD)], scale=[0, 0, 1]),
+    ], id="countdown", active=False)
+
+
+# ---------------------------------------------------------------------------------------------
+# Results
+
+def card(name, id, title, children, active=True):
+    return obj(name, [rect((0.5, 0.5), (0, 0), (480, 340)), img("shape:roundedRect", [0.17, 0.22, 0.46, 0.95])], [
+        obj(name + "Title", [rect((0.5, 0), (0, 58), (440, 70)), text(title, 50, GOLD)]),
+    ] + children, id=id, active=active)
+
+
+def win():
+    glow_pulse = clip(2.0, [scale_track("", [(0, 0.94), (1.0, 1.04), (2.0, 0.94)])], loop=True)
+    return obj("Win", [stretch()], [
+        obj("WinBackground", [stretch(), img("shape:rect", [0.07, 0.09, 0.22, 0.86]), group(0)], id="winBackground"),
+        # The flash the UI manager re-activates on a change of panel: a glow behind the place, seen
+        # only with the win panel it belongs to.
+        obj("Blink", [rect((0.5, 0.305), (0, 0), (800, 800)),
+                      {"type": "Animator", "fields": {"states": [{"name": "Pulse", "clip": glow_pulse}], "defaultState": "Pulse"}}], [
+            obj("GlowOuter", [stretch(), img("shape:circle", [1, 0.95, 0.75, 0.07], raycastTarget=False)]),
+            obj("GlowMiddle", [rect(size=(630, 630)), img("shape:circle", [1, 0.95, 0.75, 0.09], raycastTarget=False)]),
+            obj("GlowInner", [rect(size=(470, 470)), img("shape:circle", [1, 0.95, 0.75, 0.12], raycastTarget=False)]),
+        ], id="blink", active=False),
+        obj("WinTitle", [rect((0.5, 0.17), (0, 0), (1000, 120)), text("LEVEL COMPLETE!", 92)]),
+        obj("Banner", [rect((0.5, 0.305), (0, 0), (600, 210))], [
+            obj("RibbonTailLeft", [rect((0, 0.5), (-10, 40), (170, 140)), img("shape:roundedRect", GOLD_DARK)]),
+            obj("RibbonTailRight", [rect((1, 0.5), (10, 40), (170, 140)), img("shape:roundedRect", GOLD_DARK)]),
+            obj("Ribbon", [stretch(), img("shape:roundedRect", GOLD)]),
+            obj("BannerText", [stretch((0, 0, 0, 6)), text("1st", 166)], id="bannerText"),
+        ], id="banner"),
+        # The unlock progress (a tool picture filled part way) until the seventh win, then a trophy.
+        card("NextTheme", "nextTheme", "NEXT TOOL", [
+            obj("ToolPlate", [rect((0.5, 0), (0, 205), (210, 210)), img("shape:circle", [0.05, 0.07, 0.18, 0.6])], [
+                obj("ToolShadow", [rect(size=(156, 156)), img("icon:axe", [1, 1, 1, 0.25])]),
+                obj("ToolPicture", [rect(size=(156, 156)), img("icon:axe", WHITE, fillAmount=0.5, fillMethod="Vertical")]),
+            ]),
+        ]),
+        card("OtherImgs", "otherImgs", "GREAT RACE!", [
+            obj("Trophy", [rect((0.5, 0), (0, 205), (210, 210)), img("shape:ring", GOLD)], [
+                obj("TrophyCoin", [rect(size=(146, 146)), img("shape:coin", GOLD)]),
+            ]),
+        ], active=False),
+        obj("Reward", [rect((0.5, 0.69), (0, 0), (520, 210))], [
+            obj("RewardCaption", [rect((0.5, 0), (0, 30), (520, 60)), text("REWARD", 46, [0.85, 0.88, 1, 1])]),
+            obj("RewardPill", [rect((0.5, 1), (0, -66), (440, 128)), img("shape:bar", [0.03, 0.05, 0.14, 0.7])], [
+                obj("RewardCoin", [rect((0, 0.5), (70, 0), (100, 100)), img("shape:coin", GOLD)]),
+                obj("RewardText", [rect((0, 0.5), (270, 0), (280, 110)), text("0", 82, GOLD)], id="rewardText"),
+            ]),
+        ], id="rewardParent"),
+        chunky_button("ClaimButton", rect((0.5, 0.845), (0, 0), (620, 184)),
+                      [call("managers", "GameManager", "addLevelEndCoin"),
+                       call("managers", "GameManager", "WinToBeforeFunction")],
+                      "CLAIM", font=76, id="claimButton"),
+    ], id="winUI", active=False)
+
+
+def fail():
+    return obj("Fail", [stretch()], [
+        obj("FailBackground", [stretch(), img("shape:rect", [0.1, 0.06, 0.16, 0.8])]),
+        obj("FailText", [rect((0.5, 0.36), (0, 0), (1000, 220)), text("FAILED!", 170, CORAL)]),
+        obj("FailHint", [rect((0.5, 0.36), (0, 165), (1000, 90)), text("Switch tools to keep up!", 56)]),
+        chunky_button("RetryButton", rect((0.5, 1), (0, -300), (620, 184)),
+                      [call("managers", "GameManager", "WinToBeforeFunction")],
+                      "RETRY", font=76, id="retryButton", icon="icon:restart"),
+    ], id="failUI", active=False)
+
+
+def leader_marker():
+    spin = {"duration": 2.0, "loop": True, "relative": False, "tracks": [
+        {"path": "Spinner", "property": "localRotation", "interpolation": "linear",
+         "keys": [[0, [0, 0, 0]], [1, [0, 180, 0]], [2, [0, 360, 0]]]}]}
+    # A world object, not a UI element: the leader manager moves the spinning gem over the racer
+    # furthest along.
+    return obj("LeaderMarker", [{"type": "TacManager", "fields": {"Tac": {"ref": "tac"}, "offset": [0, 1.0, 0]}}], [
+        obj("Tac", [{"type": "Animator", "fields": {"states": [{"name": "Spin", "clip": spin}], "defaultState": "Spin"}}], [
+            obj("Spinner", [], [
+                obj("Gem", [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "Materials/Coin"}}],
+                    scale=[0.32, 0.32, 0.32], rotation=[0, 0, 45]),
+            ]),
+        ], id="tac"),
+    ])
+
+
+def hud():
+    return {
+        "name": "Canvas",
+        "id": "canvas",
+        "components": [
+            {"type": "Canvas"},
+            stretch(),
+            {"type": "UIManager", "fields": {
+                "_beforeGame": {"ref": "beforeGame"},
+                "_inGameUI": {"ref": "inGameUI"},
+                "_winUI": {"ref": "winUI"},
+                "_failUI": {"ref": "failUI"},
+                "ToolUmlockUI": {"ref": "toolUnlock"},
+                "toolMenuCG": {"ref": "toolMenu"},
+                "ToolMenuObject": {"ref": "toolMenu"},
+                "UpgradeButton": {"ref": "upgradeButton"},
+                "_levelText": {"ref": "levelText"},
+                "BannerText": {"ref": "bannerText"},
+                "_coinText": {"ref": "coinText"},
+                "_InLevelCoinText": {"ref": "inLevelCoinText"},
+                "currency": {"ref": "currency"},
+                "inLevelCurrency": {"ref": "inLevelCurrency"},
+                "_coinGainedThisLevelText": {"ref": "rewardText"},
+                "_inGameLevelText": {"ref": "inGameLevelText"},
+                "_inGameNextLevelText": {"ref": "inGameNextLevelText"},
+                "_blinkObject": {"ref": "blink"},
+                "fadeCanvasGroup": {"ref": "fadeCover"},
+                "winBackgroundCanvasGroup": {"ref": "winBackground"},
+                "startGameCountDownObj": {"ref": "countdown"},
+                "restartButton": {"ref": "restartButton"},
+                "musicButton": {"ref": "musicButton"},
+                "sfxButton": {"ref": "sfxButton"},
+                "toggleHapticButton": {"ref": "hapticButton"},
+                "musicActive": "icon:music_on",
+                "musicMuted": "icon:music_off",
+                "sfxActive": "icon:sound_on",
+                "sfxMuted": "icon:sound_off",
+                "hapticEnabled": "icon:haptic_on",
+                "hapticDisabled": "icon:haptic_off",
+                "toolMenuFadeIn": {"ref": "toolMenu"},
+            }},
+            {"type": "ProgressBarManager", "fields": {
+                "levelFill": {"ref": "levelFill"},
+                "_checks": [{"ref": "check%d" % i} for i in range(4)],
+                "_currents": [{"ref": "current%d" % i} for i in range(5)],
+                "_start": {"ref": "finishEnd"},
+                "_end": {"ref": "startEnd"},
+                "_mid": {"ref": "barMid"},
+                "_fill": {"ref": "raceFill"},
+            }},
+            {"type": "OpenThemeManager"},
+            tool_controller(),
+            {"type": "WinUIDelays", "fields": {
+                "_firstIMG": {"ref": "banner"},
+                "_nextTheme": {"ref": "nextTheme"},
+                "_RewardParent": {"ref": "rewardParent"},
+                "_ClaimButton": {"ref": "claimButton"},
+                "OtherImgs": {"ref": "otherImgs"},
+                "_firstIMGDelay": 0.2,
+                "_nextThemeDelay": 0.6,
+                "_RewardParentDelay": 1.0,
+                "_ClaimButtonDelay": 1.6,
+            }},
+        ],
+        "children": [
+            before_game(),
+            in_game(),
+            countdown(),
+            win(),
+            fail(),
+            coin_pill("Wallet", "currency", "CoinText", "coinText"),
+            coin_pill("InLevelCoins", "inLevelCurrency", "InLevelCoinText", "inLevelCoinText"),
+            obj("ToolMenu", [stretch(), group(0), {"type": "FadeIn", "fields": {"duration": 0.4, "can": {"ref": "toolMenu"}}}],
+                id="toolMenu", active=False),
+            obj("ToolUnlock", [stretch()], id="toolUnlock", active=False),
+            leader_marker(),
+            obj("FadeCover", [stretch(), img("shape:rect", [0.07, 0.09, 0.2, 1]), group(1, blocksRaycasts=False)], [
+                obj("Title", [rect(pos=(0, -60), size=(1000, 200)), text("SIDELANE", 150, GOLD)]),
+                obj("Tagline", [rect(pos=(0, 80), size=(1000, 80)), text("RACE  \u00b7  SWITCH  \u00b7  WIN", 48, [0.8, 0.85, 1, 1])]),
+            ], id="fadeCover"),
+        ],
+    }
+
+
+def dump(value, indent=0):
+    """JSON with short number lists on one line, the rest indented by two."""
+    pad = "  " * indent
+    if isinstance(value, dict):
+        if not value:
+            return "{}"
+        items = [pad + "  " + json.dumps(k) + ": " + dump(v, indent + 1) for k, v in value.items()]
+        return "{\n" + ",\n".join(items) + "\n" + pad + "}"
+    if isinstance(value, list):
+        if all(isinstance(v, (int, float, str)) for v in value) and len(json.dumps(value)) < 90:
+            return json.dumps(value)
+        if not value:
+            return "[]"
+        items = [pad + "  " + dump(v, indent + 1) for v in value]
+        return "[\n" + ",\n".join(items) + "\n" + pad + "]"
+    if isinstance(value, float):
+        return json.dumps(round(value, 4))
+    return json.dumps(value, ensure_ascii=False)
+
+
+with open(OUT, "w") as f:
+    f.write(dump(hud()) + "\n")
