@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ui/Input.h"
+#include "platform/ui/RectElement.h"
 #include "session/LevelManager.h"
 
 void ProgressBarManager::SetData(GameObject* start, GameObject* end, GameObject* mid) {
@@ -14,18 +16,34 @@ void ProgressBarManager::SetData(GameObject* start, GameObject* end, GameObject*
     _calculateProgress = true;
 }
 
+namespace {
+// The bar's anchors and marker are UI elements: they are placed on the canvas, not by their
+// transforms (which UI layout ignores). Plain objects fall back to their world position.
+glm::vec3 PositionOf(GameObject& object) {
+    if (auto* element = object.GetComponent<RectElement>()) return glm::vec3(element->CanvasPosition(Input::canvasSize()), 0.0f);
+    return object.transform().position();
+}
+
+void MoveTo(GameObject& object, const glm::vec3& position) {
+    if (auto* element = object.GetComponent<RectElement>())
+        element->SetCanvasPosition(glm::vec2(position), Input::canvasSize());
+    else
+        object.transform().SetPosition(position);
+}
+}  // namespace
+
 void ProgressBarManager::Update() {
     if (!_calculateProgress) return;
-    glm::vec3 start = _start->transform().position();
+    glm::vec3 start = PositionOf(*_start);
     if (gameEnd) {
         _calculateProgress = false;
-        _mid->transform().SetPosition(start);
+        MoveTo(*_mid, start);
         _fill->SetFillAmount(1.0f);
         return;
     }
     float d = glm::distance(_inGameEnd->transform().position(), _ingameMid->transform().position());
     float r = totalDis > 0.0f ? d / totalDis : 0.0f;
-    _mid->transform().SetPosition(start + std::clamp(r, 0.0f, 1.0f) * (_end->transform().position() - start));
+    MoveTo(*_mid, start + std::clamp(r, 0.0f, 1.0f) * (PositionOf(*_end) - start));
     _fill->SetFillAmount(1.0f - r);
 }
 

@@ -2,6 +2,8 @@
 
 #include "racers/PlayerBehaviour.h"
 #include "session/ProgressBarManager.h"
+#include "platform/ui/Input.h"
+#include "platform/ui/RectElement.h"
 #include "session/WinUIDelays.h"
 #include "tests/support/GameScene.h"
 
@@ -147,5 +149,33 @@ TEST_F(UIManagerTest, WinPanelRevealsItsPiecesInRealTime) {
         EXPECT_TRUE(reveal._ClaimButton->activeSelf());
         Time::SetTimeScale(1.0f);
     }
+}
+}  // namespace
+
+namespace {
+TEST(ProgressBarTest, MarkerRunsFromTheEndToTheStartAsThePlayerNearsTheFinish) {
+    GameScene s;
+    s.Frame();
+    ProgressBarManager& bar = *ProgressBarManager::Instance();
+    GameObject* start = s.scene().CreateObject("trackStart");
+    GameObject* finish = s.scene().CreateObject("trackEnd");
+    GameObject* player = s.scene().CreateObject("player");
+    finish->transform().SetPosition(glm::vec3(0, 0, 100));
+    bar.SetData(start, finish, player);
+    RectElement& marker = *bar._mid->GetComponent<RectElement>();
+    glm::vec2 canvas = Input::canvasSize();
+    glm::vec2 atStart = bar._start->GetComponent<RectElement>()->CanvasPosition(canvas);
+    glm::vec2 atEnd = bar._end->GetComponent<RectElement>()->CanvasPosition(canvas);
+
+    s.Frame();
+    EXPECT_NEAR(glm::distance(marker.CanvasPosition(canvas), atEnd), 0.0f, 0.01f) << "a full track from the finish";
+    player->transform().SetPosition(glm::vec3(0, 0, 75));
+    s.Frame();
+    EXPECT_NEAR(glm::distance(marker.CanvasPosition(canvas), atStart + 0.25f * (atEnd - atStart)), 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ(bar._fill->fillAmount, 0.75f);
+    bar.EndGame();
+    s.Frame();
+    EXPECT_NEAR(glm::distance(marker.CanvasPosition(canvas), atStart), 0.0f, 0.01f);
+    EXPECT_FLOAT_EQ(bar._fill->fillAmount, 1.0f);
 }
 }  // namespace
