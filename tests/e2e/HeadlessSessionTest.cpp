@@ -5,27 +5,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/Commands.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
+using Result = CommandResult;
 
-// Runs a command through the shell and collects its standard output and error.
-Result RunCommand(const std::string& command) {
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
 
 std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -51,7 +36,7 @@ void RunSession(const std::string& scene, const std::string& script) {
     std::filesystem::path data = folder / "data";
     std::filesystem::path log = folder / "game.log";
     Result game = RunCommand(std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 40 --seed 7 --scene " + scene +
-                      " --data-dir " + Quote(data) + " --log-file " + Quote(log) + " --input " + Quote(folder / "input.txt"));
+                      " --data-dir " + ShellQuote(data) + " --log-file " + ShellQuote(log) + " --input " + ShellQuote(folder / "input.txt"));
     ASSERT_EQ(game.exitCode, 0) << game.output;
 
     std::vector<std::string> lines = ReadLines(log);
@@ -62,7 +47,7 @@ void RunSession(const std::string& scene, const std::string& script) {
     for (const std::string& line : lines) EXPECT_EQ(line.rfind("error: ", 0), std::string::npos) << line;
 
     // A new process reads the stored values back from the real settings file.
-    Result prefs = RunCommand(std::string(SIDELANE_AUTHOR_BINARY) + " prefs --data-dir " + Quote(data));
+    Result prefs = RunCommand(std::string(SIDELANE_AUTHOR_BINARY) + " prefs --data-dir " + ShellQuote(data));
     ASSERT_EQ(prefs.exitCode, 0) << prefs.output;
     EXPECT_NE(prefs.output.find("Level=1\n"), std::string::npos) << prefs.output;
     EXPECT_NE(prefs.output.find("themeLevelIndex=1\n"), std::string::npos) << prefs.output;
@@ -98,8 +83,8 @@ TEST(HeadlessSessionTest, BadCommandLinesAndScriptsAreReportedClearly) {
     EXPECT_NE(unknown.output.find("unknown option --bogus"), std::string::npos) << unknown.output;
 
     folder.Write("bad.txt", "1 press StartButton\nsoon press StartButton\n");
-    Result bad = RunCommand(std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 1 --data-dir " + Quote(folder / "data") +
-                     " --input " + Quote(folder / "bad.txt"));
+    Result bad = RunCommand(std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 1 --data-dir " + ShellQuote(folder / "data") +
+                     " --input " + ShellQuote(folder / "bad.txt"));
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.output.find("bad.txt:2:"), std::string::npos) << bad.output;
 }

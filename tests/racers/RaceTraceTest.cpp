@@ -17,6 +17,7 @@
 #include "racers/ToolSwitch.h"
 #include "tests/support/GameScene.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/Commands.h"
 
 namespace {
 
@@ -66,21 +67,9 @@ TEST(RaceTraceTest, TraceOptionNamesItsFile) {
     EXPECT_THROW(Options::Parse({"--trace"}), std::invalid_argument);
 }
 
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
+using Result = CommandResult;
 
-Result RunGame(const std::string& arguments) {
-    Result result;
-    FILE* pipe = popen((std::string(SIDELANE_GAME_BINARY) + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+Result RunGame(const std::string& arguments) { return RunCommand(std::string(SIDELANE_GAME_BINARY) + " " + arguments); }
 
 TEST(RaceTraceTest, AHeadlessRunWritesEveryRacerEveryHalfSecondOfRealTime) {
     TempFolder folder;

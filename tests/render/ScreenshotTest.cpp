@@ -11,28 +11,13 @@
 #include "platform/app/Options.h"
 #include "platform/render/Bitmap.h"
 #include "platform/render/ImageFile.h"
+#include "tests/support/Commands.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
+using Result = CommandResult;
 
-Result RunCommand(const std::string& command) {
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
-std::string Quote(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-bool HaveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
 // Screenshots stay in the build folder, where CI keeps them as artifacts.
 std::filesystem::path ShotFolder() {
@@ -79,8 +64,8 @@ TEST(ScreenshotTest, TheGameDrawsSkyGroundAndMeshesUnderXvfb) {
     folder.Write("Scenes/Look.json", kScene);
     std::filesystem::path shot = ShotFolder() / "render-look.png";
     std::filesystem::remove(shot);
-    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --data-dir " + Quote(folder / "data") +
-                      " --scene " + Quote(folder / "Scenes/Look") + " --screenshot " + Quote(shot) + " --at 0.5");
+    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --data-dir " + ShellQuote(folder / "data") +
+                      " --scene " + ShellQuote(folder / "Scenes/Look") + " --screenshot " + ShellQuote(shot) + " --at 0.5");
     ASSERT_EQ(game.exitCode, 0) << game.output;
     EXPECT_NE(game.output.find("rendering with OpenGL 3.3"), std::string::npos) << game.output;
 
@@ -109,7 +94,7 @@ TEST(ScreenshotTest, TheMainSceneIsOnScreen) {
     std::filesystem::remove(shot);
     // At 4 s the opening cover has faded out.
     Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --seed 3 --data-dir " +
-                      Quote(folder / "data") + " --screenshot " + Quote(shot) + " --at 4");
+                      ShellQuote(folder / "data") + " --screenshot " + ShellQuote(shot) + " --at 4");
     ASSERT_EQ(game.exitCode, 0) << game.output;
     EXPECT_NE(game.output.find("stopped after 240 frames"), std::string::npos) << "a headless run ends with its last screenshot\n"
                                                                                << game.output;
@@ -135,9 +120,9 @@ TEST(ScreenshotTest, TheMainSceneIsOnScreen) {
 
 TEST(ScreenshotTest, WithoutADisplayAScreenshotIsAClearErrorAndAPlainRunNeedsNone) {
     TempFolder folder;
-    std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(SIDELANE_GAME_BINARY) + " --data-dir " + Quote(folder / "data");
+    std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(SIDELANE_GAME_BINARY) + " --data-dir " + ShellQuote(folder / "data");
     // Only the X11 driver allowed and no X server: nothing can draw the picture.
-    Result shot = RunCommand("SDL_VIDEODRIVER=x11 " + noDisplay + " --headless --screenshot " + Quote(folder / "x.png") + " --at 0");
+    Result shot = RunCommand("SDL_VIDEODRIVER=x11 " + noDisplay + " --headless --screenshot " + ShellQuote(folder / "x.png") + " --at 0");
     EXPECT_EQ(shot.exitCode, 1) << shot.output;
     EXPECT_NE(shot.output.find("screenshots need a display"), std::string::npos) << shot.output;
     EXPECT_FALSE(std::filesystem::exists(folder / "x.png"));

@@ -13,12 +13,14 @@
 #include "platform/ui/SpriteAtlas.h"
 #include "platform/ui/Text.h"
 #include "racers/SwitchToolController.h"
+#include "tests/support/FontsFixture.h"
 #include "tests/support/GameScene.h"
 
 // The HUD's layout on the phone shapes it must serve, screen by screen of a session: every label
 // is set at its own size (none had to shrink to fit), no two labels overlap, no label sits under a
 // button it does not belong to, buttons are big enough to tap and apart, and nothing leaves the
 // screen. Measured from the layout itself, so no rendering is needed.
+
 namespace {
 struct Box {
     glm::vec2 min{0.0f}, max{0.0f};
@@ -54,16 +56,8 @@ GameObject* FindNamed(GameObject& root, const std::string& name) {
 const glm::vec2 kCanvases[] = {{1080, 1920}, {1080, 2340}, {1080, 2520}, {1080, 1440}};
 constexpr float kSmallestButton = 110.0f;  // about 7 mm across on a 6-inch phone
 
-class HudLayoutTest : public ::testing::Test {
+class HudLayoutTest : public FontsFixture {
 protected:
-    static void SetUpTestSuite() {
-        atlas_ = std::make_unique<SpriteAtlas>();
-        fonts_ = std::make_unique<FontAtlas>(*atlas_);
-    }
-    static void TearDownTestSuite() {
-        fonts_.reset();
-        atlas_.reset();
-    }
 
     // Long values where they can grow: a three-digit next level and a five-digit wallet.
     GameScene s{"Scenes/Main", [](Settings& settings) {
@@ -167,12 +161,8 @@ protected:
         }
     }
 
-    static std::unique_ptr<SpriteAtlas> atlas_;
-    static std::unique_ptr<FontAtlas> fonts_;
 };
 
-std::unique_ptr<SpriteAtlas> HudLayoutTest::atlas_;
-std::unique_ptr<FontAtlas> HudLayoutTest::fonts_;
 
 TEST_F(HudLayoutTest, EveryScreenOfASessionFitsEveryPhoneShape) {
     ASSERT_TRUE(fonts_->loaded());

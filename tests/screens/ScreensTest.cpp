@@ -11,37 +11,15 @@
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/ImageFile.h"
+#include "tests/support/Commands.h"
 #include "tests/support/TestEngine.h"
 
 // The HUD as the player sees it: the game runs headless under Xvfb through a scripted session,
 // writes screenshots of its screens into the build folder (kept by CI) and the test samples known
 // places of the HUD in them, away from the lettering so that font rendering does not matter.
 namespace {
-struct Result {
-    int exitCode = -1;
-    std::string output;
-};
+using Result = CommandResult;
 
-Result RunCommand(const std::string& command) {
-    Result result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer{};
-    while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) result.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-// Built up step by step: the one-line concatenation trips a false -Wrestrict in GCC 12.
-std::string Quote(const std::filesystem::path& path) {
-    std::string quoted = "'";
-    quoted += path.string();
-    quoted += "'";
-    return quoted;
-}
-
-bool HaveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
 
 std::filesystem::path ShotFolder() {
     std::filesystem::path folder = std::filesystem::path(SIDELANE_GAME_BINARY).parent_path() / "screenshots";
@@ -106,11 +84,11 @@ struct Session {
     Session(const std::string& script, const std::vector<std::pair<std::string, double>>& shots) {
         folder.Write("script.txt", script);
         std::string command = "xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --seed 7 --data-dir " +
-                              Quote(folder / "data") + " --input " + Quote(folder / "script.txt");
+                              ShellQuote(folder / "data") + " --input " + ShellQuote(folder / "script.txt");
         for (const auto& [name, at] : shots) {
             std::filesystem::path file = ShotFolder() / name;
             std::filesystem::remove(file);
-            command += " --screenshot " + Quote(file) + " --at " + std::to_string(at);
+            command += " --screenshot " + ShellQuote(file) + " --at " + std::to_string(at);
         }
         game = RunCommand(command);
     }

@@ -9,6 +9,7 @@
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/SpriteAtlas.h"
 #include "platform/ui/UiMesh.h"
+#include "tests/support/FontsFixture.h"
 
 namespace {
 
@@ -167,22 +168,10 @@ TEST(UiFillTest, IconsKeepTheirAspectAndPlacementMapsToTheCanvas) {
     EXPECT_TRUE(broken.vertices().empty()) << "nor does an element of no width";
 }
 
-class UiTextMeshTest : public ::testing::Test {
+class UiTextMeshTest : public FontsFixture {
 protected:
-    static void SetUpTestSuite() {
-        atlas_ = std::make_unique<SpriteAtlas>();
-        fonts_ = std::make_unique<FontAtlas>(*atlas_);
-    }
-    static void TearDownTestSuite() {
-        fonts_.reset();
-        atlas_.reset();
-    }
-    static std::unique_ptr<SpriteAtlas> atlas_;
-    static std::unique_ptr<FontAtlas> fonts_;
 };
 
-std::unique_ptr<SpriteAtlas> UiTextMeshTest::atlas_;
-std::unique_ptr<FontAtlas> UiTextMeshTest::fonts_;
 
 TEST_F(UiTextMeshTest, LightLabelsGetShadowAndOutlineUnderTheLetters) {
     TextLayout layout = fonts_->Layout("LEVEL 1", 56, true, Text::Alignment::Center, {800, 140});

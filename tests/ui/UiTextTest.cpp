@@ -7,6 +7,7 @@
 #include "platform/core/Log.h"
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/SpriteAtlas.h"
+#include "tests/support/FontsFixture.h"
 
 namespace {
 
@@ -32,24 +33,12 @@ TEST(Utf8Test, DecodesTextAndReplacesEachBadByte) {
     for (const Case& c : cases) EXPECT_EQ(DecodeUtf8(c.utf8), c.expected) << c.name;
 }
 
-class TextLayoutTest : public ::testing::Test {
+class TextLayoutTest : public FontsFixture {
 protected:
-    static void SetUpTestSuite() {
-        atlas_ = std::make_unique<SpriteAtlas>();
-        fonts_ = std::make_unique<FontAtlas>(*atlas_);
-    }
-    static void TearDownTestSuite() {
-        fonts_.reset();
-        atlas_.reset();
-    }
     FontAtlas& fonts() { return *fonts_; }
 
-    static std::unique_ptr<SpriteAtlas> atlas_;
-    static std::unique_ptr<FontAtlas> fonts_;
 };
 
-std::unique_ptr<SpriteAtlas> TextLayoutTest::atlas_;
-std::unique_ptr<FontAtlas> TextLayoutTest::fonts_;
 
 TEST_F(TextLayoutTest, BothDejaVuFacesCoverTurkish) {
     ASSERT_TRUE(fonts().loaded());
