@@ -427,8 +427,9 @@ struct GlRenderer::Impl {
 
     void SetMaterial(Program& p, const Material& material, const glm::vec4& colour) {
         p.Set(kColor, colour);
-        glm::vec4 spec = material.HasColor("_SpecColor") ? material.GetColor("_SpecColor") : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
-        p.Set(kSpecColor, spec);
+        glm::vec4 specular =
+            material.HasColor("_SpecColor") ? material.GetColor("_SpecColor") : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+        p.Set(kSpecColor, specular);
         p.Set(kGlossiness, material.GetFloat("_Glossiness", 0.3f));
         p.Set(kEmission, glm::vec3(material.GetColor("_EmissionColor")));
         p.Set(kMasked, material.shader() == "LitMasked" ? 1 : 0);

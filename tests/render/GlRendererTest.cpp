@@ -17,6 +17,7 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/window/Window.h"
 #include "tests/support/TestEngine.h"
+#include "tests/support/TestMeshes.h"
 
 namespace {
 // A hidden window's context and the OpenGL renderer on it, current for the test, on desktop GL
@@ -61,20 +62,6 @@ protected:
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<ActiveRenderer> active;
 };
-
-Mesh Circle(glm::vec2 centre, float radius, int points) {
-    std::vector<glm::vec3> vertices{{centre, 0.0f}};
-    std::vector<std::uint32_t> triangles;
-    for (int i = 0; i < points; ++i) {
-        float a = 2.0f * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(points);
-        vertices.push_back({centre + radius * glm::vec2(std::cos(a), std::sin(a)), 0.0f});
-        triangles.insert(triangles.end(), {0u, static_cast<std::uint32_t>(1 + i), static_cast<std::uint32_t>(1 + (i + 1) % points)});
-    }
-    Mesh mesh;
-    mesh.SetVertices(vertices);
-    mesh.SetTriangles(triangles);
-    return mesh;
-}
 
 int CountDark(const Bitmap& b) {
     int n = 0;

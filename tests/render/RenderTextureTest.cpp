@@ -10,6 +10,7 @@
 #include "platform/render/NullRenderer.h"
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderTexture.h"
+#include "tests/support/TestMeshes.h"
 
 namespace {
 int CountTexels(const Bitmap& b, glm::u8vec4 colour) {
@@ -18,21 +19,6 @@ int CountTexels(const Bitmap& b, glm::u8vec4 colour) {
         for (int x = 0; x < b.width; ++x)
             if (b.At(x, y) == colour) ++n;
     return n;
-}
-
-// A fan of triangles around a centre, like the dig brush's circle.
-Mesh Circle(glm::vec2 centre, float radius, int points) {
-    std::vector<glm::vec3> vertices{{centre, 0.0f}};
-    std::vector<std::uint32_t> triangles;
-    for (int i = 0; i < points; ++i) {
-        float a = 2.0f * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(points);
-        vertices.push_back({centre + radius * glm::vec2(std::cos(a), std::sin(a)), 0.0f});
-        triangles.insert(triangles.end(), {0u, static_cast<std::uint32_t>(1 + i), static_cast<std::uint32_t>(1 + (i + 1) % points)});
-    }
-    Mesh mesh;
-    mesh.SetVertices(vertices);
-    mesh.SetTriangles(triangles);
-    return mesh;
 }
 
 const glm::u8vec4 kWhite{255, 255, 255, 255};
