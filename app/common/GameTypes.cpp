@@ -3,7 +3,8 @@
 #include "analytics/AnalyticsManager.h"
 #include "core/SafeDestroyGeneric.h"
 #include "core/UtilityRoutines.h"
-#include "level/LevelScript.h"
+#include "level/RegisterLevelTypes.h"
+#include "obstacles/RegisterObstacleTypes.h"
 #include "platform/app/PlatformTypes.h"
 #include "platform/core/TypeRegistry.h"
 #include "pooling/RegisterPoolingTypes.h"
@@ -69,8 +70,9 @@ void RegisterGameTypes() {
     types.Register<ShowSystemInfo>("ShowSystemInfo");
     types.Register<SettingDropDown>("SettingDropDown").Method("Change", &SettingDropDown::Change);
 
-    types.Register<LevelScript>("LevelScript");
+    RegisterLevelTypes();
     RegisterRacerTypes();
+    RegisterObstacleTypes();
 
     types.Register<OpenThemeManager>("OpenThemeManager").Method("StartEndUI", &OpenThemeManager::StartEndUI);
     RegisterPoolingTypes();

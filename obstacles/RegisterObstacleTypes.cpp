@@ -1,0 +1,6 @@
+#include "obstacles/RegisterObstacleTypes.h"
+
+#include "platform/core/TypeRegistry.h"
+
+void RegisterObstacleTypes() {
+}
