@@ -4,6 +4,7 @@
 #include "app/common/GameTypes.h"
 #include "platform/app/GameRunner.h"
 #include "racers/RaceTrace.h"
+#include "session/AutoPlayer.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -13,5 +14,5 @@ int main(int argc, char** argv) {
         std::cerr << "sidelane: " << e.what() << "\n";
         return 2;
     }
-    return GameRunner::Run(options, RegisterGameTypes, RaceTrace::WriteLines);
+    return GameRunner::Run(options, RegisterGameTypes, RaceTrace::WriteLines, AutoPlayer::ForRun);
 }

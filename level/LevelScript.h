@@ -10,8 +10,10 @@
 
 class ThemeList;
 
-// A level instance: its placed track, its racers and the finishing order. A template that
-// arrives with _levelIsDone set is a ready-made level: nothing is generated for it.
+// A level instance: on its first frame it lays out the track (start, the level's sections, end),
+// copies the road into one lane per extra racer, offers the tools the track calls for, and a
+// moment later creates the racers. A template that arrives with _levelIsDone set is a ready-made
+// level: nothing is generated for it.
 class LevelScript : public Component {
 public:
     Ref<GameObject> _start;
@@ -28,7 +30,13 @@ public:
     std::function<void()> onLevelGenerated;
 
     void Start() override;
+    void GenerateLevel();
+    void GenerateLevelButton();
     ThemeList* GetLevelTheme() const { return currentTheme; }
+
+    // In-place shuffles: position i swaps with one drawn from [i, count).
+    std::vector<TemplateRef>& Suffle(std::vector<TemplateRef>& list);
+    std::vector<int>& Suffle(std::vector<int>& list);
 
     void Fields(FieldVisitor& visit) override {
         visit("_start", _start);
@@ -39,6 +47,14 @@ public:
         visit("_levelIsDone", _levelIsDone);
         visit("playerChar", playerChar);
         visit("botChars", botChars);
+        visit("finishedChars", finishedChars);
         visit("levelData", levelData);
     }
+
+private:
+    Routine DelayLevel(int lowestIndex);
+    // Pulls a section just created at an exit point back so that its entry point meets it.
+    static void Align(GameObject& section);
+
+    RoutineHandle delayLevel_;
 };

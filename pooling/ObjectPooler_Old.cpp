@@ -18,6 +18,7 @@ std::string KindName(ObjectType_Old type) {
 void ObjectPooler_Old::Start() {
     PoolDictionary = {};
     pendingReturns_.clear();
+    prefabs_.clear();
     for (size_t p = 0; p < Pools.size(); ++p) {
         const Pool_Old& pool = Pools[p];
         std::deque<Ref<GameObject>> objectPool;
@@ -30,6 +31,7 @@ void ObjectPooler_Old::Start() {
             objectPool.push_back(obj);
         }
         // A second entry for a kind ends the set-up, as the entries after it would be ambiguous.
+        prefabs_.emplace(pool.typeOld, pool.Prefab);
         if (!PoolDictionary.emplace(pool.typeOld, std::move(objectPool)).second)
             throw std::invalid_argument("ObjectPooler_Old \"" + name() + "\": Pools[" + std::to_string(p) +
                                         "].typeOld: a second entry for " + KindName(pool.typeOld));
@@ -48,6 +50,13 @@ GameObject* ObjectPooler_Old::SpawnFromPool(ObjectType_Old typeOld, glm::vec3 po
 
     Ref<GameObject> obj = queue.front();
     queue.pop_front();
+    if (!obj) {
+        // It followed a racer of a level that has since been destroyed (a bot switching tools
+        // after the pooler's reset): a fresh instance takes its place in the ring.
+        Ref<ObjectPooler_Old> pooler = I();
+        obj = Instantiate(prefabs_.at(typeOld), std::nullopt, std::nullopt, pooler ? pooler->gameObject() : nullptr);
+        obj->SetActive(false);
+    }
     obj->SetActive(false);
     obj->SetActive(true);
     obj->transform().SetPositionAndRotation(pos, rotation);

@@ -54,6 +54,8 @@ private:
 
     static inline std::map<ObjectType_Old, std::deque<Ref<GameObject>>> PoolDictionary;
     static inline std::map<const GameObject*, PendingReturn> pendingReturns_;
+    // The template of each kind, to replace an instance destroyed with a racer it followed.
+    static inline std::map<ObjectType_Old, TemplateRef> prefabs_;
     static inline unsigned nextSerial_ = 0;
     int resetCount_ = 0;
 };

@@ -10,3 +10,7 @@ void ButtonHolder::ChangeTool(const std::string& newImg, int index) {
 }
 
 void ButtonHolder::ChangeImage(const std::string& newImg) { img->SetSprite(newImg); }
+
+void ButtonHolder::SetSelected(bool isSelected) {
+    if (selected && selected->activeSelf() != isSelected) selected->SetActive(isSelected);
+}

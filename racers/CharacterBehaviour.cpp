@@ -1,5 +1,7 @@
 #include "racers/CharacterBehaviour.h"
 
+#include "platform/animation/Animator.h"
+
 #include "session/GameControl.h"
 
 // A racer without a tool holder or a body (a stand-in figure of a ready-made level) is frozen and
@@ -7,8 +9,13 @@
 void CharacterBehaviour::ChangeCanPlay(bool newCanPlay) {
     canPlay_ = newCanPlay;
     if (currentToolSwitch)
-        for (ToolObject& tool : currentToolSwitch->tools)
+        for (ToolObject& tool : currentToolSwitch->tools) {
             if (tool.toolRb) tool.toolRb->SetKinematic(!canPlay_);
+            // A frozen racer's tools stop swinging too: a shoe tapping the ground at the start
+            // line would play footsteps and raise dust before the race.
+            if (tool.toolObj)
+                if (Animator* swing = tool.toolObj->GetComponent<Animator>()) swing->SetEnabled(canPlay_);
+        }
     if (mainRb) mainRb->SetKinematic(!canPlay_);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/device/Haptics.h"
 #include "platform/resources/Resources.h"
+#include "racers/RaceTrace.h"
 #include "racers/ToolSwitch.h"
 #include "session/LevelManager.h"
 
@@ -136,4 +137,17 @@ void SwitchToolController::SwitchPlayerTool(int toolIndex) {
     // Ending a showing tutorial hint (TutorialManager.FinishTutorial) is left out: the tutorial is
     // not built yet.
     LevelManager::_currentLevel->playerChar->currentToolSwitch->Toolswitch(toolIndex);
+}
+
+void SwitchToolController::LateUpdate() { ShowHeldTool(); }
+
+void SwitchToolController::ShowHeldTool() {
+    std::optional<int> held;
+    LevelScript* level = LevelManager::_currentLevel.get();
+    if (level && level->playerChar && level->playerChar->currentToolSwitch)
+        held = RaceTrace::HeldToolIndex(*level->playerChar->currentToolSwitch);
+    for (ButtonHolder& holder : ButtonHolders) {
+        bool shown = holder.buttonTransform && holder.buttonTransform->gameObject()->activeSelf();
+        holder.SetSelected(shown && held == holder.toolindex);
+    }
 }

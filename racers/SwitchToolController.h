@@ -28,6 +28,10 @@ public:
     // call cannot pass the button's own element.
     void SwitchButtonClickedAt(int buttonIndex);
     void SwitchPlayerTool(int toolIndex);
+    // The highlight follows the tool the player's racer holds, however it was switched: the shown
+    // button of that tool has its `selected` look, every other button not.
+    void LateUpdate() override;
+    void ShowHeldTool();
 
     // The tool index of a tool type: shoes 0, axe 1, hammer 2, pickaxe 3, oar 4; -1 for none.
     static int ToolIndexOf(ToolType type);

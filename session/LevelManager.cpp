@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "level/LevelMatrixHolder.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
@@ -63,6 +64,21 @@ LevelScript* LevelManager::InstantiateLevel(const TemplateRef& level) {
         throw MissingReference("level template \"" + level->path + "\" has no LevelScript on its root");
     }
     return script;
+}
+
+std::vector<TemplateRef> LevelManager::GetLevelPrefabs() {
+    Ref<LevelMatrixHolder> holder = LevelMatrixHolder::Instance();
+    if (!holder) {
+        Log::Error("the scene has no LevelMatrixHolder: level " + std::to_string(LevelCount) +
+                   " is built with no track sections");
+        return {};
+    }
+    try {
+        return holder->GetLevel(LevelCount);
+    } catch (const std::out_of_range& e) {
+        Log::Error(std::string(e.what()) + ": level " + std::to_string(LevelCount) + " is built with no track sections");
+        return {};
+    }
 }
 
 void LevelManager::IncLevelCount() {

@@ -43,6 +43,9 @@ public:
     void IncLevelCount();
     int GetLevelCount() const { return LevelCount; }
     LevelScript* GetLevel() const { return _currentLevel.get(); }
+    // The track sections of level LevelCount from the scene's level list; none (a track of start
+    // and end only, with an error line) when the list cannot give any.
+    std::vector<TemplateRef> GetLevelPrefabs();
     ThemeList* GetLevelTheme();
     ThemeList* GetNextTheme();
 

@@ -64,8 +64,12 @@ def call(target, component, method, args=None):
     return c
 
 
-def button(*calls):
-    return {"type": "Button", "fields": {"onClick": list(calls)}}
+def button(*calls, keys=None):
+    """keys: keyboard shortcuts (desktop) that click the button while it is shown."""
+    fields = {"onClick": list(calls)}
+    if keys:
+        fields["keys"] = list(keys)
+    return {"type": "Button", "fields": fields}
 
 
 def obj(name, comps=(), children=(), id=None, active=True, scale=None, rotation=None):
@@ -88,7 +92,8 @@ def label(name, value, size, color=WHITE, inset=(0, 0, 0, 0), id=None):
     return obj(name, [stretch(inset), text(value, size, color)], id=id)
 
 
-def chunky_button(name, rect_comp, calls, caption, face=ACTION_FACE, lip=ACTION_LIP, font=66, id=None, icon=None, active=True):
+def chunky_button(name, rect_comp, calls, caption, face=ACTION_FACE, lip=ACTION_LIP, font=66, id=None, icon=None, active=True,
+                  keys=None):
     """A big rounded button with a darker lip under its face, so that it reads as pressable."""
     face_children = []
     if icon:
@@ -96,7 +101,7 @@ def chunky_button(name, rect_comp, calls, caption, face=ACTION_FACE, lip=ACTION_
         face_children.append(label(name + "Label", caption, font, inset=(120, 0, 40, 0)))
     else:
         face_children.append(label(name + "Label", caption, font))
-    return obj(name, [rect_comp, img("shape:roundedRect", lip), button(*calls)],
+    return obj(name, [rect_comp, img("shape:roundedRect", lip), button(*calls, keys=keys)],
                [obj(name + "Face", [stretch((0, 0, 0, 18)), img("shape:roundedRect", face)], face_children)],
                id=id, active=active)
 
@@ -211,7 +216,7 @@ def before_game():
         chunky_button("StartButton", rect((0.5, 1), (0, -380), (660, 184)),
                       [call("managers", "GameManager", "BeforeGameStartButton"),
                        call("countdown", "Animator", "Play", ["Count"])],
-                      "TAP TO START", font=68, id="startButton"),
+                      "TAP TO START", font=68, id="startButton", keys=["space"]),
     ], id="beforeGame", active=False)
 
 
@@ -223,14 +228,19 @@ TOOL_X = [-392, -196, 0, 196, 392]
 
 
 def tool_row():
+    # Keys 1-5 press the buttons in the order they are shown (the level fills them from the left).
+    # The gold frame just outside a button marks the tool the player holds.
     buttons = []
     for i, (x, icon) in enumerate(zip(TOOL_X, TOOLS)):
         buttons.append(obj("ToolButton%d" % i, [rect(pos=(x, 0), size=(176, 176)), img("shape:roundedRect", BLUE_LIP),
-                                                 button(call("canvas", "SwitchToolController", "SwitchButtonClickedAt", [i])),
+                                                 button(call("canvas", "SwitchToolController", "SwitchButtonClickedAt", [i]),
+                                                        keys=[str(i + 1)]),
                                                  {"type": "ButtonBump"}], [
             obj("Face", [stretch((0, 0, 0, 16)), img("shape:roundedRect", BLUE_FACE)], [
                 obj("ToolIcon", [rect(size=(132, 132)), img(icon)], id="toolIcon%d" % i),
             ]),
+            obj("Selected", [stretch((-10, -10, -10, -10)), img("shape:frame", GOLD, raycastTarget=False)],
+                id="toolSelected%d" % i, active=False),
         ], id="toolButton%d" % i))
     return obj("ToolButtons", [rect((0.5, 1), (0, -170), (980, 176))], buttons, id="toolRow")
 
@@ -239,7 +249,7 @@ def tool_controller():
     # On the always-active canvas, where the tool boxes and the button pulse find it even while the
     # race panel is hidden.
     holders = [{"buttonTransform": {"ref": "toolButton%d" % i}, "toolindex": i, "img": {"ref": "toolIcon%d" % i},
-                "bump": {"ref": "toolButton%d" % i}} for i in range(5)]
+                "bump": {"ref": "toolButton%d" % i}, "selected": {"ref": "toolSelected%d" % i}} for i in range(5)]
     controller = {"type": "SwitchToolController", "fields": {
         "PressedScale": 1, "ButtonHolders": holders, "buttonSprites": TOOLS, "buttonPressedSprites": TOOLS,
         "orderList": [0, 1, 2, 3, 4]}}
@@ -310,9 +320,10 @@ def win():
     return obj("Win", [stretch()], [
         obj("WinBackground", [stretch(), img("shape:rect", [0.07, 0.09, 0.22, 0.86]), group(0)], id="winBackground"),
         # The flash the UI manager re-activates on a change of panel: a glow behind the place, seen
-        # only with the win panel it belongs to.
+        # only with the win panel it belongs to. Each showing starts its pulse from the beginning.
         obj("Blink", [rect((0.5, 0.305), (0, 0), (800, 800)),
-                      {"type": "Animator", "fields": {"states": [{"name": "Pulse", "clip": glow_pulse}], "defaultState": "Pulse"}}], [
+                      {"type": "Animator", "fields": {"states": [{"name": "Pulse", "clip": glow_pulse}], "defaultState": "Pulse",
+                                                      "restartWhenShown": True}}], [
             obj("GlowOuter", [stretch(), img("shape:circle", [1, 0.95, 0.75, 0.07], raycastTarget=False)]),
             obj("GlowMiddle", [rect(size=(630, 630)), img("shape:circle", [1, 0.95, 0.75, 0.09], raycastTarget=False)]),
             obj("GlowInner", [rect(size=(470, 470)), img("shape:circle", [1, 0.95, 0.75, 0.12], raycastTarget=False)]),
@@ -346,7 +357,7 @@ def win():
         chunky_button("ClaimButton", rect((0.5, 0.845), (0, 0), (620, 184)),
                       [call("managers", "GameManager", "addLevelEndCoin"),
                        call("managers", "GameManager", "WinToBeforeFunction")],
-                      "CLAIM", font=76, id="claimButton"),
+                      "CLAIM", font=76, id="claimButton", keys=["space"]),
     ], id="winUI", active=False)
 
 
@@ -357,7 +368,7 @@ def fail():
         obj("FailHint", [rect((0.5, 0.36), (0, 165), (1000, 90)), text("Switch tools to keep up!", 56)]),
         chunky_button("RetryButton", rect((0.5, 1), (0, -300), (620, 184)),
                       [call("managers", "GameManager", "WinToBeforeFunction")],
-                      "RETRY", font=76, id="retryButton", icon="icon:restart"),
+                      "RETRY", font=76, id="retryButton", icon="icon:restart", keys=["space"]),
     ], id="failUI", active=False)
 
 

@@ -27,6 +27,17 @@ void Animator::Awake() {
                      "\" is not one of its states");
 }
 
+void Animator::OnEnable() {
+    if (!hidden_) return;  // the first enabling, right after Awake, starts nothing again
+    hidden_ = false;
+    if (!restartWhenShown) return;
+    if (const AnimatorState* state = FindState(currentState_)) Begin(*state);
+}
+
+void Animator::OnDisable() {
+    hidden_ = true;
+}
+
 const AnimatorState* Animator::FindState(const std::string& name) const {
     if (name.empty()) return nullptr;
     for (const AnimatorState& state : states)

@@ -56,7 +56,9 @@ struct EnumNames<AnimatorUpdateMode> {
 // The first sample of a state is its first frame (time 0); time then advances by the frame's
 // delta (scaled, or unscaled in UnscaledTime mode) times the state's and the animator's speed.
 // A looping clip wraps; a non-looping one holds its last frame. A disabled animator or an
-// inactive object does not sample and its time stands still; re-activation resumes.
+// inactive object does not sample and its time stands still; re-activation resumes, or, with
+// restartWhenShown, starts the current state again from its beginning (a flash that plays
+// each time its object is shown).
 // When a state starts, every property the previous states animated but the new one does not is
 // put back to the value it had before this animator first touched it.
 // Several animators writing the same property: the one created later wins (it samples later).
@@ -79,14 +81,18 @@ public:
         visit("defaultState", defaultState);
         visit("updateMode", updateMode);
         visit("speed", speed);
+        visit("restartWhenShown", restartWhenShown);
     }
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
 
     std::vector<AnimatorState> states;
     std::string defaultState;
     AnimatorUpdateMode updateMode = AnimatorUpdateMode::Normal;
     float speed = 1.0f;  // multiplies every state's speed (a run cycle matched to the racer's pace)
+    bool restartWhenShown = false;
 
 private:
     struct Binding {
@@ -118,4 +124,5 @@ private:
     std::vector<Binding> bindings_;
     std::vector<RestValue> rest_;
     int playCount_ = 0;
+    bool hidden_ = false;  // disabled or deactivated since it was last enabled
 };

@@ -113,7 +113,8 @@ long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> sec
 }
 }  // namespace
 
-int GameRunner::Run(const Options& options, const std::function<void()>& registerTypes, const TraceWriter& trace) {
+int GameRunner::Run(const Options& options, const std::function<void()>& registerTypes, const TraceWriter& trace,
+                    const Autoplay& autoplay) {
     if (options.help) {
         std::cout << Options::Usage();
         return 0;
@@ -129,9 +130,12 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         if (options.input) script = InputScript::Parse(*options.input);
         std::optional<TraceFile> traceFile;
         if (options.trace) traceFile.emplace(*options.trace, trace);
+        if (options.autoplay && !autoplay) throw std::invalid_argument("--autoplay: this program has no built-in player");
 
         if (!options.headless) Haptics::SetBackend(Haptics::CreateSdlBackend());
         registerTypes();
+        AutoplayStep autoplayStep;
+        if (options.autoplay) autoplayStep = autoplay(options);
 
         // A window when there is a display, a hidden one for the screenshots of a headless run,
         // else nothing: a plain headless run touches no display and no GL.
@@ -146,6 +150,7 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
             Input::BeginFrame();
             if (display) display->PumpInput(engine.scene());
             if (script) script->Update(engine.scene(), engine.clock().unscaledTime);
+            if (autoplayStep) autoplayStep(engine.scene());
             UiEvents::Process(engine.scene());
             // Once a frame, after its physics steps: where the racers have got to.
             if (traceFile) traceFile->Sample(engine);

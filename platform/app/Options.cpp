@@ -41,6 +41,14 @@ Options Options::Parse(const std::vector<std::string>& args) {
             options.input = value();
         } else if (arg == "--trace") {
             options.trace = value();
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--autoplay-tool") {
+            const std::string& text = value();
+            if (text.size() != 1 || text[0] < '0' || text[0] > '4')
+                throw std::invalid_argument("--autoplay-tool: \"" + text + "\" is not a tool index from 0 to 4");
+            options.autoplayTool = text[0] - '0';
+            options.autoplay = true;
         } else if (arg == "--seed") {
             const std::string& text = value();
             char* end = nullptr;
@@ -99,6 +107,10 @@ std::string Options::Usage() {
            "                      '<s> call <Component>.<Method> [args]'\n"
            "  --trace FILE        one JSON line per racer every 0.5 s of real time: time,\n"
            "                      racer, position, forward speed, held tool index\n"
+           "  --autoplay          the built-in player presses start, picks the tool for the\n"
+           "                      surface ahead and continues after each result\n"
+           "  --autoplay-tool N   the built-in player keeps tool index N (0 shoes, 1 axe,\n"
+           "                      2 hammer, 3 pickaxe, 4 oar); implies --autoplay\n"
            "  --seed N            seed of the random generator\n"
            "  --scene S           scene to start with: a build index or a path (default 0)\n"
            "  --resources DIR     folder of the authored data\n"

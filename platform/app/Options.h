@@ -16,6 +16,10 @@ struct Options {
     std::optional<std::filesystem::path> input;
     // --trace FILE: the racers' positions, speeds and tools every 0.5 s of real time, as JSON lines.
     std::optional<std::filesystem::path> trace;
+    // --autoplay: the game's built-in player plays the session. --autoplay-tool N (0-4, implies
+    // --autoplay) makes it keep tool index N instead of choosing.
+    bool autoplay = false;
+    std::optional<int> autoplayTool;
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> resources;
     std::string scene;  // a build index or a scene path; empty = build index 0

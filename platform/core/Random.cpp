@@ -5,7 +5,15 @@ std::mt19937_64& Random::Engine() {
     return engine;
 }
 
-void Random::Seed(std::uint64_t seed) { Engine().seed(seed); }
+std::mt19937_64& Random::EffectEngine() {
+    static std::mt19937_64 engine(0x5eed5eedULL);
+    return engine;
+}
+
+void Random::Seed(std::uint64_t seed) {
+    Engine().seed(seed);
+    EffectEngine().seed(seed);
+}
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;  // an empty range yields its lower end, as designers expect
@@ -24,3 +32,10 @@ float Random::Value() {
 }
 
 float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+
+float Random::EffectValue() {
+    std::uint64_t bits = EffectEngine()() >> 40;
+    return static_cast<float>(static_cast<double>(bits) / 16777215.0);
+}
+
+float Random::EffectRange(float min, float max) { return min + (max - min) * EffectValue(); }

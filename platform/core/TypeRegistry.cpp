@@ -12,6 +12,19 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view method) const {
     return nullptr;
 }
 
+bool MethodInfo::TakesArguments(std::span<const std::type_info* const> types) const {
+    if (types.size() != argTypes.size()) return false;
+    for (size_t i = 0; i < types.size(); ++i)
+        if (*types[i] != *argTypes[i]) return false;
+    return true;
+}
+
+std::string MethodInfo::ArgumentList(std::span<const std::type_info* const> types) {
+    std::string list = "(";
+    for (size_t i = 0; i < types.size(); ++i) list += (i ? ", " : "") + DemangledName(*types[i]);
+    return list + ")";
+}
+
 nlohmann::json TypeInfo::ArgumentFromText(const FieldType& type, const std::string& text) {
     if (type.name == "int" || type.name == "float") {
         char* end = nullptr;

@@ -3,9 +3,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -18,7 +20,18 @@ class Component;
 struct MethodInfo {
     std::string name;
     std::vector<const FieldType*> params;
+    // With arguments written in data or in the input script; a method whose parameters only the
+    // engine can supply (a collider, a collision report) raises BindError here.
     std::function<void(Component&, const std::vector<nlohmann::json>&)> invoke;
+    // The parameters as C++ types (references and const removed), and a call with typed runtime
+    // arguments: one pointer per parameter, each to a live value of exactly that type. Typed
+    // event lists use it to pass what a contact hands them.
+    std::vector<const std::type_info*> argTypes;
+    std::function<void(Component&, std::span<void* const>)> invokeTyped;
+
+    bool TakesArguments(std::span<const std::type_info* const> types) const;
+    // "(Collider, GameObject)", for messages.
+    static std::string ArgumentList(std::span<const std::type_info* const> types);
 };
 
 struct TypeInfo {
@@ -87,6 +100,33 @@ std::decay_t<Arg> ConvertArgument(const nlohmann::json& value, size_t index) {
     return result;
 }
 
+// A parameter type that data can spell (it has a field codec).
+template <class A>
+concept AuthoredArgument = requires { Codec<std::decay_t<A>>::Name(); };
+
+// Stands for a parameter that only the engine supplies at run time; data cannot write one.
+template <class A>
+const FieldType& RuntimeArgumentType() {
+    static const FieldType type = [] {
+        FieldType t;
+        t.name = DemangledName(typeid(A));
+        t.read = [](const nlohmann::json&, void*, FieldReadContext&) {
+            throw FieldError("a " + DemangledName(typeid(A)) + " is passed by the engine and cannot be written in data");
+        };
+        t.write = [](nlohmann::json& j, const void*, FieldWriteContext&) { j = nullptr; };
+        return t;
+    }();
+    return type;
+}
+
+template <class A>
+const FieldType& ParameterType() {
+    if constexpr (AuthoredArgument<A>)
+        return FieldTypeOf<std::decay_t<A>>();
+    else
+        return RuntimeArgumentType<std::decay_t<A>>();
+}
+
 template <class T>
 class TypeBuilder {
 public:
@@ -97,19 +137,39 @@ public:
     TypeBuilder& Method(const std::string& name, R (Base::*method)(Args...)) {
         MethodInfo m;
         m.name = name;
-        m.params = {&FieldTypeOf<std::decay_t<Args>>()...};
+        m.params = {&ParameterType<Args>()...};
         m.invoke = [method, name](Component& component, const std::vector<nlohmann::json>& args) {
+            if constexpr ((AuthoredArgument<Args> && ...)) {
+                if (args.size() != sizeof...(Args))
+                    throw BindError(name + " takes " + std::to_string(sizeof...(Args)) + " argument(s), " +
+                                    std::to_string(args.size()) + " given");
+                T& self = dynamic_cast<T&>(component);
+                Invoke(self, method, args, std::index_sequence_for<Args...>{});
+            } else {
+                (void)component;
+                (void)args;
+                (void)method;
+                throw BindError(name + " takes arguments that only the engine passes (bind it in a contact event list)");
+            }
+        };
+        m.argTypes = {&typeid(std::decay_t<Args>)...};
+        m.invokeTyped = [method, name](Component& component, std::span<void* const> args) {
             if (args.size() != sizeof...(Args))
                 throw BindError(name + " takes " + std::to_string(sizeof...(Args)) + " argument(s), " +
                                 std::to_string(args.size()) + " given");
             T& self = dynamic_cast<T&>(component);
-            Invoke(self, method, args, std::index_sequence_for<Args...>{});
+            InvokeTyped(self, method, args, std::index_sequence_for<Args...>{});
         };
         info_.methods.push_back(std::move(m));
         return *this;
     }
 
 private:
+    template <class R, class Base, class... Args, size_t... I>
+    static void InvokeTyped(T& self, R (Base::*method)(Args...), [[maybe_unused]] std::span<void* const> args,
+                            std::index_sequence<I...>) {
+        (self.*method)(*static_cast<std::decay_t<Args>*>(args[I])...);
+    }
     template <class R, class Base, class... Args, size_t... I>
     static void Invoke(T& self, R (Base::*method)(Args...), const std::vector<nlohmann::json>& args,
                        std::index_sequence<I...>) {

@@ -172,29 +172,29 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::EmitOne() {
     Particle p;
-    p.lifetime = Random::Range(startLifetime.min, startLifetime.max);
-    float speed = Random::Range(startSpeed.min, startSpeed.max);
-    p.size = Random::Range(startSize.min, startSize.max);
+    p.lifetime = Random::EffectRange(startLifetime.min, startLifetime.max);
+    float speed = Random::EffectRange(startSpeed.min, startSpeed.max);
+    p.size = Random::EffectRange(startSize.min, startSize.max);
     p.color = startColor;
 
     const float turn = glm::two_pi<float>();
     glm::vec3 direction;
     glm::vec3 origin;
     if (shape.type == ParticleShapeType::Sphere) {
-        float z = 2.0f * Random::Value() - 1.0f;
-        float phi = turn * Random::Value();
+        float z = 2.0f * Random::EffectValue() - 1.0f;
+        float phi = turn * Random::EffectValue();
         float ring = std::sqrt(std::max(0.0f, 1.0f - z * z));
         direction = glm::vec3(ring * std::cos(phi), ring * std::sin(phi), z);
-        origin = direction * (shape.radius * std::cbrt(Random::Value()));
+        origin = direction * (shape.radius * std::cbrt(Random::EffectValue()));
     } else {
         // Uniform over the cap of directions within the angle.
         float cosMax = std::cos(glm::radians(std::clamp(shape.angle, 0.0f, 180.0f)));
-        float cosTheta = 1.0f - Random::Value() * (1.0f - cosMax);
+        float cosTheta = 1.0f - Random::EffectValue() * (1.0f - cosMax);
         float sinTheta = std::sqrt(std::max(0.0f, 1.0f - cosTheta * cosTheta));
-        float phi = turn * Random::Value();
+        float phi = turn * Random::EffectValue();
         direction = glm::vec3(sinTheta * std::cos(phi), sinTheta * std::sin(phi), cosTheta);
-        float r = shape.radius * std::sqrt(Random::Value());
-        float psi = turn * Random::Value();
+        float r = shape.radius * std::sqrt(Random::EffectValue());
+        float psi = turn * Random::EffectValue();
         origin = glm::vec3(r * std::cos(psi), r * std::sin(psi), 0.0f);
     }
     p.velocity = direction * speed;

@@ -290,6 +290,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
     int layer = ValidLayer(c, object.layer());
     c.friction = collider.friction;
     c.bounciness = collider.bounciness;
+    c.reportContacts = collider.reportContacts;
     bool reshape = !c.keyValid || !(key == c.key);
     bool reflag = trigger != c.trigger || layer != c.layer;
     if (moved) c.chain.Capture(object, stop);
@@ -777,8 +778,12 @@ void BulletWorld::CollectTouching(std::vector<TouchingPair>& out) const {
         ColliderRecord* a;
         ColliderRecord* b;
         bool trigger;
+        int reporter;
         bool hasPoint;
         ContactPoint point;
+    };
+    auto reports = [](const ColliderRecord& self, const ColliderRecord& other) {
+        return self.trigger && self.reportContacts && !other.trigger;
     };
     std::vector<Touch> touches;
     int manifolds = dispatcher_->getNumManifolds();
@@ -804,8 +809,10 @@ void BulletWorld::CollectTouching(std::vector<TouchingPair>& out) const {
                 normal = -normal;
             }
             glm::vec3 middle = 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
-            touches.push_back({c0, c1, trigger, !trigger, {middle, normal, point.getDistance()}});
-            if (trigger) break;  // one point is enough to know a trigger pair overlaps
+            int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
+            touches.push_back({c0, c1, trigger, reporter, !trigger || reporter != 0, {middle, normal, point.getDistance()}});
+            // One point is enough to know a trigger pair overlaps, unless it reports contacts.
+            if (trigger && reporter == 0) break;
         }
     }
     std::stable_sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
@@ -818,11 +825,16 @@ void BulletWorld::CollectTouching(std::vector<TouchingPair>& out) const {
             pair.a = t.a;
             pair.b = t.b;
             pair.trigger = t.trigger;
+            pair.reporter = t.reporter;
             pair.relativeVelocity = ReportVelocity(*t.b) - ReportVelocity(*t.a);
             out.push_back(std::move(pair));
         }
         if (t.hasPoint) out.back().points.push_back(t.point);
     }
+    for (TouchingPair& pair : out)
+        if (pair.reporter != 0)
+            std::stable_sort(pair.points.begin(), pair.points.end(),
+                             [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
 }
 
 bool BulletWorld::PassesMask(const ColliderRecord& c, std::uint32_t layerMask, bool hitTriggers) const {

@@ -84,6 +84,7 @@ struct ColliderRecord {
     int childIndex = -1;         // in the body's compound
 
     bool trigger = false;
+    bool reportContacts = false;  // a trigger that reports its overlaps with solids as contacts
     int layer = 0;
     float friction = 0.6f;
     float bounciness = 0.0f;
@@ -140,6 +141,9 @@ struct TouchingPair {
     ColliderRecord* a = nullptr;
     ColliderRecord* b = nullptr;
     bool trigger = false;
+    // A trigger pair in which a reporting trigger overlaps a solid: 1 when a reports, 2 when b
+    // does; its points are then filled as for a solid pair.
+    int reporter = 0;
     std::vector<ContactPoint> points;  // seen from a
     glm::vec3 relativeVelocity{0.0f};  // b's body velocity minus a's
 };

@@ -14,6 +14,7 @@ void Collider::Fields(FieldVisitor& visit) {
     visit("isTrigger", isTrigger);
     visit("friction", friction);
     visit("bounciness", bounciness);
+    visit("reportContacts", reportContacts);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -41,6 +41,12 @@ public:
     // Surface response, combined with the other collider's by averaging.
     float friction = 0.6f;
     float bounciness = 0.0f;
+    // Opt-in for a trigger: its overlaps with solid colliders are also reported as a contact, to
+    // the components of the trigger's own object only: OnCollisionEnter (with the overlap's
+    // contact points, deepest first) when the overlap begins and OnCollisionExit when it ends,
+    // beside the usual trigger events. Tool models use it to mark where they strike. Solid
+    // colliders, and triggers without it, are not affected.
+    bool reportContacts = false;
 
     ~Collider() override;
 

@@ -26,13 +26,18 @@ bool Dying(const GameObject& object) {
 
 }  // namespace
 
-ContactEvents::Event ContactEvents::ExitOf(const Key& key, const Pair& pair) {
+void ContactEvents::ExitsOf(const Key& key, const Pair& pair, std::vector<Event>& out) {
     Event exit;
     exit.kind = pair.trigger ? Kind::TriggerExit : Kind::CollisionExit;
     exit.key = key;
     exit.a = pair.a;
     exit.b = pair.b;
-    return exit;
+    out.push_back(exit);
+    if (pair.trigger && pair.reporter != 0) {
+        exit.kind = Kind::CollisionExit;
+        exit.reportTo = pair.reporter;
+        out.push_back(exit);
+    }
 }
 
 void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
@@ -45,20 +50,22 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
         auto it = pairs_.find(key);
         if (it != pairs_.end() && it->second.trigger != t.trigger) {
             // isTrigger changed while they touch: the old kind of contact ends, the new begins.
-            if (it->second.announced) exits.push_back(ExitOf(key, it->second));
+            if (it->second.announced) ExitsOf(key, it->second, exits);
             pairs_.erase(it);
             it = pairs_.end();
         }
         if (it == pairs_.end()) {
-            pairs_.emplace(key, Pair{a, b, t.trigger, false, step_});
-            enters.push_back({t.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, key, a, b, t.points,
-                              t.relativeVelocity});
+            pairs_.emplace(key, Pair{a, b, t.trigger, t.reporter, false, step_});
+            enters.push_back({t.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, key, a, b, 0,
+                              t.trigger ? std::vector<ContactPoint>{} : t.points, t.relativeVelocity});
+            if (t.reporter != 0)
+                enters.push_back({Kind::CollisionEnter, key, a, b, t.reporter, t.points, t.relativeVelocity});
         } else {
             Pair& pair = it->second;
             pair.a = a;
             pair.b = b;
             pair.seen = step_;
-            if (t.trigger) stays.push_back({Kind::TriggerStay, key, a, b, {}, {}});
+            if (t.trigger) stays.push_back({Kind::TriggerStay, key, a, b, 0, {}, {}});
         }
     }
     for (auto it = pairs_.begin(); it != pairs_.end();) {
@@ -66,7 +73,7 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
             ++it;
             continue;
         }
-        if (it->second.announced) exits.push_back(ExitOf(it->first, it->second));
+        if (it->second.announced) ExitsOf(it->first, it->second, exits);
         it = pairs_.erase(it);
     }
     for (auto* list : {&exits, &enters, &stays})
@@ -79,7 +86,11 @@ void ContactEvents::ColliderLeft(std::uint64_t id) {
             ++it;
             continue;
         }
-        if (it->second.announced) queue_.push_back(ExitOf(it->first, it->second));
+        if (it->second.announced) {
+            std::vector<Event> exits;
+            ExitsOf(it->first, it->second, exits);
+            for (Event& e : exits) queue_.push_back(std::move(e));
+        }
         it = pairs_.erase(it);
     }
 }
@@ -120,11 +131,13 @@ void ContactEvents::Deliver(const Event& e, bool spareTheDying) {
         if (it == pairs_.end()) return;
         if (e.kind == Kind::TriggerEnter || e.kind == Kind::CollisionEnter) it->second.announced = true;
     }
-    Send(e.a, e.b, e, true, spareTheDying);
-    Send(e.b, e.a, e, false, spareTheDying);
+    // A contact report goes to the reporting trigger's own object, nowhere else.
+    if (e.reportTo != 2) Send(e.a, e.b, e, true, spareTheDying, e.reportTo != 0);
+    if (e.reportTo != 1) Send(e.b, e.a, e, false, spareTheDying, e.reportTo != 0);
 }
 
-void ContactEvents::Send(const Side& self, const Side& other, const Event& e, bool sideA, bool spareTheDying) {
+void ContactEvents::Send(const Side& self, const Side& other, const Event& e, bool sideA, bool spareTheDying,
+                         bool ownObjectOnly) {
     Collider* me = self.collider.get();
     Collider* them = other.collider.get();
     if (!me || !them) return;
@@ -135,7 +148,7 @@ void ContactEvents::Send(const Side& self, const Side& other, const Event& e, bo
             for (ContactPoint& p : points) p.normal = -p.normal;
         collision.emplace(me, them, sideA ? e.relativeVelocity : -e.relativeVelocity, std::move(points));
     }
-    GameObject* receivers[2] = {me->gameObject(), self.bodyObject.get()};
+    GameObject* receivers[2] = {me->gameObject(), ownObjectOnly ? nullptr : self.bodyObject.get()};
     for (GameObject* object : receivers) {
         if (!object || (spareTheDying && Dying(*object))) continue;
         // The component list may change under the callbacks.

@@ -43,6 +43,7 @@ private:
     struct Pair {
         Side a, b;
         bool trigger = false;
+        int reporter = 0;        // a reporting trigger over a solid: 1 = a, 2 = b (see Collider)
         bool announced = false;  // its enter has been delivered
         long seen = 0;
     };
@@ -50,14 +51,17 @@ private:
         Kind kind = Kind::TriggerEnter;
         Key key;
         Side a, b;
+        int reportTo = 0;  // a contact report for one side only: 1 = a, 2 = b; 0 for both sides
         std::vector<ContactPoint> points;  // seen from a
         glm::vec3 relativeVelocity{0.0f};  // b's minus a's
     };
 
     static bool Ends(Kind kind) { return kind == Kind::TriggerExit || kind == Kind::CollisionExit; }
-    static Event ExitOf(const Key& key, const Pair& pair);
+    // The events that end an announced pair: its exit, and the report's exit when it has one.
+    static void ExitsOf(const Key& key, const Pair& pair, std::vector<Event>& out);
     void Deliver(const Event& event, bool spareTheDying);
-    void Send(const Side& self, const Side& other, const Event& event, bool sideA, bool spareTheDying);
+    void Send(const Side& self, const Side& other, const Event& event, bool sideA, bool spareTheDying,
+              bool ownObjectOnly);
 
     std::map<Key, Pair> pairs_;
     std::deque<Event> queue_;

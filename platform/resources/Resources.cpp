@@ -24,6 +24,25 @@ std::filesystem::path& RootPath() {
     return root;
 }
 
+// Further folders searched, in order, for a path the root does not hold (tests keep their own
+// data there). Read once from SIDELANE_EXTRA_RESOURCES, a ':'-separated list.
+std::vector<std::filesystem::path>& ExtraRootPaths() {
+    static std::vector<std::filesystem::path> extras = [] {
+        std::vector<std::filesystem::path> found;
+        if (const char* env = std::getenv("SIDELANE_EXTRA_RESOURCES"); env && *env) {
+            std::string list = env;
+            for (size_t start = 0; start <= list.size();) {
+                size_t end = list.find(':', start);
+                if (end == std::string::npos) end = list.size();
+                if (end > start) found.emplace_back(list.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+        return found;
+    }();
+    return extras;
+}
+
 std::map<std::string, TemplateRef>& Cache() {
     static std::map<std::string, TemplateRef> cache;
     return cache;
@@ -143,7 +162,7 @@ private:
             objectPath_ = objectPath;
             if (!id.empty()) Register(prefix + id, object, file, objectPath);
             ApplyObjectProperties(json, *object, file, objectPath, true);
-            if (json.contains("overrides")) ApplyOverrides(json["overrides"], innerPrefix, file, objectPath);
+            if (json.contains("overrides")) ApplyOverrides(json["overrides"], innerPrefix, *object, file, objectPath);
             return object;
         }
 
@@ -239,8 +258,9 @@ private:
         component_ = nullptr;
     }
 
-    void ApplyOverrides(const nlohmann::json& overrides, const std::string& innerPrefix, const std::string& file,
-                        const std::string& objectPath) {
+    // An override without "object" changes the nested template's root.
+    void ApplyOverrides(const nlohmann::json& overrides, const std::string& innerPrefix, GameObject& nestedRoot,
+                        const std::string& file, const std::string& objectPath) {
         if (!overrides.is_array()) Fail(file, objectPath, "overrides: expected a list");
         for (size_t i = 0; i < overrides.size(); ++i) {
             const nlohmann::json& o = overrides[i];
@@ -249,10 +269,10 @@ private:
             if (const std::string* key = UnknownKey(o, kOverrideKeys))
                 Fail(file, objectPath, where + ": no such key \"" + *key + "\"");
             std::string id = Text(o, "object", file, objectPath, "");
-            GameObject* target = nullptr;
-            if (auto it = ids_.find(innerPrefix + id); it != ids_.end()) target = it->second;
+            GameObject* target = o.contains("object") ? nullptr : &nestedRoot;
+            if (auto it = ids_.find(innerPrefix + id); !target && it != ids_.end()) target = it->second;
             if (!target) Fail(file, objectPath, where + ".object: the template has no object with id \"" + id + "\"");
-            std::string targetPath = objectPath + " > " + id;
+            std::string targetPath = o.contains("object") ? objectPath + " > " + id : objectPath;
             ApplyObjectProperties(o, *target, file, targetPath, true);
             if (o.contains("component")) {
                 std::string type = o["component"].is_string() ? o["component"].get<std::string>() : "";
@@ -421,9 +441,23 @@ void Resources::SetRoot(const std::filesystem::path& root) {
 
 const std::filesystem::path& Resources::Root() { return RootPath(); }
 
+void Resources::SetExtraRoots(std::vector<std::filesystem::path> roots) {
+    ExtraRootPaths() = std::move(roots);
+    ClearCache();
+}
+
+const std::vector<std::filesystem::path>& Resources::ExtraRoots() { return ExtraRootPaths(); }
+
 std::filesystem::path Resources::FilePath(const std::string& path) {
-    std::filesystem::path file = RootPath() / path;
-    if (!file.has_extension()) file += ".json";
+    auto inRoot = [&](const std::filesystem::path& root) {
+        std::filesystem::path file = root / path;
+        if (!file.has_extension()) file += ".json";
+        return file;
+    };
+    std::filesystem::path file = inRoot(RootPath());
+    if (ExtraRootPaths().empty() || std::filesystem::is_regular_file(file)) return file;
+    for (const std::filesystem::path& extra : ExtraRootPaths())
+        if (std::filesystem::path found = inRoot(extra); std::filesystem::is_regular_file(found)) return found;
     return file;
 }
 
@@ -435,8 +469,15 @@ std::vector<std::string> Resources::List(const std::string& folder) {
     for (const auto& entry : std::filesystem::directory_iterator(RootPath() / folder, error))
         if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
     if (error) throw LoadError((RootPath() / folder).string() + ": cannot list the folder: " + error.message());
+    // A folder that only some extra roots have is simply absent from the others.
+    for (const std::filesystem::path& extra : ExtraRootPaths()) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(extra / folder, ignored))
+            if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    }
     // The file system's own order differs between machines; designers get names sorted.
     std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
 

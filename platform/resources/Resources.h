@@ -20,9 +20,16 @@ class Resources {
 public:
     static void SetRoot(const std::filesystem::path& root);
     static const std::filesystem::path& Root();
+    // Folders searched after the root, in order, for a path the root does not have; set at start
+    // from SIDELANE_EXTRA_RESOURCES (':'-separated). Setting the root keeps them.
+    static void SetExtraRoots(std::vector<std::filesystem::path> roots);
+    static const std::vector<std::filesystem::path>& ExtraRoots();
+    // The file of a path: in the root, else in the first extra root that has it, else where the
+    // root would hold it.
     static std::filesystem::path FilePath(const std::string& path);
     static bool Exists(const std::string& path);
-    // Names of the templates in a folder, without extension, sorted by name (byte order).
+    // Names of the templates in a folder (root and extra roots), without extension, sorted by
+    // name (byte order), each once.
     static std::vector<std::string> List(const std::string& folder);
 
     // Throws LoadError naming the file (and the line for broken JSON).

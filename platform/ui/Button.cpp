@@ -6,6 +6,7 @@
 void Button::Fields(FieldVisitor& visit) {
     visit("interactable", interactable);
     visit("onClick", onClick);
+    visit("keys", keys);
 }
 
 bool Button::IsInteractable() const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/core/Component.h"
 #include "platform/core/EventList.h"
 
@@ -7,11 +10,13 @@ class Input;
 class UiEvents;
 
 // A clickable UI element. Its onClick calls, bound in the scene or added in code, run when a
-// press over the button is released over it, or when the input script presses it.
+// press over the button is released over it, when the input script presses it, or when one of
+// its keys goes down while it can be clicked (keyboard shortcuts on a desktop).
 class Button : public Component {
 public:
     bool interactable = true;
     EventList onClick;
+    std::vector<std::string> keys;  // key names as Input knows them: "space", "1"...
 
     void Fields(FieldVisitor& visit) override;
     void OnDisable() override { pressed_ = false; }

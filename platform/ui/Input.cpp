@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <set>
+#include <vector>
 
 #include "platform/core/Scene.h"
 #include "platform/ui/Button.h"
@@ -162,6 +163,19 @@ void UiEvents::Process(Scene& scene) {
 
 void UiEvents::Process(Scene& scene, glm::vec2 canvasSize) {
     InputState& state = State();
+    if (!state.keysDown.empty()) {
+        // Collected first: a click may show, hide or destroy buttons.
+        std::vector<Ref<Button>> shortcuts;
+        for (Component* component : scene.components())
+            if (auto* button = dynamic_cast<Button*>(component); button && button->IsInteractable())
+                for (const std::string& key : button->keys)
+                    if (state.keysDown.contains(KeyName(key))) {
+                        shortcuts.emplace_back(button);
+                        break;
+                    }
+        for (const Ref<Button>& button : shortcuts)
+            if (button) button->Click();
+    }
     glm::vec2 point = state.pointer;
     if (state.down[0]) {
         if (Button* previous = state.pressed.get()) previous->pressed_ = false;

@@ -52,6 +52,9 @@ public:
 // above it takes the press, when it is interactable; a target that belongs to no interactable
 // button (a panel, a disabled button) swallows the press, so nothing beneath it is clicked.
 // Releasing the pointer over the same button clicks it.
+//
+// A key that goes down clicks every button that lists it in its keys and can be clicked then
+// (interactable, shown), each once, before the pointer is looked at.
 class UiEvents {
 public:
     static void Process(Scene& scene, glm::vec2 canvasSize);

@@ -312,6 +312,14 @@ ShapeSprite RoundedRect() {
     return sprite;
 }
 
+// The outline of a rounded rectangle, with the same corners as RoundedRect: a frame drawn
+// around a button to mark it as the selected one.
+ShapeSprite RoundedFrame() {
+    ShapeSprite sprite = Primitive(80, [](vec2 p) { return std::abs(Box(p, {40, 40}, {35, 35}, 32)) - 4.0f; });
+    sprite.style.border = glm::vec4(38.0f);
+    return sprite;
+}
+
 ShapeSprite Bar() {
     ShapeSprite sprite = Primitive(64, [](vec2 p) { return Circle(p, {32, 32}, 31.5f); });
     sprite.style.border = glm::vec4(32.0f);
@@ -332,6 +340,7 @@ const std::vector<Entry>& Entries() {
     static const std::vector<Entry> entries = {
         {"shape:rect", SolidRect},
         {"shape:roundedRect", RoundedRect},
+        {"shape:frame", RoundedFrame},
         {"shape:circle", [] { return Primitive(128, [](vec2 p) { return Circle(p, {64, 64}, 62.5f); }); }},
         {"shape:ring", [] { return Primitive(128, [](vec2 p) { return Ring(p, {64, 64}, 55.5f, 7); }); }},
         {"shape:bar", Bar},

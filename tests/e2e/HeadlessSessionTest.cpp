@@ -30,12 +30,13 @@ void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std:
 }
 
 // One session: a tap during the opening fade, a start, a win, continue, a start, a fail, retry.
+// The scenes are the main scene's session on the ready-made levels, kept with the tests' data.
 void RunSession(const std::string& scene, const std::string& script) {
     TempFolder folder;
     folder.Write("input.txt", script);
     std::filesystem::path data = folder / "data";
     std::filesystem::path log = folder / "game.log";
-    Result game = RunCommand(std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 40 --seed 7 --scene " + scene +
+    Result game = RunCommand("SIDELANE_EXTRA_RESOURCES=" + ShellQuote(TestResourceRoot()) + " " + std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 40 --seed 7 --scene " + scene +
                       " --data-dir " + ShellQuote(data) + " --log-file " + ShellQuote(log) + " --input " + ShellQuote(folder / "input.txt"));
     ASSERT_EQ(game.exitCode, 0) << game.output;
 
@@ -54,7 +55,7 @@ void RunSession(const std::string& scene, const std::string& script) {
 }
 
 TEST(HeadlessSessionTest, TestSceneButtonsDriveAWinAFailAndARetry) {
-    RunSession("Scenes/Test",
+    RunSession("Scenes/ReadyMadeButtons",
                "# the cover is still opaque at 1 s: refused\n"
                "1 press StartButton\n"
                "5 press StartButton\n"
@@ -66,7 +67,7 @@ TEST(HeadlessSessionTest, TestSceneButtonsDriveAWinAFailAndARetry) {
 }
 
 TEST(HeadlessSessionTest, MainSceneCallsDriveTheSameSession) {
-    RunSession("Scenes/Main",
+    RunSession("Scenes/ReadyMade",
                "1 call GameManager.BeforeGameStartButton\n"
                "5 call GameManager.BeforeGameStartButton\n"
                "9 call GameManager.WinGame\n"

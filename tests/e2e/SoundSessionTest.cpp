@@ -63,8 +63,10 @@ std::vector<double> PlayCoins(const std::string& before) {
 TEST(SoundSessionTest, ThreeCoinsAreThreeBurstsAndMutedEffectsAreSilent) {
     std::vector<double> loudness = PlayCoins("");
     ASSERT_GE(loudness.size(), 78u) << "four seconds of 50 ms windows";
+    // The racers land on the start line in the first half second (one footstep each); the coins
+    // come after.
     std::vector<int> burstStarts;
-    for (size_t i = 0; i < loudness.size(); ++i) {
+    for (size_t i = 10; i < loudness.size(); ++i) {
         bool loud = loudness[i] > 200.0;
         bool wasLoud = i > 0 && loudness[i - 1] > 200.0;
         if (loud && !wasLoud) burstStarts.push_back(static_cast<int>(i));
@@ -74,7 +76,7 @@ TEST(SoundSessionTest, ThreeCoinsAreThreeBurstsAndMutedEffectsAreSilent) {
 
     std::vector<double> muted = PlayCoins("0.5 call SoundManager.ToggleMuteSFX\n");
     ASSERT_FALSE(muted.empty());
-    for (double window : muted) ASSERT_EQ(window, 0.0);
+    for (size_t i = 11; i < muted.size(); ++i) ASSERT_EQ(muted[i], 0.0) << "window " << i;
 }
 }  // namespace
 

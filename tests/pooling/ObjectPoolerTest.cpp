@@ -73,6 +73,20 @@ TEST_F(SingleSparkTest, SparkReusedWhileItFollowsComesHomeAfterItsLastSpawn) {
     EXPECT_EQ(spark->parent(), Home()) << "home, not back to the first racer";
 }
 
+TEST_F(SingleSparkTest, ASparkDestroyedWithTheRacerItFollowedIsReplaced) {
+    GameObject* racer = scene().CreateObject("Racer");
+    test.Frame();
+    Spawn(ObjectType_Old::SwitchParticle, glm::vec3(0), racer);
+    scene().Destroy(racer);  // the old level goes while its bot's spark still follows it
+    test.Frame();
+    GameObject* spark = Spawn(ObjectType_Old::SwitchParticle, glm::vec3(2, 0, 0));
+    ASSERT_NE(spark, nullptr);
+    EXPECT_TRUE(spark->activeSelf());
+    EXPECT_EQ(spark->parent(), Home());
+    ExpectNear(spark->transform().position(), glm::vec3(2, 0, 0));
+    EXPECT_EQ(Spawn(ObjectType_Old::SwitchParticle, glm::vec3(3, 0, 0)), spark) << "the ring keeps its size";
+}
+
 TEST_F(ObjectPoolerTest, ResetBringsEveryInstanceHomeInactiveAndKeepsTheRingOrder) {
     GameObject* racer = scene().CreateObject("Racer");
     test.Frame();

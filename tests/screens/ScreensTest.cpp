@@ -64,12 +64,14 @@ const Look kToolBlue{"the blue face of a tool button", [](glm::vec3 c) { return 
 const Look kGold{"gold", [](glm::vec3 c) { return c.x > 0.85f && c.y > 0.7f && c.y < 0.92f && c.z < 0.35f; }};
 const Look kDarkGold{"the darker gold of the ribbon's tails", [](glm::vec3 c) { return c.x > 0.7f && c.y > 0.45f && c.y < 0.68f && c.z < 0.2f; }};
 const Look kWhite{"white", [](glm::vec3 c) { return c.x > 0.85f && c.y > 0.85f && c.z > 0.85f; }};
-const Look kNavy{"a dark blue plate or track", [](glm::vec3 c) { return Luminance(c) < 0.35f && c.z > c.x + 0.1f; }};
+// Plates are a little translucent: over the sandy track their blue is weaker than over the sky.
+const Look kNavy{"a dark blue plate or track", [](glm::vec3 c) { return Luminance(c) < 0.35f && c.z > c.x + 0.06f; }};
 const Look kCard{"the blue card of the win panel", [](glm::vec3 c) { return c.z > c.x + 0.2f && Luminance(c) < 0.4f; }};
 const Look kDim{"the darkened scene behind a result", [](glm::vec3 c) { return Luminance(c) < 0.3f; }};
 // The sky shows through: neither the opaque cover nor any HUD panel is over it. (The sky, because
 // racers and track pieces may stand anywhere lower down.)
-const Look kSky{"the sky, uncovered", [](glm::vec3 c) { return Luminance(c) > 0.5f && c.z >= c.x; }};
+// The track and the sky behind the HUD: bright, and not a plate's colour.
+const Look kSky{"the scene (track or sky), uncovered", [](glm::vec3 c) { return Luminance(c) > 0.5f; }};
 
 ::testing::AssertionResult Looks(const Look& look, glm::vec3 colour, const char* where) {
     if (look.matches(colour)) return ::testing::AssertionSuccess();
@@ -131,7 +133,10 @@ TEST(ScreensTest, BeforeTheRaceARaceAndTheWinPanel) {
     EXPECT_TRUE(Looks(kGold, race.At(170, 292), "the current level's badge"));
     EXPECT_TRUE(Looks(kWhite, race.At(910, 292), "the next level's badge"));
     EXPECT_TRUE(Looks(kNavy, race.At(907, 104), "the restart button's plate"));
-    for (float x : kToolX) EXPECT_TRUE(Looks(kToolBlue, race.FromBottom(x - 78, 178), "a tool button's face")) << "at x " << x;
+    // The first level calls for the shoes and the axe: two buttons from the left, no third.
+    for (float x : {kToolX[0], kToolX[1]})
+        EXPECT_TRUE(Looks(kToolBlue, race.FromBottom(x - 78, 178), "a tool button's face")) << "at x " << x;
+    EXPECT_FALSE(kToolBlue.matches(race.FromBottom(kToolX[2] - 78, 178))) << "only the tools the track calls for";
     EXPECT_TRUE(Looks(kSky, race.At(540, 170), "the sky above the race bar"));
     EXPECT_FALSE(kActionOrange.matches(race.FromBottom(240, 390))) << "the start button is gone";
 

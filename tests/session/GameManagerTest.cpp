@@ -13,7 +13,7 @@ constexpr double kFrame = 1.0 / 60.0;
 float CoverAlpha(GameScene& s) { return s.ui().fadeCanvasGroup->alpha; }
 
 TEST(GameManagerTest, OpeningFadeThenStartTapFreesTheRacersAfterTheCountdown) {
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     EXPECT_EQ(Device::vSyncCount(), 0);
     EXPECT_EQ(Device::targetFrameRate(), 60);
 
@@ -49,7 +49,7 @@ TEST(GameManagerTest, OpeningFadeThenStartTapFreesTheRacersAfterTheCountdown) {
 }
 
 TEST(GameManagerTest, WinShowsThePanelAfterTheWinDelayAndFadesTheBackground) {
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     s.StartRace();
 
     s.game().WinGame();
@@ -72,7 +72,7 @@ TEST(GameManagerTest, WinShowsThePanelAfterTheWinDelayAndFadesTheBackground) {
 }
 
 TEST(GameManagerTest, ContinueRebuildsTheSameLevelAfterAFailAndTheNextAfterAWin) {
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     s.RunUntilStartable();
     EXPECT_EQ(s.levelName(), "Level1");
 
@@ -102,7 +102,7 @@ TEST(GameManagerTest, ContinueRebuildsTheSameLevelAfterAFailAndTheNextAfterAWin)
 }
 
 TEST(GameManagerTest, TransitionAfterAWinWaitsBeforeTheCoverAndKeepsTheCoverOpaqueUntilTheLevelIsReady) {
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     s.StartRace();
     s.game().WinGame();
     s.RunFor(3);
@@ -120,7 +120,7 @@ TEST(GameManagerTest, TransitionAfterAWinWaitsBeforeTheCoverAndKeepsTheCoverOpaq
 }
 
 TEST(GameManagerTest, RetryDuringTheRaceRebuildsTheCurrentLevel) {
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     s.StartRace();
     s.game().WinToBeforeFunction();
     s.RunUntilStartable();
@@ -136,7 +136,7 @@ struct HapticCase {
 TEST(GameManagerTest, HapticsFollowTheStoredKey) {
     for (HapticCase c : {HapticCase{std::nullopt, true}, HapticCase{1, true}, HapticCase{0, false}, HapticCase{2, false},
                          HapticCase{-1, false}}) {
-        GameScene s("Scenes/Main", [&](Settings& settings) {
+        GameScene s(GameScene::kReadyMadeScene, [&](Settings& settings) {
             if (c.stored) settings.SetInt("isHapticEnabled", *c.stored);
         });
         s.Frame();
@@ -158,7 +158,7 @@ TEST(GameManagerTest, HapticsFollowTheStoredKey) {
 }
 
 TEST(GameManagerTest, EndMarkerIsPlacedAtFixedXAboveTheGivenPoint) {
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     s.game().ChangeEedPrefabLaction(glm::vec3(3, 2, 40));
     glm::vec3 placed = s.game().endPrefab->transform().position();
     EXPECT_FLOAT_EQ(placed.x, -2.5f);
@@ -167,7 +167,7 @@ TEST(GameManagerTest, EndMarkerIsPlacedAtFixedXAboveTheGivenPoint) {
 }
 
 TEST(GameManagerTest, ClaimCreditsTheRewardToTheWallet) {
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     s.RunUntilStartable();
     PlayerBehaviour::Instance()->CoinsGained = 250;
     s.game().addLevelEndCoin();

@@ -92,7 +92,7 @@ TEST_F(LevelManagerTest, WinAdvancesAndStoresTheCountAndTheThemeProgress) {
 TEST(LevelManagerSceneTest, StartLevelOverrideAndSampleLevelOverride) {
     RegisterGameTypesOnce();
     TestEngine test;
-    ResourceRoot root(SIDELANE_SOURCE_DIR "/Resources");
+    ResourceRoot root(GameResourceRoot(), {TestResourceRoot()});  // the ready-made levels are test data
     test.settings().SetInt("Level", 2);
 
     auto build = [&](const char* fields) {
@@ -123,7 +123,7 @@ TEST(LevelManagerSceneTest, StartLevelOverrideAndSampleLevelOverride) {
 }
 
 TEST(LevelManagerSceneTest, FreshInstallStartsAtNameOneAndTheFifthLevelIsBonusZero) {
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     s.Frame();
     EXPECT_EQ(s.levelName(), "Level1");
     for (int win = 0; win < 4; ++win) {

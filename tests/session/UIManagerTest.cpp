@@ -8,9 +8,10 @@
 #include "tests/support/GameScene.h"
 
 namespace {
+// The HUD on the main scene with ready-made levels, whose racers exist from the first frame.
 class UIManagerTest : public ::testing::Test {
 protected:
-    GameScene s;
+    GameScene s{GameScene::kReadyMadeScene};
     UIManager& ui = [this]() -> UIManager& {
         s.Frame();
         return s.ui();

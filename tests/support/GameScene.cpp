@@ -13,7 +13,8 @@ void RegisterGameTypesOnce() {
 GameScene::GameScene(const std::string& scenePath, std::function<void(Settings&)> prepare) {
     if (prepare) prepare(settings());
     RegisterGameTypesOnce();
-    Resources::SetRoot(SIDELANE_SOURCE_DIR "/Resources");
+    Resources::SetRoot(GameResourceRoot());
+    Resources::SetExtraRoots({TestResourceRoot()});
     Haptics::SetEnabled(true);
     Haptics::ResetCounts();
     GameManager::CanPlay = false;

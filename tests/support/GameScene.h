@@ -9,9 +9,13 @@
 #include "session/UIManager.h"
 #include "tests/support/TestEngine.h"
 
-// The game's own main scene (or another authored scene) running on a test engine.
+// The game's own main scene (or another authored scene) running on a test engine. Scenes and
+// templates are looked up in the game's Resources, then in the tests' data (TestResourceRoot).
 class GameScene : public TestEngine {
 public:
+    // The main scene's session on the ready-made test levels Level0..3 and Bonus0.
+    static constexpr const char* kReadyMadeScene = "Scenes/ReadyMade";
+
     // `prepare` runs on the settings store before the scene loads (stored values of a "device").
     explicit GameScene(const std::string& scenePath = "Scenes/Main", std::function<void(Settings&)> prepare = {});
 

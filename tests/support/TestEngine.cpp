@@ -47,5 +47,15 @@ void TempFolder::Write(const std::string& relative, const std::string& content) 
     std::ofstream(file) << content;
 }
 
-ResourceRoot::ResourceRoot(const std::filesystem::path& root) : previous_(Resources::Root()) { Resources::SetRoot(root); }
-ResourceRoot::~ResourceRoot() { Resources::SetRoot(previous_); }
+ResourceRoot::ResourceRoot(const std::filesystem::path& root, std::vector<std::filesystem::path> extraRoots)
+    : previous_(Resources::Root()), previousExtras_(Resources::ExtraRoots()) {
+    Resources::SetRoot(root);
+    Resources::SetExtraRoots(std::move(extraRoots));
+}
+ResourceRoot::~ResourceRoot() {
+    Resources::SetRoot(previous_);
+    Resources::SetExtraRoots(previousExtras_);
+}
+
+std::filesystem::path GameResourceRoot() { return SIDELANE_SOURCE_DIR "/Resources"; }
+std::filesystem::path TestResourceRoot() { return SIDELANE_SOURCE_DIR "/tests/data/Resources"; }

@@ -62,12 +62,19 @@ private:
     std::filesystem::path path_;
 };
 
-// Points the resource loader at a folder for one test and back afterwards.
+// Points the resource loader at a folder (and the given extra roots, none by default) for one
+// test and back afterwards.
 class ResourceRoot {
 public:
-    explicit ResourceRoot(const std::filesystem::path& root);
+    explicit ResourceRoot(const std::filesystem::path& root, std::vector<std::filesystem::path> extraRoots = {});
     ~ResourceRoot();
 
 private:
     std::filesystem::path previous_;
+    std::vector<std::filesystem::path> previousExtras_;
 };
+
+// The game's own Resources folder, and the tests' data searched after it (ready-made levels,
+// test scenes).
+std::filesystem::path GameResourceRoot();
+std::filesystem::path TestResourceRoot();

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "core/Singleton.h"
+#include "level/LevelInFinalList.h"
+#include "level/Vector2Int.h"
+
+// The authored level list: entry n is level n; levels past its end are drawn from chosen
+// stretches of it. The designer commands build the list from the level matrix and insert
+// hand-made levels.
+class LevelMatrixHolder : public Component {
+public:
+    static Ref<LevelMatrixHolder> Instance() { return FindInstance(_instance); }
+
+    bool canChangeColor = false;
+    std::vector<LevelInFinalList> levels;
+    std::optional<LevelInFinalList> levelToInsert;
+    int insertionIndex = 0;
+    std::vector<Vector2Int> levelsToKeep{{0, 10}};
+    std::vector<Vector2Int> randomLevelIntervals;
+    bool shouldRecreate = true;
+    int repeatTime = 1;
+
+    // Throws std::out_of_range naming the field when the level lies past the list and no valid
+    // interval is there to draw from.
+    std::vector<TemplateRef> GetLevel(int levelIndex) const;
+    // Throws before changing anything when a keep pair lies outside the list.
+    void GenerateList();
+    // Throws before changing anything when there is no level to insert or the index is outside
+    // 0..count.
+    void InsertLevel();
+
+    // What the last build did, for the designer's summary.
+    int keptLevels() const { return keptLevels_; }
+    int droppedRows() const { return droppedRows_; }
+
+    void Fields(FieldVisitor& visit) override {
+        visit("canChangeColor", canChangeColor);
+        visit("levels", levels);
+        visit("levelToInsert", levelToInsert);
+        visit("insertionIndex", insertionIndex);
+        visit("levelsToKeep", levelsToKeep);
+        visit("randomLevelIntervals", randomLevelIntervals);
+        visit("shouldRecreate", shouldRecreate);
+        visit("repeatTime", repeatTime);
+    }
+
+private:
+    int keptLevels_ = 0;
+    int droppedRows_ = 0;
+    static inline Ref<LevelMatrixHolder> _instance;
+};

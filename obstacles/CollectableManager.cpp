@@ -1,0 +1,9 @@
+#include "obstacles/CollectableManager.h"
+
+#include "session/UIManager.h"
+
+void CollectableManager::Collect() {
+    Ref<UIManager> ui = UIManager::Instance();
+    ui->AddCoin(collectableValue);
+    StartRoutine(ui->SetInLevelCoin(collectableValue));
+}

@@ -1,0 +1,380 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include "level/LevelScript.h"
+#include "level/PlatformScript.h"
+#include "obstacles/Collectable.h"
+#include "obstacles/CollectableManager.h"
+#include "obstacles/LevelEndPart.h"
+#include "platform/core/Random.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/resources/Resources.h"
+#include "racers/CharacterBehaviour.h"
+#include "racers/FixedTool.h"
+#include "racers/ToolBox.h"
+#include "racers/ToolSwitch.h"
+#include "session/GameManager.h"
+#include "session/LevelManager.h"
+#include "tests/support/GameScene.h"
+#include "tests/support/TestEngine.h"
+
+// The section library (Resources/Sections), raced headless with the real racer templates. Each
+// section is laid behind the start section and followed by a plain run-out, in its own lane, as
+// a level lays them out; a racer takes the tools of the section's route (written with the
+// sections by tools/make-sections.py) and must cross in the time the route allows, while a racer
+// on a wrong tool stalls at the obstacles or is clearly slower.
+
+namespace {
+
+constexpr float kLaneSpacing = 5.0f;
+constexpr float kFirstLane = 100.0f;
+constexpr float kRacerHalfHeight = 0.75f;
+const glm::vec3 kStartPosition{0.0f, 0.14f, 0.0f};  // where a level puts its start section
+const glm::vec3 kRacerStart{0.0f, 0.75f, 5.5f};     // the level manager's charOffsetFromStart
+const char* const kToolNames[] = {"shoes", "axe", "hammer", "pickaxe", "oar"};
+
+struct Obstacle {
+    float from = 0.0f, to = 0.0f;
+    int tool = 0;
+};
+
+// One section as the generator describes it.
+struct SectionRoute {
+    std::string name;
+    std::vector<int> tools;
+    float length = 0.0f;
+    std::vector<std::pair<float, int>> route;  // take the tool from this local z on
+    std::vector<Obstacle> obstacles;
+    float par = 0.0f;    // crossing time measured when the section was tuned
+    float bound = 0.0f;  // the time the test allows
+};
+
+std::vector<SectionRoute> LoadRoutes() {
+    std::ifstream file(SIDELANE_SOURCE_DIR "/tests/content/SectionRoutes.json");
+    nlohmann::json data = nlohmann::json::parse(file);
+    std::vector<SectionRoute> routes;
+    for (const nlohmann::json& s : data) {
+        SectionRoute r;
+        r.name = s["name"];
+        r.tools = s["tools"].get<std::vector<int>>();
+        r.length = s["length"];
+        for (const nlohmann::json& step : s["route"]) r.route.push_back({step[0].get<float>(), step[1].get<int>()});
+        for (const nlohmann::json& o : s["obstacles"]) r.obstacles.push_back({o[0], o[1], o[2]});
+        r.par = s["par"];
+        r.bound = s["bound"];
+        routes.push_back(r);
+    }
+    return routes;
+}
+
+const std::vector<SectionRoute>& Routes() {
+    static const std::vector<SectionRoute> routes = LoadRoutes();
+    return routes;
+}
+
+std::vector<std::string> LibraryNames() {
+    std::vector<std::string> names;
+    for (const SectionRoute& r : Routes())
+        if (r.name != "Start" && r.name != "End") names.push_back(r.name);
+    return names;
+}
+
+// Places a section at the exit point (child 0) of the one before, as a level does: created at the
+// exit's pose, then pulled back so that its entry point (child 1) lands on that exit.
+GameObject* PlaceAfter(GameObject& previous, const std::string& section, GameObject* parent) {
+    Transform& exit = previous.child(0)->transform();
+    GameObject* placed = Instantiate(Resources::LoadTemplate("Sections/" + section), exit.position(), exit.rotation(), parent);
+    Transform& t = placed->transform();
+    glm::vec3 e = placed->child(1)->transform().localPosition();
+    glm::vec3 s = t.localScale();
+    glm::vec3 p = t.position() - (t.forward() * (e.z * s.z) + t.right() * e.x);
+    t.SetPosition(p - t.up() * (e.y * s.y));
+    return placed;
+}
+
+// A racer in its own lane on start, section and run-out, with what the test has seen of it.
+struct Lane {
+    std::string label;
+    float x = 0.0f;
+    GameObject* road = nullptr;
+    GameObject* section = nullptr;
+    GameObject* racer = nullptr;
+    CharacterBehaviour* behaviour = nullptr;
+    ToolSwitch* tools = nullptr;
+    std::vector<std::pair<float, int>> pilot;  // world z, tool
+    size_t nextSwitch = 0;
+    float entry = 0.0f, exit = 0.0f;
+    std::optional<double> entered, crossed;
+    float lowest = 1e9f;
+
+    float z() const { return racer->transform().position().z; }
+    std::optional<double> time() const {
+        if (!entered || !crossed) return std::nullopt;
+        return *crossed - *entered;
+    }
+};
+
+class SectionLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Random::Seed(5);
+        // The main session on its ready-made test levels: the managers, the coin wallet and the
+        // tool buttons that the sections talk to. The test's lanes lie well beside its level.
+        test.Frames(2);
+        if (!CollectableManager::I()) test.scene().CreateObject("Coins")->AddComponent<CollectableManager>()->collectableValue = 5;
+    }
+    void TearDown() override { GameManager::CanPlay = false; }
+
+    Lane& AddLane(const std::string& section, const std::string& label, const std::string& racer = "Racers/Player",
+                  const std::string& runOut = "Ground02") {
+        Lane& lane = lanes.emplace_back();
+        lane.label = label;
+        lane.x = kFirstLane + kLaneSpacing * static_cast<float>(lanes.size());
+        lane.road = test.scene().CreateObject("Road " + label);
+        GameObject* start = Instantiate(Resources::LoadTemplate("Sections/Start"), kStartPosition + glm::vec3(lane.x, 0, 0),
+                                        glm::quat(1, 0, 0, 0), lane.road);
+        lane.section = PlaceAfter(*start, section, lane.road);
+        PlaceAfter(*lane.section, runOut, lane.road);
+        lane.entry = lane.section->child(1)->transform().position().z;
+        lane.exit = lane.section->child(0)->transform().position().z;
+        lane.racer = Instantiate(Resources::LoadTemplate(racer), kRacerStart + glm::vec3(lane.x, 0, 0));
+        lane.behaviour = lane.racer->GetComponent<CharacterBehaviour>();
+        lane.tools = lane.racer->GetComponent<ToolSwitch>();
+        return lane;
+    }
+
+    // Runs until every lane has crossed its section or the time is up.
+    void Race(double seconds) {
+        test.Frame();
+        GameManager::CanPlay = true;
+        for (Lane& lane : lanes) lane.behaviour->ChangeCanPlay(true);
+        double start = test.now();
+        auto done = [&] { return std::all_of(lanes.begin(), lanes.end(), [](const Lane& l) { return l.crossed.has_value(); }); };
+        while (test.now() - start < seconds && !done()) {
+            test.Frame();
+            for (Lane& lane : lanes) {
+                if (lane.crossed) continue;
+                float z = lane.z();
+                while (lane.nextSwitch < lane.pilot.size() && z >= lane.pilot[lane.nextSwitch].first)
+                    lane.tools->Toolswitch(lane.pilot[lane.nextSwitch++].second);
+                if (!lane.entered && z >= lane.entry) lane.entered = test.now();
+                if (z >= lane.exit) {
+                    lane.crossed = test.now();
+                    lane.behaviour->ChangeCanPlay(false);
+                }
+                lane.lowest = std::min(lane.lowest, lane.racer->transform().position().y);
+            }
+        }
+    }
+
+    std::string Errors() {
+        std::string errors;
+        for (const std::string& line : test.log().lines())
+            if (line.rfind("error", 0) == 0) errors += line + "\n";
+        return errors;
+    }
+
+    static std::string Seconds(std::optional<double> t) {
+        if (!t) return "stalls";
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f s", *t);
+        return text;
+    }
+
+    GameScene test{GameScene::kReadyMadeScene};
+    std::vector<Lane> lanes;  // reserved before lanes are added: referred to by address
+};
+
+class SectionCrossingTest : public SectionLibraryTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClearlySlower) {
+    const SectionRoute& route = *std::find_if(Routes().begin(), Routes().end(), [](const SectionRoute& r) { return r.name == GetParam(); });
+    // The route's racer, then one racer per wrong tool that takes that tool wherever the route
+    // takes an obstacle's tool (the shoes keep the shoes throughout).
+    std::set<int> obstacleTools;
+    for (const Obstacle& o : route.obstacles) obstacleTools.insert(o.tool);
+    std::vector<int> wrong;
+    if (!obstacleTools.empty())
+        for (int tool = 0; tool < 5; ++tool)
+            if (!obstacleTools.count(tool)) wrong.push_back(tool);
+    lanes.reserve(1 + wrong.size());
+    Lane& own = AddLane(route.name, "route");
+    for (auto [z, tool] : route.route) own.pilot.push_back({own.entry + z, tool});
+    for (int tool : wrong) {
+        Lane& lane = AddLane(route.name, kToolNames[tool]);
+        for (auto [z, t] : route.route) lane.pilot.push_back({lane.entry + z, t == 0 ? 0 : tool});
+    }
+    std::vector<Ref<GameObject>> coins;
+    for (Collectable* coin : own.section->GetComponentsInChildren<Collectable>()) coins.emplace_back(coin->gameObject());
+    int coinsBefore = test.settings().GetInt("Coin", 0);
+
+    // A racer that has not crossed by then has stalled.
+    Race(std::max(route.bound * 2.0, 12.0));
+
+    std::printf("%-18s %-16s %9s", route.name.c_str(), "route", Seconds(own.time()).c_str());
+    for (size_t i = 0; i < wrong.size(); ++i) std::printf("  %s %s", kToolNames[wrong[i]], Seconds(lanes[i + 1].time()).c_str());
+    std::printf("\n");
+
+    ASSERT_TRUE(own.time()) << "the route's tools do not get a racer across (stopped at local z "
+                            << own.z() - own.entry << ")";
+    EXPECT_LT(*own.time(), route.bound) << "slower than the route allows";
+    EXPECT_GT(own.lowest, -0.2f) << "the racer fell below the track";
+    for (size_t i = 0; i < wrong.size(); ++i) {
+        std::optional<double> t = lanes[i + 1].time();
+        if (wrong[i] == 0) {
+            EXPECT_TRUE(!t || *t > *own.time() * 1.5) << "a racer on the shoes crosses in " << *t << " s";
+        } else if (t) {
+            EXPECT_GT(*t, *own.time() * 1.2) << kToolNames[wrong[i]] << " is nearly as fast";
+        }
+    }
+    // The route's racer (the player) takes every coin of the section.
+    if (!coins.empty()) {
+        size_t left = std::count_if(coins.begin(), coins.end(), [](const Ref<GameObject>& c) { return c && !c->destroyPending(); });
+        EXPECT_EQ(left, 0u) << "coins off the racer's path";
+        EXPECT_EQ(test.settings().GetInt("Coin", 0) - coinsBefore, static_cast<int>(coins.size()) * CollectableManager::I()->collectableValue);
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, SectionCrossingTest, ::testing::ValuesIn(LibraryNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST_F(SectionLibraryTest, EverySectionFollowsTheTrackConventions) {
+    const std::set<std::string> kTags = {"Untagged", "ground", "log", "Water", "wall", "Brick", "climb", "Tranbolin"};
+    float x = kFirstLane;
+    for (const SectionRoute& route : Routes()) {
+        SCOPED_TRACE(route.name);
+        GameObject* s = Instantiate(Resources::LoadTemplate("Sections/" + route.name), glm::vec3(x += 10.0f, -50.0f, 0));
+        ASSERT_GE(s->childCount(), 3u);
+        EXPECT_EQ(s->child(0)->name(), "Exit");
+        EXPECT_EQ(s->child(1)->name(), "Entry");
+        EXPECT_EQ(s->child(1)->transform().localPosition(), glm::vec3(0.0f));
+        EXPECT_NEAR(s->child(0)->transform().localPosition().z, route.length, 1e-3f);
+        auto* platform = s->GetComponent<PlatformScript>();
+        ASSERT_NE(platform, nullptr);
+        EXPECT_EQ(platform->toolIndicesInPlatform, route.tools);
+
+        std::set<int> obstacleTools;
+        for (const Obstacle& o : route.obstacles) obstacleTools.insert(o.tool);
+        std::set<int> botTools;
+        for (FixedTool* f : s->GetComponentsInChildren<FixedTool>(true)) botTools.insert(f->fixedToolİndex);
+        for (int tool : obstacleTools) EXPECT_TRUE(botTools.count(tool)) << "no fixed-tool volume gives the bots the " << kToolNames[tool];
+        for (int tool : route.tools) EXPECT_TRUE(tool == 0 || obstacleTools.count(tool)) << kToolNames[tool] << " is listed but not needed";
+
+        // Solid shapes stay in the lane; only decor (no colliders) stands between the lanes.
+        for (Collider* c : s->GetComponentsInChildren<Collider>(true)) {
+            SCOPED_TRACE(c->gameObject()->name());
+            EXPECT_TRUE(kTags.count(c->gameObject()->tag())) << "tag " << c->gameObject()->tag();
+            EXPECT_LT(std::fabs(c->transform().position().x - x), 1.6f);
+        }
+        // Water is never crossed without the oar, so every water slab has the oar's volume.
+        bool water = false;
+        for (Collider* c : s->GetComponentsInChildren<Collider>(true)) water = water || c->gameObject()->CompareTag("Water");
+        if (water) {
+            EXPECT_TRUE(botTools.count(4));
+        }
+    }
+    test.Frame();
+    EXPECT_EQ(Errors(), "");
+}
+
+TEST_F(SectionLibraryTest, ARacerCrossingTheFinishLineTakesItsPlaceAndSwitchesTheEndObjectOn) {
+    // The session's level instance keeps the finishing order.
+    ASSERT_TRUE(LevelManager::_currentLevel);
+    lanes.reserve(1);
+    Lane& lane = AddLane("Ground01", "bot", "Racers/Bot", "End");
+    auto* finish = lane.road->GetComponentInChildren<LevelEndPart>();
+    ASSERT_NE(finish, nullptr);
+    test.Frame();
+    EXPECT_FALSE(finish->EndObject->activeSelf());
+    GameManager::CanPlay = true;
+    lane.behaviour->ChangeCanPlay(true);
+    test.RunUntil([&] { return lane.behaviour->currentPlace > 0; }, 20.0);
+
+    ASSERT_EQ(LevelManager::_currentLevel->finishedChars.size(), 1u);
+    EXPECT_EQ(LevelManager::_currentLevel->finishedChars[0].get(), lane.behaviour);
+    EXPECT_EQ(lane.behaviour->currentPlace, 1);
+    EXPECT_TRUE(finish->EndObject->activeSelf());
+    // The racer stops at the line: the level's end reference (the end section's exit) is there.
+    EXPECT_NEAR(lane.z(), finish->transform().position().z, 1.5f);
+    EXPECT_EQ(Errors(), "");
+}
+
+// The level list that the matrix build wrote into the track data: enough normal levels, bonus
+// tracks where bonus levels are played, endless play drawn from normal levels only, and tool
+// boxes that never take away a tool the rest of the level needs.
+TEST(LevelListContentTest, TheListGrowsFromOneToolToAllFiveWithBonusTracksAtEveryFifthLevel) {
+    Resources::SetRoot(SIDELANE_SOURCE_DIR "/Resources");
+    nlohmann::json track = Resources::LoadJson("Session/Track");
+    nlohmann::json holder;
+    for (const nlohmann::json& c : track["components"])
+        if (c["type"] == "LevelMatrixHolder") holder = c["fields"];
+    ASSERT_TRUE(holder.is_object());
+    std::map<std::string, const SectionRoute*> routes;
+    for (const SectionRoute& r : Routes()) routes["Sections/" + r.name] = &r;
+
+    const nlohmann::json& levels = holder["levels"];
+    int normal = 0;
+    std::vector<std::set<int>> toolsOfLevel;
+    for (size_t n = 0; n < levels.size(); ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        std::vector<const SectionRoute*> sections;
+        for (int slot = 0; slot < 7; ++slot) {
+            const nlohmann::json& prefab = levels[n]["prefabObj" + std::to_string(slot)];
+            if (prefab.is_null()) continue;
+            ASSERT_TRUE(routes.count(prefab.get<std::string>())) << prefab;
+            sections.push_back(routes[prefab.get<std::string>()]);
+        }
+        ASSERT_FALSE(sections.empty());
+        std::set<int> tools;
+        float par = 0.0f;
+        for (const SectionRoute* s : sections) {
+            tools.insert(s->tools.begin(), s->tools.end());
+            par += s->par;
+        }
+        EXPECT_LT(par, 60.0f) << "too long a race";
+        bool bonus = (n + 1) % 5 == 0;
+        if (bonus) {
+            EXPECT_EQ(tools, std::set<int>{0}) << "a bonus track needs only the shoes";
+            EXPECT_LE(sections.size(), 4u);
+        } else {
+            ++normal;
+        }
+        // A tool box shows exactly its tools: it must list every tool of its level.
+        for (const SectionRoute* s : sections) {
+            if (s->name.rfind("ToolBox", 0) != 0) continue;
+            nlohmann::json box = Resources::LoadJson("Sections/" + s->name);
+            for (const nlohmann::json& child : box["children"])
+                for (const nlohmann::json& c : child.value("components", nlohmann::json::array()))
+                    if (c["type"] == "ToolBox") {
+                        std::vector<int> shown = c["fields"]["toolsToActivate"];
+                        for (int tool : tools)
+                            EXPECT_NE(std::find(shown.begin(), shown.end(), tool), shown.end()) << s->name << " hides " << kToolNames[tool];
+                    }
+        }
+        toolsOfLevel.push_back(tools);
+    }
+    EXPECT_GE(normal, 30);
+    EXPECT_EQ(toolsOfLevel[0].size(), 2u) << "the first level calls for the shoes and one tool";
+    EXPECT_EQ(toolsOfLevel[toolsOfLevel.size() - 2].size(), 5u) << "the last normal level calls for all five tools";
+    for (const nlohmann::json& pair : holder["randomLevelIntervals"]) {
+        int a = pair[0], b = pair[1];
+        ASSERT_LE(a, b);
+        ASSERT_LT(b, static_cast<int>(levels.size()));
+        for (int n = a; n <= b; ++n) EXPECT_NE((n + 1) % 5, 0) << "endless play would draw the bonus track " << n;
+    }
+}
+
+}  // namespace

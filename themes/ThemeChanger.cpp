@@ -1,0 +1,3 @@
+#include "themes/ThemeChanger.h"
+
+void ThemeChanger::ChangeTheme(ThemeList*) {}
