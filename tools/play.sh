@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the game and starts it: in a window when there is a display,
-# otherwise as a scripted session played headless that prints what happened.
+# otherwise as three minutes of play by the built-in player, headless, printing what happened.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +12,6 @@ data="${SIDELANE_DATA_DIR:-build/play-data}"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ "${CI:-}" != "true" ]; then
   exec ./build/sidelane --data-dir "$data" "$@"
 fi
-./build/sidelane --headless --seconds 40 --data-dir "$data" --input Resources/Scripts/DemoSession.txt "$@"
+./build/sidelane --headless --autoplay --seconds 180 --data-dir "$data" "$@"
 echo "stored values after the session:"
 ./build/sidelane-author prefs --data-dir "$data"
