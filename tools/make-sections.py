@@ -524,8 +524,10 @@ def end():
     s.ground(0.0, 40.0)
     fid = s.id("finish")
     cid = s.id("confetti")
+    # The line reaches far up: a racer can cross it in the air, carried by a hammer's hop over a
+    # wall or a trampoline's launch (up to about 24 m), and must still be counted.
     s.add(obj("Finish", id=fid, position=(0, 0, 8.0),
-              components=[comp("BoxCollider", isTrigger=True, center=vec(0, 1.5, 0), size=vec(3, 3, 0.5)),
+              components=[comp("BoxCollider", isTrigger=True, center=vec(0, 29, 0), size=vec(3, 60, 0.5)),
                           comp("CollisionEventsSender", onTriggerEnter=[call(fid, "LevelEndPart", "CharFinishedGame")]),
                           comp("LevelEndPart", EndObject=ref(cid))],
               children=[
