@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,11 +37,11 @@ std::map<std::string, std::string> StoredValues(const std::filesystem::path& dat
         RunCommand(std::string(SIDELANE_AUTHOR_BINARY) + " prefs --data-dir " + ShellQuote(data));
     EXPECT_EQ(prefs.exitCode, 0) << prefs.output;
     std::map<std::string, std::string> values;
-    std::regex line("^([A-Za-z]+)=(.*)$");
-    std::smatch m;
     std::istringstream in(prefs.output);
-    for (std::string text; std::getline(in, text);)
-        if (std::regex_match(text, m, line)) values[m[1]] = m[2];
+    for (std::string text; std::getline(in, text);) {
+        size_t equals = text.find('=');
+        if (equals != std::string::npos && equals > 0) values[text.substr(0, equals)] = text.substr(equals + 1);
+    }
     return values;
 }
 
@@ -52,9 +52,20 @@ int StoredInt(const std::map<std::string, std::string>& values, const std::strin
 
 std::vector<std::string> ResultLines(const std::vector<std::string>& lines) {
     std::vector<std::string> results;
-    std::regex result("autoplay: level [0-9]+ (won|failed|lost|stuck)");
+    // "autoplay: level N <outcome>", N a number.
+    auto isResult = [](const std::string& line) {
+        size_t at = line.find("autoplay: level ");
+        if (at == std::string::npos) return false;
+        size_t digits = at + 16, end = digits;
+        while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
+        if (end == digits || end >= line.size() || line[end] != ' ') return false;
+        std::string rest = line.substr(end + 1);
+        for (const char* outcome : {"won", "failed", "lost", "stuck"})
+            if (rest.rfind(outcome, 0) == 0) return true;
+        return false;
+    };
     for (const std::string& line : lines)
-        if (std::regex_search(line, result)) results.push_back(line);
+        if (isResult(line)) results.push_back(line);
     return results;
 }
 
