@@ -46,6 +46,6 @@ struct LevelElementHolder {
 
 private:
     static glm::vec4 ColorOf(const std::shared_ptr<ILevelGeneratorEntry>& cell) {
-        return cell ? cell->GetColor() : glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
+        return cell ? cell->GetColor() : kMatrixGrey;
     }
 };

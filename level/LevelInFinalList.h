@@ -6,25 +6,24 @@
 
 #include <glm/glm.hpp>
 
+#include "level/LevelPrefabContainer.h"
 #include "platform/resources/ObjectTemplate.h"
 
 // One level of the list: up to seven track sections in track order, each with a matrix colour.
 struct LevelInFinalList {
-    static constexpr glm::vec4 kGrey{0.5f, 0.5f, 0.5f, 1.0f};
-
-    glm::vec4 color0 = kGrey;
+    glm::vec4 color0 = kMatrixGrey;
     TemplateRef prefabObj0;
-    glm::vec4 color1 = kGrey;
+    glm::vec4 color1 = kMatrixGrey;
     TemplateRef prefabObj1;
-    glm::vec4 color2 = kGrey;
+    glm::vec4 color2 = kMatrixGrey;
     TemplateRef prefabObj2;
-    glm::vec4 color3 = kGrey;
+    glm::vec4 color3 = kMatrixGrey;
     TemplateRef prefabObj3;
-    glm::vec4 color4 = kGrey;
+    glm::vec4 color4 = kMatrixGrey;
     TemplateRef prefabObj4;
-    glm::vec4 color5 = kGrey;
+    glm::vec4 color5 = kMatrixGrey;
     TemplateRef prefabObj5;
-    glm::vec4 color6 = kGrey;
+    glm::vec4 color6 = kMatrixGrey;
     TemplateRef prefabObj6;
 
     // Any index outside 0..6 changes nothing.

@@ -15,7 +15,7 @@ public:
     int multiplier = 1;
     std::shared_ptr<LevelUnit> levelUnit;
     std::vector<Vector2Int> moduleSpawnableIntervals;
-    glm::vec4 moduleColorOnMatrix{0.5f, 0.5f, 0.5f, 1.0f};
+    glm::vec4 moduleColorOnMatrix = kMatrixGrey;
 
     std::optional<LevelPrefabContainer> GetPrefab(int levelIndex) override;
     void ClearIndex() override;

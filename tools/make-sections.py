@@ -662,40 +662,34 @@ def trampoline(name, gap, coins, about):
     return s
 
 
-def tool_box():
-    s = Section("ToolBox01", 16.0, [SHOES], "a tool box at z 5 that puts all five tools on the buttons", "Ground")
-    s.ground(0.0, 16.0)
-    s.tool_box(5.0, [SHOES, AXE, HAMMER, PICKAXE, OAR])
-    s.decor(0.0, 16.0, style="post", seed=1)
+def shoes_run(name, length, about, kind, place, style, seed):
+    """Ground the shoes run over, with one feature placed on it by `place(section)`."""
+    s = Section(name, length, [SHOES], about, kind)
+    s.ground(0.0, length)
+    place(s)
+    s.decor(0.0, length, style=style, seed=seed)
     s.route = [(-1.0, SHOES)]
     return s
+
+
+def tool_box():
+    return shoes_run("ToolBox01", 16.0, "a tool box at z 5 that puts all five tools on the buttons", "Ground",
+                     lambda s: s.tool_box(5.0, [SHOES, AXE, HAMMER, PICKAXE, OAR]), "post", 1)
 
 
 def bot_shoes():
-    s = Section("FixedToolGround01", 20.0, [SHOES], "ground with a fixed-tool volume that puts the bots on the shoes", "Ground")
-    s.ground(0.0, 20.0)
-    s.bot_tool(3.0, SHOES, time=3.0)
-    s.decor(0.0, 20.0, style="bush", seed=2)
-    s.route = [(-1.0, SHOES)]
-    return s
+    return shoes_run("FixedToolGround01", 20.0, "ground with a fixed-tool volume that puts the bots on the shoes",
+                     "Ground", lambda s: s.bot_tool(3.0, SHOES, time=3.0), "bush", 2)
 
 
 def gate():
-    s = Section("Gate01", 24.0, [SHOES], "a gate that drops across the lane every 3 s and lifts again", "Moving")
-    s.ground(0.0, 24.0)
-    s.gate(12.0)
-    s.decor(0.0, 24.0, style="post", seed=3)
-    s.route = [(-1.0, SHOES)]
-    return s
+    return shoes_run("Gate01", 24.0, "a gate that drops across the lane every 3 s and lifts again", "Moving",
+                     lambda s: s.gate(12.0), "post", 3)
 
 
 def pendulum():
-    s = Section("Pendulum01", 24.0, [SHOES], "a ball swinging along the lane over z 12", "Moving")
-    s.ground(0.0, 24.0)
-    s.pendulum(12.0)
-    s.decor(0.0, 24.0, style="rock", seed=4)
-    s.route = [(-1.0, SHOES)]
-    return s
+    return shoes_run("Pendulum01", 24.0, "a ball swinging along the lane over z 12", "Moving",
+                     lambda s: s.pendulum(12.0), "rock", 4)
 
 
 def mix(name, plan, about):

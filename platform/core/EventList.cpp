@@ -11,14 +11,8 @@ void EventList::Invoke() const {
     for (const BoundCall& call : bound) {
         std::string label = call.component + "." + call.method;
         try {
-            GameObject* target = call.target.get();
-            if (!target) throw MissingReference("its target object is missing or destroyed");
-            Component* component = TypeRegistry::Get().FindOn(*target, call.component);
-            if (!component) throw MissingReference("\"" + target->name() + "\" has no " + call.component);
-            const MethodInfo* method = component->type() ? component->type()->FindMethod(call.method) : nullptr;
-            if (!method) method = TypeRegistry::Get().Find(call.component)->FindMethod(call.method);
-            if (!method) throw BindError(call.component + " has no bindable method " + call.method);
-            method->invoke(*component, call.args);
+            BoundMethod bound = ResolveBoundCall(call.target.get(), call.component, call.method);
+            bound.method.invoke(bound.component, call.args);
         } catch (const std::exception& e) {
             Log::Error("bound call " + label + ": " + e.what());
         }
@@ -36,10 +30,7 @@ void EventList::Validate() const {
     for (size_t i = 0; i < calls.size(); ++i) {
         const BoundCall& call = calls[i];
         std::string where = "[" + std::to_string(i) + "]";
-        const TypeInfo* type = TypeRegistry::Get().Find(call.component);
-        if (!type) throw FieldError(where + ".component: unknown component type \"" + call.component + "\"");
-        const MethodInfo* method = type->FindMethod(call.method);
-        if (!method) throw FieldError(where + ".method: " + call.component + " has no bindable method \"" + call.method + "\"");
+        const MethodInfo* method = &FindBindableMethod(call.component, call.method, where);
         if (method->params.size() != call.args.size())
             throw FieldError(where + ".args: " + call.method + " takes " + std::to_string(method->params.size()) +
                              " argument(s), " + std::to_string(call.args.size()) + " given");

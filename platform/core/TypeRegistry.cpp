@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "platform/core/Component.h"
+#include "platform/core/Fields.h"
+#include "platform/core/GameObject.h"
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view method) const {
     for (const MethodInfo& m : methods)
@@ -95,4 +97,22 @@ Component* TypeRegistry::FindOn(GameObject& object, std::string_view typeName) c
     for (const auto& c : object.components())
         if (info->isInstance(*c) && c->alive()) return c.get();
     return nullptr;
+}
+
+BoundMethod ResolveBoundCall(GameObject* target, const std::string& component, const std::string& method) {
+    if (!target) throw MissingReference("its target object is missing or destroyed");
+    Component* found = TypeRegistry::Get().FindOn(*target, component);
+    if (!found) throw MissingReference("\"" + target->name() + "\" has no " + component);
+    const MethodInfo* bound = found->type() ? found->type()->FindMethod(method) : nullptr;
+    if (!bound) bound = TypeRegistry::Get().Find(component)->FindMethod(method);
+    if (!bound) throw BindError(component + " has no bindable method " + method);
+    return {*found, *bound};
+}
+
+const MethodInfo& FindBindableMethod(const std::string& component, const std::string& method, const std::string& where) {
+    const TypeInfo* type = TypeRegistry::Get().Find(component);
+    if (!type) throw FieldError(where + ".component: unknown component type \"" + component + "\"");
+    const MethodInfo* bound = type->FindMethod(method);
+    if (!bound) throw FieldError(where + ".method: " + component + " has no bindable method \"" + method + "\"");
+    return *bound;
 }

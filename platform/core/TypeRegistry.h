@@ -77,6 +77,20 @@ private:
     std::map<std::type_index, TypeInfo*> byType_;
 };
 
+class GameObject;
+
+// What a call bound in scene data reaches: its component on the target and the method.
+struct BoundMethod {
+    Component& component;
+    const MethodInfo& method;
+};
+// Finds the component and method a bound call names on its target; throws MissingReference when
+// the target or its component is gone, BindError when the method is not bindable.
+BoundMethod ResolveBoundCall(GameObject* target, const std::string& component, const std::string& method);
+// The registered method a call names, checked when scene data loads; throws FieldError naming
+// the call's place in its list (`where`, e.g. "[0]").
+const MethodInfo& FindBindableMethod(const std::string& component, const std::string& method, const std::string& where);
+
 template <class Arg>
 std::decay_t<Arg> ConvertArgument(const nlohmann::json& value, size_t index);
 

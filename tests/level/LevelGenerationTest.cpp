@@ -28,10 +28,10 @@ void ExpectSectionsMeet(GameObject& road) {
 
 TEST(LevelGenerationTest, SectionsMeetAtTheirEntryPointsWhateverTheirOffsetsScaleAndTurn) {
     LevelFixture f;
-    f.Section(SectionSpec("A").Exit({0.2f, 0.1f, 12}, {0, 15, 0}).Entry({0.4f, 0.3f, -2}).Scale({1.5f, 0.8f, 2}));
-    f.Section(SectionSpec("B").Exit({0, 0.5f, 8}, {5, -20, 0}).Entry({-0.6f, 0.5f, -1.5f}).Scale({0.7f, 1.2f, 1.3f}));
-    f.Section(SectionSpec("C").Exit({1, 0, 5}).Entry({1, -0.2f, 3}).Scale({2, 2, 2}));
-    f.Section(SectionSpec("End").Exit({0, 0, 8}).Entry({0.5f, 0.25f, -1}).Scale({1.2f, 1, 0.5f}));
+    f.Section(SectionShape("A").Exit({0.2f, 0.1f, 12}, {0, 15, 0}).Entry({0.4f, 0.3f, -2}).Scale({1.5f, 0.8f, 2}));
+    f.Section(SectionShape("B").Exit({0, 0.5f, 8}, {5, -20, 0}).Entry({-0.6f, 0.5f, -1.5f}).Scale({0.7f, 1.2f, 1.3f}));
+    f.Section(SectionShape("C").Exit({1, 0, 5}).Entry({1, -0.2f, 3}).Scale({2, 2, 2}));
+    f.Section(SectionShape("End").Exit({0, 0, 8}).Entry({0.5f, 0.25f, -1}).Scale({1.2f, 1, 0.5f}));
     f.LoadLevel({"A", "B", "C"});
     f.Frames(2);  // the manager builds the level, which lays out its track on its first frame
 
@@ -90,7 +90,7 @@ TEST(LevelGenerationTest, ToolButtonsListEachToolOnceSortedStablyByRank) {
         std::vector<std::string> middle;
         for (size_t i = 0; i < c.sectionTools.size(); ++i) {
             std::string name = i == 0 ? "Start" : i + 1 == c.sectionTools.size() ? "End" : "S" + std::to_string(i);
-            f.Section(SectionSpec(name).Tools(c.sectionTools[i], c.onChild));
+            f.Section(SectionShape(name).Tools(c.sectionTools[i], c.onChild));
             if (name != "Start" && name != "End") middle.push_back(name);
         }
         f.LoadLevel(middle);
@@ -111,7 +111,7 @@ TEST(LevelGenerationTest, LanesAndRacersForEachPlayerCount) {
     for (int players : {1, 3}) {
         SCOPED_TRACE("playerCount " + std::to_string(players));
         LevelFixture f;
-        f.Section(SectionSpec("A").Exit({0, 0, 9}).Entry({0.3f, 0, -1}));
+        f.Section(SectionShape("A").Exit({0, 0, 9}).Entry({0.3f, 0, -1}));
         f.LoadLevel({"A", "A"}, players);
         f.Frames(2);
         LevelScript& level = f.level();
@@ -154,7 +154,7 @@ TEST(LevelGenerationTest, LanesAndRacersForEachPlayerCount) {
 
 TEST(LevelGenerationTest, ARegenerationReplacesTheTrackAndTheRacerSetUp) {
     LevelFixture f;
-    f.Section(SectionSpec("A"));
+    f.Section(SectionShape("A"));
     f.LoadLevel({"A"}, 2);
     int generated = 0;
     f.Frames(2);

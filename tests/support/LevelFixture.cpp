@@ -17,23 +17,23 @@ LevelFixture::LevelFixture() {
     Resources::SetExtraRoots({data.path(), TestResourceRoot()});
     Haptics::SetEnabled(true);
     GameManager::CanPlay = false;
-    Section(SectionSpec("Start").Exit({0, 0, 6}));
-    Section(SectionSpec("End").Exit({0, 0, 8}));
+    Section(SectionShape("Start").Exit({0, 0, 6}));
+    Section(SectionShape("End").Exit({0, 0, 8}));
     Shell();
 }
 
-void LevelFixture::Section(const SectionSpec& spec) {
-    nlohmann::json section = {{"name", spec.name}, {"scale", Vec(spec.scale)}};
-    nlohmann::json platform = {{"type", "PlatformScript"}, {"fields", {{"toolIndicesInPlatform", spec.tools.value_or(std::vector<int>{})}}}};
+void LevelFixture::Section(const SectionShape& shape) {
+    nlohmann::json section = {{"name", shape.name}, {"scale", Vec(shape.scale)}};
+    nlohmann::json platform = {{"type", "PlatformScript"}, {"fields", {{"toolIndicesInPlatform", shape.tools.value_or(std::vector<int>{})}}}};
     nlohmann::json children = nlohmann::json::array(
-        {{{"name", "Exit"}, {"position", Vec(spec.exit)}, {"rotation", Vec(spec.exitEuler)}},
-         {{"name", "Entry"}, {"position", Vec(spec.entry)}}});
-    if (spec.tools && spec.platformOnChild)
+        {{{"name", "Exit"}, {"position", Vec(shape.exit)}, {"rotation", Vec(shape.exitEuler)}},
+         {{"name", "Entry"}, {"position", Vec(shape.entry)}}});
+    if (shape.tools && shape.platformOnChild)
         children.push_back({{"name", "Decor"}, {"components", nlohmann::json::array({platform})}});
-    else if (spec.tools)
+    else if (shape.tools)
         section["components"] = nlohmann::json::array({platform});
     section["children"] = children;
-    data.Write("TestSections/" + spec.name + ".json", section.dump(2));
+    data.Write("TestSections/" + shape.name + ".json", section.dump(2));
 }
 
 void LevelFixture::Shell(const std::string& name) {

@@ -13,7 +13,7 @@
 
 // A track section written as test data: exit (child 0) and entry (child 1) points, a scale and
 // an optional tool list.
-struct SectionSpec {
+struct SectionShape {
     std::string name;
     glm::vec3 exit{0.0f, 0.0f, 10.0f};
     glm::vec3 exitEuler{0.0f};
@@ -22,11 +22,11 @@ struct SectionSpec {
     std::optional<std::vector<int>> tools;  // a PlatformScript when set
     bool platformOnChild = false;           // the PlatformScript sits on a decor child
 
-    explicit SectionSpec(std::string n) : name(std::move(n)) {}
-    SectionSpec& Exit(glm::vec3 v, glm::vec3 euler = glm::vec3(0.0f)) { exit = v; exitEuler = euler; return *this; }
-    SectionSpec& Entry(glm::vec3 v) { entry = v; return *this; }
-    SectionSpec& Scale(glm::vec3 v) { scale = v; return *this; }
-    SectionSpec& Tools(std::optional<std::vector<int>> t, bool onChild = false) { tools = std::move(t); platformOnChild = onChild; return *this; }
+    explicit SectionShape(std::string n) : name(std::move(n)) {}
+    SectionShape& Exit(glm::vec3 v, glm::vec3 euler = glm::vec3(0.0f)) { exit = v; exitEuler = euler; return *this; }
+    SectionShape& Entry(glm::vec3 v) { entry = v; return *this; }
+    SectionShape& Scale(glm::vec3 v) { scale = v; return *this; }
+    SectionShape& Tools(std::optional<std::vector<int>> t, bool onChild = false) { tools = std::move(t); platformOnChild = onChild; return *this; }
 };
 
 // The main session (managers and HUD) with a level list and section pool written in the test,
@@ -38,7 +38,7 @@ public:
 
     TempFolder data;
 
-    void Section(const SectionSpec& spec);
+    void Section(const SectionShape& shape);
     // A shell "Levels/<name>" as the level shells are authored: a LevelScript and a road.
     void Shell(const std::string& name = "TestLevel");
 
