@@ -4,12 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <glm/glm.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -82,7 +81,8 @@ int BuildIdleScene(Scene& scene) {
             AddComponents(*children.back(), objects++);
         }
         for (int g = 0; g < kGrandchildrenPerRoot; ++g) {
-            GameObject* grandchild = scene.CreateObject("Leaf" + std::to_string(g), children[g % kChildrenPerRoot]);
+            GameObject* grandchild =
+                scene.CreateObject("Leaf" + std::to_string(g), children[g % kChildrenPerRoot]);
             AddComponents(*grandchild, objects++);
         }
     }
@@ -147,8 +147,9 @@ nlohmann::json TemplateObject(int index) {
     object["name"] = "Part" + std::to_string(index);
     object["position"] = {index * 0.5, 0.0, index % 7};
     nlohmann::json components = nlohmann::json::array();
-    components.push_back({{"type", "BenchMarker"},
-                          {"fields", {{"id", index}, {"weight", 0.25 * index}, {"offset", {1.0, index, 2.0}}}}});
+    components.push_back(
+        {{"type", "BenchMarker"},
+         {"fields", {{"id", index}, {"weight", 0.25 * index}, {"offset", {1.0, index, 2.0}}}}});
     if (index % 2 == 1)
         components.push_back({{"type", "BenchLink"},
                               {"fields",
@@ -214,8 +215,8 @@ void BM_InstantiateTemplate200(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    state.SetLabel(std::to_string(kTemplateObjects) + " objects, " + std::to_string(kTemplateObjects * 3 / 2) +
-                   " components");
+    state.SetLabel(std::to_string(kTemplateObjects) + " objects, " +
+                   std::to_string(kTemplateObjects * 3 / 2) + " components");
 }
 BENCHMARK(BM_InstantiateTemplate200)->Unit(benchmark::kMicrosecond);
 
@@ -264,7 +265,8 @@ void BM_ResumeRoutine(benchmark::State& state) {
     }
     // The whole frame counts, so with one routine this is the fixed cost of a nearly empty frame.
     state.counters["ns_per_resume"] = elapsed.count() / (static_cast<double>(state.iterations()) * routines);
-    state.SetLabel(std::to_string(routines) + " routines on " + std::to_string(spinners.size()) + " components");
+    state.SetLabel(std::to_string(routines) + " routines on " + std::to_string(spinners.size()) +
+                   " components");
 }
 BENCHMARK(BM_ResumeRoutine)->Arg(1)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

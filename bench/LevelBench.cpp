@@ -36,7 +36,8 @@ void BM_BuildLongestLevel(benchmark::State& state) {
     }
     int longest = 0;
     for (size_t n = 0; n < holder->levels.size(); ++n)
-        if (holder->levels[n].GetLevel().size() > holder->levels[static_cast<size_t>(longest)].GetLevel().size())
+        if (holder->levels[n].GetLevel().size() >
+            holder->levels[static_cast<size_t>(longest)].GetLevel().size())
             longest = static_cast<int>(n);
     LevelManager::Instance()->playerCount = 3;
 
@@ -51,7 +52,8 @@ void BM_BuildLongestLevel(benchmark::State& state) {
         for (int frame = 0; frame < 120 && level && !level->_levelIsDone; ++frame) {
             auto start = std::chrono::steady_clock::now();
             engine.Frame(1.0 / 60.0);
-            double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+            double micros =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
             if (!generated && level && level->_levelLenght > 0) {
                 generated = true;
                 generation += micros;
@@ -65,7 +67,8 @@ void BM_BuildLongestLevel(benchmark::State& state) {
         state.SetIterationTime(built / 1e6);
     }
     double runs = static_cast<double>(state.iterations());
-    state.counters["sections"] = static_cast<double>(holder->levels[static_cast<size_t>(longest)].GetLevel().size());
+    state.counters["sections"] =
+        static_cast<double>(holder->levels[static_cast<size_t>(longest)].GetLevel().size());
     state.counters["generation_us"] = generation / runs;
     state.counters["racer_setup_us"] = setup / runs;
     state.counters["generation_frame_ratio"] = generation / runs / kFrameMicros;

@@ -6,11 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -64,8 +63,8 @@ struct Race {
             capsule->radius = 0.4f;
             capsule->height = 1.8f;
             auto* body = racer->AddComponent<Rigidbody>();
-            body->constraints.freezeRotationX = body->constraints.freezeRotationY = body->constraints.freezeRotationZ =
-                true;
+            body->constraints.freezeRotationX = body->constraints.freezeRotationY =
+                body->constraints.freezeRotationZ = true;
             // Tool models hang below the body, in reach of the ground as a held tool would be.
             for (int t = 0; t < 5; ++t) {
                 GameObject* tool = scene.CreateObject("Tool" + std::to_string(t), racer);

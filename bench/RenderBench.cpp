@@ -150,7 +150,8 @@ void BM_TrackFrame(benchmark::State& state) {
     int count = static_cast<int>(state.range(0));
     for (int i = 0; i < count; ++i) {
         GameObject* piece = scene.CreateObject("Piece");
-        piece->transform().SetPosition({(i % 2) ? 1.5f : -1.5f, 0.5f, 2.0f + static_cast<float>(i / 2) * 1.5f});
+        piece->transform().SetPosition(
+            {(i % 2) ? 1.5f : -1.5f, 0.5f, 2.0f + static_cast<float>(i / 2) * 1.5f});
         auto* renderer = piece->AddComponent<MeshRenderer>();
         renderer->mesh = Primitives::Shared(shapes[i % 5]);
         renderer->sharedMaterial = (i % 3) ? log : ground;

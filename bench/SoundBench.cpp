@@ -26,7 +26,8 @@ constexpr int kPlayers = 10000;
 // A scene with a registry whose only ticket is a pooled coin sound of three variations.
 class SoundBenchScene {
 public:
-    SoundBenchScene(int poolAmount, poolType type, emptyPoolBehavior behavior) : settings_(Settings::OpenInMemory()) {
+    SoundBenchScene(int poolAmount, poolType type, emptyPoolBehavior behavior)
+        : settings_(Settings::OpenInMemory()) {
         Settings::SetActive(settings_.get());
         Log::SetConsoleLevel(LogLevel::Error);
         static bool registered = false;
@@ -37,16 +38,19 @@ public:
         }
         engine_ = std::make_unique<Engine>();
         registry_ = engine_->scene().CreateObject("Sound")->AddComponent<SoundManager>();
-        registry_->defaultSoundPlayer = std::make_shared<const ObjectTemplate>(ObjectTemplate{
-            "Bench/SoundPlayer", "bench template SoundPlayer",
-            {{"name", "SoundPlayer"}, {"components", {{{"type", "AudioSource"}}, {{"type", "SoundPlayer"}}}}}});
+        registry_->defaultSoundPlayer = std::make_shared<const ObjectTemplate>(
+            ObjectTemplate{"Bench/SoundPlayer",
+                           "bench template SoundPlayer",
+                           {{"name", "SoundPlayer"},
+                            {"components", {{{"type", "AudioSource"}}, {{"type", "SoundPlayer"}}}}}});
         registry_->customPlayerPoolAmount = 1;
 
         auto coin = std::make_shared<SoundObject>();
         coin->Name = "Coin";
         for (int i = 0; i < 3; ++i) {
             SoundPreset preset;
-            preset.clip = AudioClip::FromSamples(std::vector<std::int16_t>(4000, 1000), 1, 8000, "Bench/Coin");
+            preset.clip =
+                AudioClip::FromSamples(std::vector<std::int16_t>(4000, 1000), 1, 8000, "Bench/Coin");
             coin->clip.push_back(preset);
         }
         SoundObjectTicket ticket;
@@ -94,8 +98,8 @@ void BM_SpawnAndReturnPooledPlayers(benchmark::State& state) {
         scene.Frame();
         state.ResumeTiming();
     }
-    state.counters["per_spawn"] =
-        benchmark::Counter(kPlayers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_spawn"] = benchmark::Counter(
+        kPlayers, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SpawnAndReturnPooledPlayers)->Unit(benchmark::kMillisecond);
 
@@ -117,8 +121,8 @@ void BM_PlaySoundOnPooledKey(benchmark::State& state) {
         scene.Frame();
         state.ResumeTiming();
     }
-    state.counters["per_call"] =
-        benchmark::Counter(kBurst, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_call"] = benchmark::Counter(
+        kBurst, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlaySoundOnPooledKey)->Arg(0)->Arg(1);
 

@@ -17,6 +17,7 @@ enum class GroupType {
 template <>
 struct EnumNames<GroupType> {
     static std::vector<std::string> Get() {
-        return {"S_RendererFog", "SkyBoxLow", "SkyBoxHigh", "Ground", "Decor", "Obstacles", "VehicleBody", "GroundHeightFog"};
+        return {"S_RendererFog", "SkyBoxLow", "SkyBoxHigh",  "Ground",
+                "Decor",         "Obstacles", "VehicleBody", "GroundHeightFog"};
     }
 };

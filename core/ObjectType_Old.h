@@ -19,7 +19,8 @@ enum class ObjectType_Old {
 template <>
 struct EnumNames<ObjectType_Old> {
     static std::vector<std::string> Get() {
-        return {"ShoeParticle",      "SwitchParticle",      "HammerParticle", "PicaxeParticle", "OarSplashParticle",
-                "AxeParticle",       "OarGroundParticle",   "OtherSplashParticle", "LogParticle", "CoinParticle"};
+        return {"ShoeParticle",      "SwitchParticle", "HammerParticle",    "PicaxeParticle",
+                "OarSplashParticle", "AxeParticle",    "OarGroundParticle", "OtherSplashParticle",
+                "LogParticle",       "CoinParticle"};
     }
 };

@@ -20,7 +20,7 @@ enum class Sounds {
 template <>
 struct EnumNames<Sounds> {
     static std::vector<std::string> Get() {
-        return {"_Custom",     "_NoChange", "HammerWall", "HammerDefault", "ShoeGround", "WaterSplash",
-                "Pickaxe",     "OarGround", "OarWater",   "Axe_Default",   "Axe_Wood",   "CoinPickUp"};
+        return {"_Custom", "_NoChange", "HammerWall", "HammerDefault", "ShoeGround", "WaterSplash",
+                "Pickaxe", "OarGround", "OarWater",   "Axe_Default",   "Axe_Wood",   "CoinPickUp"};
     }
 };

@@ -6,5 +6,7 @@ enum class UIState { BeforeGame = 0, Ingame = 1, Win = 2, Fail = 3, None = 4, Bo
 
 template <>
 struct EnumNames<UIState> {
-    static std::vector<std::string> Get() { return {"BeforeGame", "Ingame", "Win", "Fail", "None", "Bonus", "falan"}; }
+    static std::vector<std::string> Get() {
+        return {"BeforeGame", "Ingame", "Win", "Fail", "None", "Bonus", "falan"};
+    }
 };

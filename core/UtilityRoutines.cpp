@@ -4,7 +4,9 @@ RoutineHandle UtilityRoutines::DelayedCall(float delay, CustomDelegate customDel
     return StartRoutine(DelayedCallRoutine(delay, std::move(customDelegate)));
 }
 
-void UtilityRoutines::StopAll() { StopAllRoutines(); }
+void UtilityRoutines::StopAll() {
+    StopAllRoutines();
+}
 
 Routine UtilityRoutines::DelayedCallRoutine(float delay, CustomDelegate customDelegate) {
     // Even a delay of zero or less resumes in a later frame, never inside DelayedCall.

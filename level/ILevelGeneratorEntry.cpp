@@ -1,6 +1,8 @@
 #include "level/ILevelGeneratorEntry.h"
 
-std::optional<LevelPrefabContainer> ILevelGeneratorEntry::GetPrefab(int) { return std::nullopt; }
+std::optional<LevelPrefabContainer> ILevelGeneratorEntry::GetPrefab(int) {
+    return std::nullopt;
+}
 
 std::string ILevelGeneratorEntry::DisplayName() const {
     if (assetPath.empty()) return kindName();

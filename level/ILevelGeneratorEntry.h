@@ -1,10 +1,9 @@
 #pragma once
 
-#include <optional>
-#include <string>
-
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 
 #include "level/LevelPrefabContainer.h"
 #include "platform/core/Fields.h"

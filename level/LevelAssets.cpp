@@ -40,13 +40,15 @@ std::shared_ptr<ILevelGeneratorEntry> Create(const std::string& type) {
 
 void Check(const ILevelGeneratorEntry& entry, const std::string& file) {
     if (const auto* unit = dynamic_cast<const LevelUnit*>(&entry); unit && unit->levelModule.expired())
-        throw LoadError(file + ": LevelUnit.levelModule: must name the unit's module (its colour goes on the matrix)");
+        throw LoadError(
+            file + ": LevelUnit.levelModule: must name the unit's module (its colour goes on the matrix)");
     if (const auto* module = dynamic_cast<const LevelModule*>(&entry); module && !module->levelUnit)
         throw LoadError(file + ": LevelModule.levelUnit: must name the unit the module wraps");
     if (const auto* pattern = dynamic_cast<const PatternType*>(&entry))
         for (size_t i = 0; i < pattern->levelModules.size(); ++i)
             if (!pattern->levelModules[i])
-                throw LoadError(file + ": PatternType.levelModules[" + std::to_string(i) + "]: must name a module");
+                throw LoadError(file + ": PatternType.levelModules[" + std::to_string(i) +
+                                "]: must name a module");
 }
 
 std::shared_ptr<ILevelGeneratorEntry> LoadNew(const std::string& path) {
@@ -58,7 +60,9 @@ std::shared_ptr<ILevelGeneratorEntry> LoadNew(const std::string& path) {
         throw LoadError(file + ": type: expected \"LevelUnit\", \"LevelModule\" or \"PatternType\"");
     std::string kind = type->get<std::string>();
     std::shared_ptr<ILevelGeneratorEntry> entry = Create(kind);
-    if (!entry) throw LoadError(file + ": type: \"" + kind + "\" is not a level asset kind (LevelUnit, LevelModule, PatternType)");
+    if (!entry)
+        throw LoadError(file + ": type: \"" + kind +
+                        "\" is not a level asset kind (LevelUnit, LevelModule, PatternType)");
     entry->assetPath = path;
     // Cached before its fields are read, so that an asset naming this one gets this object.
     Cache()[path] = {entry, nlohmann::json()};
@@ -67,7 +71,8 @@ std::shared_ptr<ILevelGeneratorEntry> LoadNew(const std::string& path) {
     data.erase("type");
     NullReadContext context;
     try {
-        ReadRecordFields(data, context, [&](FieldVisitor& v) { entry->Fields(v); }, kind.c_str());
+        ReadRecordFields(
+            data, context, [&](FieldVisitor& v) { entry->Fields(v); }, kind.c_str());
     } catch (const FieldError& e) {
         std::string detail = e.what();
         throw LoadError(file + ": " + kind + (detail.empty() || detail[0] == '.' ? "" : ": ") + detail);
@@ -86,7 +91,8 @@ std::shared_ptr<ILevelGeneratorEntry> LevelAssets::Load(const std::string& path)
         std::shared_ptr<ILevelGeneratorEntry> entry = LoadNew(path);
         // Checked once the whole group is read: a unit's module may still be loading above it.
         if (outermost)
-            for (const std::string& added : frame.added) Check(*Cache().at(added).entry, Resources::FilePath(added).string());
+            for (const std::string& added : frame.added)
+                Check(*Cache().at(added).entry, Resources::FilePath(added).string());
         --frame.depth;
         if (outermost) frame.added.clear();
         return entry;

@@ -42,7 +42,7 @@ std::shared_ptr<T> LevelAssets::LoadAs(const std::string& path) {
 
 // A field holding a generator asset is authored as the asset's path, or null.
 template <class T>
-    requires std::derived_from<T, ILevelGeneratorEntry>
+requires std::derived_from<T, ILevelGeneratorEntry>
 struct Codec<std::shared_ptr<T>> {
     static std::string Name() { return "asset<" + DemangledName(typeid(T)) + ">"; }
     static void Read(const nlohmann::json& j, std::shared_ptr<T>& v, FieldReadContext&) {
@@ -64,7 +64,7 @@ struct Codec<std::shared_ptr<T>> {
 };
 
 template <class T>
-    requires std::derived_from<T, ILevelGeneratorEntry>
+requires std::derived_from<T, ILevelGeneratorEntry>
 struct Codec<std::weak_ptr<T>> {
     static std::string Name() { return Codec<std::shared_ptr<T>>::Name(); }
     static void Read(const nlohmann::json& j, std::weak_ptr<T>& v, FieldReadContext& context) {

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <array>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "level/ILevelGeneratorEntry.h"
 #include "level/LevelAssets.h"

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <array>
+#include <glm/glm.hpp>
 #include <optional>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "level/LevelPrefabContainer.h"
 #include "platform/resources/ObjectTemplate.h"
@@ -63,7 +62,8 @@ struct Codec<std::optional<LevelInFinalList>> {
         v.emplace();
         Codec<LevelInFinalList>::Read(j, *v, context);
     }
-    static void Write(nlohmann::json& j, const std::optional<LevelInFinalList>& v, FieldWriteContext& context) {
+    static void Write(nlohmann::json& j, const std::optional<LevelInFinalList>& v,
+                      FieldWriteContext& context) {
         if (v)
             Codec<LevelInFinalList>::Write(j, *v, context);
         else

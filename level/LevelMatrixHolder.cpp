@@ -9,8 +9,8 @@
 
 namespace {
 std::string PairText(const char* field, size_t index, const Vector2Int& pair) {
-    return std::string("LevelMatrixHolder.") + field + "[" + std::to_string(index) + "] = (" + std::to_string(pair.x) +
-           ", " + std::to_string(pair.y) + ")";
+    return std::string("LevelMatrixHolder.") + field + "[" + std::to_string(index) + "] = (" +
+           std::to_string(pair.x) + ", " + std::to_string(pair.y) + ")";
 }
 
 bool Inside(const Vector2Int& pair, size_t count) {
@@ -19,16 +19,19 @@ bool Inside(const Vector2Int& pair, size_t count) {
 }  // namespace
 
 std::vector<TemplateRef> LevelMatrixHolder::GetLevel(int levelIndex) const {
-    if (levelIndex >= 0 && levelIndex < static_cast<int>(levels.size())) return levels[static_cast<size_t>(levelIndex)].GetLevel();
+    if (levelIndex >= 0 && levelIndex < static_cast<int>(levels.size()))
+        return levels[static_cast<size_t>(levelIndex)].GetLevel();
 
     if (randomLevelIntervals.empty())
-        throw std::out_of_range("LevelMatrixHolder.randomLevelIntervals is empty, and level " + std::to_string(levelIndex) +
-                                " lies past the list of " + std::to_string(levels.size()) + " levels");
+        throw std::out_of_range("LevelMatrixHolder.randomLevelIntervals is empty, and level " +
+                                std::to_string(levelIndex) + " lies past the list of " +
+                                std::to_string(levels.size()) + " levels");
     size_t a = static_cast<size_t>(Random::Range(0, static_cast<int>(randomLevelIntervals.size())));
     const Vector2Int& interval = randomLevelIntervals[a];
     if (!Inside(interval, levels.size()))
-        throw std::out_of_range(PairText("randomLevelIntervals", a, interval) + " does not lie within the list of " +
-                                std::to_string(levels.size()) + " levels");
+        throw std::out_of_range(PairText("randomLevelIntervals", a, interval) +
+                                " does not lie within the list of " + std::to_string(levels.size()) +
+                                " levels");
     int b = Random::Range(interval.x, interval.y + 1);
     return levels[static_cast<size_t>(b)].GetLevel();
 }
@@ -36,8 +39,9 @@ std::vector<TemplateRef> LevelMatrixHolder::GetLevel(int levelIndex) const {
 void LevelMatrixHolder::GenerateList() {
     for (size_t k = 0; shouldRecreate && k < levelsToKeep.size(); ++k)
         if (!Inside(levelsToKeep[k], levels.size()))
-            throw std::out_of_range(PairText("levelsToKeep", k, levelsToKeep[k]) + " does not lie within the list of " +
-                                    std::to_string(levels.size()) + " levels");
+            throw std::out_of_range(PairText("levelsToKeep", k, levelsToKeep[k]) +
+                                    " does not lie within the list of " + std::to_string(levels.size()) +
+                                    " levels");
 
     // Keep step: the kept stretches, in pair order (an overlap keeps a level twice).
     if (shouldRecreate) {
@@ -51,7 +55,8 @@ void LevelMatrixHolder::GenerateList() {
 
     // Draw step.
     std::vector<std::vector<std::optional<LevelPrefabContainer>>> rows =
-        Require(LevelMatrixManager::Instance().get(), "LevelMatrixManager in the scene").GetPrefabsList(repeatTime);
+        Require(LevelMatrixManager::Instance().get(), "LevelMatrixManager in the scene")
+            .GetPrefabsList(repeatTime);
     for (size_t row = 0; row < rows.size(); ++row) {
         LevelInFinalList level;
         for (size_t t = 0; t < rows[row].size(); ++t) {
@@ -76,7 +81,9 @@ void LevelMatrixHolder::GenerateList() {
 }
 
 void LevelMatrixHolder::InsertLevel() {
-    if (!levelToInsert) throw std::invalid_argument("LevelMatrixHolder.levelToInsert is not set: there is no level to insert");
+    if (!levelToInsert)
+        throw std::invalid_argument(
+            "LevelMatrixHolder.levelToInsert is not set: there is no level to insert");
     if (insertionIndex < 0 || insertionIndex > static_cast<int>(levels.size()))
         throw std::out_of_range("LevelMatrixHolder.insertionIndex " + std::to_string(insertionIndex) +
                                 " is outside 0.." + std::to_string(levels.size()));

@@ -8,7 +8,8 @@ void LevelMatrixManager::SetLevelElementHolders() {
     }
 }
 
-std::vector<std::vector<std::optional<LevelPrefabContainer>>> LevelMatrixManager::GetPrefabsList(int repeatTime) {
+std::vector<std::vector<std::optional<LevelPrefabContainer>>> LevelMatrixManager::GetPrefabsList(
+    int repeatTime) {
     SetLevelElementHolders();
     for (LevelElementHolder& row : holders) row.ClearIndices();
 

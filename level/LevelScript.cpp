@@ -29,7 +29,9 @@ void CollectHierarchy(GameObject& object, std::vector<Ref<GameObject>>& collecte
     for (size_t i = 0; i < object.childCount(); ++i) CollectHierarchy(*object.child(i), collected);
 }
 
-GameObject& ExitPoint(GameObject& section) { return *section.transform().GetChild(0)->gameObject(); }
+GameObject& ExitPoint(GameObject& section) {
+    return *section.transform().GetChild(0)->gameObject();
+}
 
 template <class T>
 void ShuffleInPlace(std::vector<T>& list) {
@@ -94,7 +96,8 @@ void LevelScript::GenerateLevel() {
     // 7.
     std::vector<Ref<PlatformScript>> platforms;
     auto record = [&platforms](GameObject& section) {
-        if (PlatformScript* platform = section.GetComponentInChildren<PlatformScript>()) platforms.emplace_back(platform);
+        if (PlatformScript* platform = section.GetComponentInChildren<PlatformScript>())
+            platforms.emplace_back(platform);
     };
     GameObject* last = Instantiate(pool->Start, kWorldUp * 0.14f, kNoRotation, &road);
     _start = last;
@@ -103,7 +106,8 @@ void LevelScript::GenerateLevel() {
     // 8.
     for (int i = 0; i < _levelLenght; ++i) {
         Transform& exit = ExitPoint(*last).transform();
-        GameObject* section = Instantiate(levelData[static_cast<size_t>(i)], exit.position(), exit.rotation(), &road);
+        GameObject* section =
+            Instantiate(levelData[static_cast<size_t>(i)], exit.position(), exit.rotation(), &road);
         record(*section);
         Align(*section);
         last = section;
@@ -119,7 +123,8 @@ void LevelScript::GenerateLevel() {
 
     // 10. Lanes.
     for (int i = 1; i < levels->playerCount; ++i) {
-        glm::vec3 position = road.transform().position() + kWorldLeft * (levels->offsetBetweenLanes * static_cast<float>(i));
+        glm::vec3 position =
+            road.transform().position() + kWorldLeft * (levels->offsetBetweenLanes * static_cast<float>(i));
         Instantiate(&road, position, road.transform().rotation(), &levelRoot);
     }
 
@@ -134,8 +139,9 @@ void LevelScript::GenerateLevel() {
     const std::vector<int>& orderList = switcher->orderList;
     for (int tool : tools)
         if (tool < 0 || tool >= static_cast<int>(orderList.size()))
-            throw std::out_of_range("SwitchToolController.orderList has no rank for tool index " + std::to_string(tool) +
-                                    " that a section of level \"" + name() + "\" calls for");
+            throw std::out_of_range("SwitchToolController.orderList has no rank for tool index " +
+                                    std::to_string(tool) + " that a section of level \"" + name() +
+                                    "\" calls for");
     std::stable_sort(tools.begin(), tools.end(), [&orderList](int a, int b) {
         return orderList[static_cast<size_t>(a)] < orderList[static_cast<size_t>(b)];
     });
@@ -158,7 +164,8 @@ Routine LevelScript::DelayLevel(int lowestIndex) {
 
     // 3.
     _player = Instantiate(levels->playerPrefab, levels->charOffsetFromStart, kNoRotation, &road);
-    playerChar = &Require(_player->GetComponentInChildren<PlayerBehaviour>(), "PlayerBehaviour in the player template");
+    playerChar = &Require(_player->GetComponentInChildren<PlayerBehaviour>(),
+                          "PlayerBehaviour in the player template");
     // 4.
     playerChar->currentToolSwitch->Toolswitch(lowestIndex);
     // 5.
@@ -167,9 +174,11 @@ Routine LevelScript::DelayLevel(int lowestIndex) {
     TacManager::Instance()->AddTrans(followed);
     // 6. Bots get no tool here: their tool holders take tool 0 on their first frame.
     for (int j = 1; j < levels->playerCount; ++j) {
-        glm::vec3 position = levels->charOffsetFromStart + kWorldLeft * (levels->offsetBetweenLanes * static_cast<float>(j));
+        glm::vec3 position =
+            levels->charOffsetFromStart + kWorldLeft * (levels->offsetBetweenLanes * static_cast<float>(j));
         GameObject* bot = Instantiate(levels->enemyPrefab, position, kNoRotation, &levelRoot);
-        botChars.emplace_back(&Require(bot->GetComponentInChildren<CharacterBehaviour>(), "CharacterBehaviour in the bot template"));
+        botChars.emplace_back(&Require(bot->GetComponentInChildren<CharacterBehaviour>(),
+                                       "CharacterBehaviour in the bot template"));
         TacManager::Instance()->AddTrans(bot->transform().GetChild(0)->gameObject());
     }
     // 7.
@@ -180,7 +189,8 @@ Routine LevelScript::DelayLevel(int lowestIndex) {
     if (Ref<ThemeChanger> themes = ThemeChanger::I())
         themes->ChangeTheme(currentTheme);
     else
-        Log::Warning("level \"" + name() + "\": the scene has no ThemeChanger, so the theme's colours are not applied");
+        Log::Warning("level \"" + name() +
+                     "\": the scene has no ThemeChanger, so the theme's colours are not applied");
     // 10.
     ProgressBarManager::Instance()->SetBeforeGameProgressBar();
     // 11.

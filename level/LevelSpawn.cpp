@@ -8,7 +8,8 @@ void LevelSpawn::Start() {
     for (int i = 0; i < playerCount; ++i) {
         Instantiate(level, glm::vec3(offset * static_cast<float>(i), 0.0f, 0.0f), noRotation);
         if (i < 1) continue;
-        GameObject* bot = Instantiate(enemy, glm::vec3(offset * static_cast<float>(i), 0.75f, 5.5f), noRotation);
+        GameObject* bot =
+            Instantiate(enemy, glm::vec3(offset * static_cast<float>(i), 0.75f, 5.5f), noRotation);
         TacManager::Instance()->AddTrans(bot->transform().GetChild(2)->gameObject());
     }
 }

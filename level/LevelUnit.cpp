@@ -22,7 +22,8 @@ std::optional<LevelPrefabContainer> LevelUnit::GetPrefab(int) {
             candidates.push_back(entry.prefab);
     if (candidates.empty()) return std::nullopt;
 
-    TemplateRef picked = candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
+    TemplateRef picked =
+        candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
     container.prefabObj = picked;
     beforeGameObject = picked;
     return container;
@@ -36,5 +37,7 @@ void LevelUnit::Fields(FieldVisitor& visit) {
 }
 
 nlohmann::json LevelUnit::DrawState() const {
-    return {{"index", index}, {"beforeGameObject", beforeGameObject ? nlohmann::json(beforeGameObject->path) : nlohmann::json()}};
+    return {
+        {"index", index},
+        {"beforeGameObject", beforeGameObject ? nlohmann::json(beforeGameObject->path) : nlohmann::json()}};
 }

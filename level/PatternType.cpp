@@ -30,4 +30,6 @@ void PatternType::ClearIndex() {
         if (module) module->ClearIndex();
 }
 
-void PatternType::Fields(FieldVisitor& visit) { visit("levelModules", levelModules); }
+void PatternType::Fields(FieldVisitor& visit) {
+    visit("levelModules", levelModules);
+}

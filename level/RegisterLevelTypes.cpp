@@ -11,7 +11,8 @@
 
 void RegisterLevelTypes() {
     TypeRegistry& types = TypeRegistry::Get();
-    types.Register<LevelScript>("LevelScript").Method("GenerateLevelButton", &LevelScript::GenerateLevelButton);
+    types.Register<LevelScript>("LevelScript")
+        .Method("GenerateLevelButton", &LevelScript::GenerateLevelButton);
     types.Register<PlatformScript>("PlatformScript");
     types.Register<ProceduralPool>("ProceduralPool");
     types.Register<LevelSpawn>("LevelSpawn");

@@ -19,5 +19,7 @@ struct Codec<Vector2Int> {
         v.x = j[0].get<int>();
         v.y = j[1].get<int>();
     }
-    static void Write(nlohmann::json& j, const Vector2Int& v, FieldWriteContext&) { j = nlohmann::json::array({v.x, v.y}); }
+    static void Write(nlohmann::json& j, const Vector2Int& v, FieldWriteContext&) {
+        j = nlohmann::json::array({v.x, v.y});
+    }
 };

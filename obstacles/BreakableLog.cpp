@@ -27,7 +27,8 @@ void BreakableLog::SetIsKinematicWithGetComponents() {
     glm::vec3 centre = transform().position();
     for (const Ref<Rigidbody>& part : _parts) {
         part->SetKinematic(false);
-        part->AddExplosionForce(traits_.explosionForce, centre, kExplosionRadius, kExplosionUpwards, ForceMode::Force);
+        part->AddExplosionForce(traits_.explosionForce, centre, kExplosionRadius, kExplosionUpwards,
+                                ForceMode::Force);
         if (traits_.piecesBecomeSolid)
             for (Collider* box : part->gameObject()->GetComponents<Collider>()) box->isTrigger = false;
     }
@@ -44,10 +45,12 @@ void BreakableLog::OnTriggerStay(Collider& other) {
 }
 
 void BreakableLog::AxeSplit(Collider& axe) {
-    if (traits_.playsAxeWood && InteractionEffects::IsPlayersTool(axe)) SoundManager::I()->PlaySound(Sounds::Axe_Wood, -1);
-    if (traits_.splitMass > 0.0f) Require(GetComponent<Rigidbody>(), "Rigidbody of the log").mass = traits_.splitMass;
-    ObjectPooler_Old::SpawnFromPool(ObjectType_Old::LogParticle, transform().position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                                    nullptr);
+    if (traits_.playsAxeWood && InteractionEffects::IsPlayersTool(axe))
+        SoundManager::I()->PlaySound(Sounds::Axe_Wood, -1);
+    if (traits_.splitMass > 0.0f)
+        Require(GetComponent<Rigidbody>(), "Rigidbody of the log").mass = traits_.splitMass;
+    ObjectPooler_Old::SpawnFromPool(ObjectType_Old::LogParticle, transform().position(),
+                                    glm::quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr);
     SetIsKinematicWithGetComponents();
     transform().SetParent(&LevelManager::_currentLevel->transform(), true);
     SetBroken();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/physics/Collider.h"
@@ -26,9 +25,9 @@ public:
 
 protected:
     struct Traits {
-        bool guardBroken = false;     // a split log ignores every later entry
-        bool playsAxeWood = false;    // the player's axe plays Axe_Wood
-        float splitMass = 0.0f;       // above 0: the log's own body takes this mass on a split
+        bool guardBroken = false;   // a split log ignores every later entry
+        bool playsAxeWood = false;  // the player's axe plays Axe_Wood
+        float splitMass = 0.0f;     // above 0: the log's own body takes this mass on a split
         float explosionForce = 0.4f;
         bool piecesBecomeSolid = false;
     };

@@ -21,7 +21,7 @@ void Collectable::OnTriggerEnter(Collider& other) {
 }
 
 void Collectable::CoinEffectSpawn(Collider&) {
-    ObjectPooler_Old::SpawnFromPool(ObjectType_Old::CoinParticle, transform().position(), glm::quat(1.0f, 0.0f, 0.0f, 0.0f),
-                                    nullptr);
+    ObjectPooler_Old::SpawnFromPool(ObjectType_Old::CoinParticle, transform().position(),
+                                    glm::quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr);
     SoundManager::I()->PlaySound(Sounds::CoinPickUp, -1);
 }

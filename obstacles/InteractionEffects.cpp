@@ -17,10 +17,14 @@ void Spawn(ObjectType_Old type, glm::vec3 position) {
     ObjectPooler_Old::SpawnFromPool(type, position, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr);
 }
 
-void Play(Sounds key) { SoundManager::I()->PlaySound(key, -1); }
+void Play(Sounds key) {
+    SoundManager::I()->PlaySound(key, -1);
+}
 
 // The struck point of a contact report: its first contact.
-glm::vec3 ContactPointOf(const Collision& other) { return other.GetContact(0).point; }
+glm::vec3 ContactPointOf(const Collision& other) {
+    return other.GetContact(0).point;
+}
 
 bool Struck(const Collision& other, std::string_view tag) {
     const GameObject* object = other.gameObject();
@@ -29,7 +33,9 @@ bool Struck(const Collision& other, std::string_view tag) {
 
 }  // namespace
 
-void InteractionEffects::Start() { canPlaySound = CompareTag("Player"); }
+void InteractionEffects::Start() {
+    canPlaySound = CompareTag("Player");
+}
 
 InteractionEffects* InteractionEffects::OfToolOwner(const GameObject& toolCollider) {
     const GameObject* owner = &toolCollider;

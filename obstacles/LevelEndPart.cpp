@@ -5,7 +5,9 @@
 #include "platform/core/Log.h"
 #include "session/LevelManager.h"
 
-void LevelEndPart::Start() { thisLevel = LevelManager::_currentLevel; }
+void LevelEndPart::Start() {
+    thisLevel = LevelManager::_currentLevel;
+}
 
 void LevelEndPart::CharFinishedGame(Collider& other) {
     CharacterBehaviour* racer = other.gameObject()->GetComponent<CharacterBehaviour>();

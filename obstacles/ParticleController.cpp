@@ -24,7 +24,8 @@ void ParticleController::Start() {
     speedLines = lines ? lines->GetComponent<ParticleSystem>() : nullptr;
     if (!rb || !speedLines)
         Log::Warning("ParticleController on \"" + name() + "\": " +
-                     (!rb ? std::string("no Rigidbody on its object") : "no particle system named \"WindlinesSpeedy 1\"") +
+                     (!rb ? std::string("no Rigidbody on its object")
+                          : "no particle system named \"WindlinesSpeedy 1\"") +
                      "; the speed lines stay as they are");
 }
 

@@ -1,7 +1,6 @@
 #include "obstacles/RotatingObject.h"
 
 #include <algorithm>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Random.h"
@@ -21,7 +20,8 @@ void RotatingObject::Rotate() {
         turn = endLocalEuler;
     } else if (glm::length(axisToRotateAround) > 0.0f) {
         float angle = shouldRewindEachTour ? angleRotatedEachTour : 180.0f;
-        turn = Transform::QuatToEuler(glm::angleAxis(glm::radians(angle), glm::normalize(axisToRotateAround)));
+        turn =
+            Transform::QuatToEuler(glm::angleAxis(glm::radians(angle), glm::normalize(axisToRotateAround)));
     }
 
     float d = rotateDelayEachTour;
@@ -54,7 +54,8 @@ void RotatingObject::Rotate() {
                     if (!self) return;
                     self->turn_ = Tweens::DelayedCall(self->endDelayEachTour, [self] {
                         if (!self) return;
-                        if (self->shouldRewindEachTour) self->currentRotateModifier = -self->currentRotateModifier;
+                        if (self->shouldRewindEachTour)
+                            self->currentRotateModifier = -self->currentRotateModifier;
                         self->Rotate();
                     });
                 });

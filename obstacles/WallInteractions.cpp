@@ -7,10 +7,14 @@
 #include "sound/SoundManager.h"
 
 namespace {
-bool HoldsPickaxe(const ToolSwitch& tools) { return tools.currentTool.toolType == ToolType::Pickaxe; }
+bool HoldsPickaxe(const ToolSwitch& tools) {
+    return tools.currentTool.toolType == ToolType::Pickaxe;
+}
 }  // namespace
 
-void WallInteractions::Start() { obj = gameObject(); }
+void WallInteractions::Start() {
+    obj = gameObject();
+}
 
 void WallInteractions::OnTriggerEnter(Collider& other) {
     if (isBroken) return;

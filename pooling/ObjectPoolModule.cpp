@@ -18,8 +18,10 @@ GameObject& ObjectPoolModule::AddPool(Pool& pool) {
     poolList.push_back(pool.shared_from_this());
     nextPoolID += 1;
     // The parent template needs nothing but a transform; without one an empty object does.
-    GameObject* parent = parentPrefab ? Instantiate(parentPrefab, std::nullopt, std::nullopt, poolsParent.get())
-                                      : gameObject()->scene().CreateObject("Pool " + std::to_string(pool.poolID), poolsParent.get());
+    GameObject* parent =
+        parentPrefab
+            ? Instantiate(parentPrefab, std::nullopt, std::nullopt, poolsParent.get())
+            : gameObject()->scene().CreateObject("Pool " + std::to_string(pool.poolID), poolsParent.get());
     poolParenetTransforms.push_back(parent);
     return *parent;
 }

@@ -46,7 +46,8 @@ GameObject* ObjectPooler_Old::SpawnFromPool(ObjectType_Old typeOld, glm::vec3 po
         throw std::out_of_range("ObjectPooler_Old: no pool of " + KindName(typeOld));
     }
     std::deque<Ref<GameObject>>& queue = found->second;
-    if (queue.empty()) throw std::out_of_range("ObjectPooler_Old: the pool of " + KindName(typeOld) + " is empty");
+    if (queue.empty())
+        throw std::out_of_range("ObjectPooler_Old: the pool of " + KindName(typeOld) + " is empty");
 
     Ref<GameObject> obj = queue.front();
     queue.pop_front();
@@ -54,7 +55,8 @@ GameObject* ObjectPooler_Old::SpawnFromPool(ObjectType_Old typeOld, glm::vec3 po
         // It followed a racer of a level that has since been destroyed (a bot switching tools
         // after the pooler's reset): a fresh instance takes its place in the ring.
         Ref<ObjectPooler_Old> pooler = I();
-        obj = Instantiate(prefabs_.at(typeOld), std::nullopt, std::nullopt, pooler ? pooler->gameObject() : nullptr);
+        obj = Instantiate(prefabs_.at(typeOld), std::nullopt, std::nullopt,
+                          pooler ? pooler->gameObject() : nullptr);
         obj->SetActive(false);
     }
     obj->SetActive(false);

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <deque>
-#include <map>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <map>
+#include <vector>
 
 #include "core/ObjectType_Old.h"
 #include "core/Singleton.h"

@@ -22,13 +22,17 @@ Pool::Pool(TemplateRef _prefabObject, int _poolAmount, poolType _type, emptyPool
       poolAmount(_poolAmount) {}
 
 Pool::Pool(const PoolTicket& ticket)
-    : emptyBehavior(ticket.emptyBehavior), type(ticket.type), prefabObject(ticket.objectToPool), poolAmount(ticket.poolAmount) {}
+    : emptyBehavior(ticket.emptyBehavior),
+      type(ticket.type),
+      prefabObject(ticket.objectToPool),
+      poolAmount(ticket.poolAmount) {}
 
 void Pool::Initialize() {
     if (isInitiialized)
-        Log::Info("pool with ID: " + std::to_string(poolID) +
-                  " is already initialized but there was a redundant initialization attempt. (pool.Initialize is "
-                  "called more than once on the same pool)");
+        Log::Info(
+            "pool with ID: " + std::to_string(poolID) +
+            " is already initialized but there was a redundant initialization attempt. (pool.Initialize is "
+            "called more than once on the same pool)");
     pool = {};
     poolParent = &Require(ObjectPoolModule::I().get(), "ObjectPoolModule in the scene").AddPool(*this);
     if (type == poolType::Static) GeneratePool();
@@ -41,7 +45,9 @@ void Pool::GeneratePool() {
 }
 
 GameObject& Pool::CreateInstanceObject() {
-    if (!prefabObject) throw MissingReference("pool with ID: " + std::to_string(poolID) + " has no template to make instances of");
+    if (!prefabObject)
+        throw MissingReference("pool with ID: " + std::to_string(poolID) +
+                               " has no template to make instances of");
     GameObject* instance = Instantiate(prefabObject, std::nullopt, std::nullopt, poolParent.get());
     totalCreated += 1;
     return *instance;
@@ -57,8 +63,8 @@ void Pool::CreateInstance() {
 void Pool::InitializeInstance(GameObject& instance) {
     Poolable* poolable = instance.GetComponent<Poolable>();
     if (!poolable)
-        throw MissingReference("pool with ID: " + std::to_string(poolID) + ": template \"" + prefabObject->path +
-                               "\" has no Poolable component");
+        throw MissingReference("pool with ID: " + std::to_string(poolID) + ": template \"" +
+                               prefabObject->path + "\" has no Poolable component");
     poolable->Initialize(shared_from_this());
     instances.push_back(&instance);
 }
@@ -73,7 +79,8 @@ GameObject& Pool::GetInstance() {
     // An idle instance destroyed by someone else is dropped rather than handed out.
     while (!pool.empty() && !pool.front()) pool.pop_front();
     if (pool.empty())
-        throw std::logic_error("pool with ID: " + std::to_string(poolID) + " has no idle instance to hand out (the queue is empty)");
+        throw std::logic_error("pool with ID: " + std::to_string(poolID) +
+                               " has no idle instance to hand out (the queue is empty)");
     Ref<GameObject> instance = pool.front();
     pool.pop_front();
     Poolable* poolable = instance->GetComponent<Poolable>();
@@ -103,7 +110,8 @@ void Pool::HandleEmptyPool() {
                 poolAmount += 1;
                 CreateInstance();
             } else if (type == poolType::Static) {
-                poolAmount += Require(ObjectPoolModule::I().get(), "ObjectPoolModule in the scene").poolExpansionStep();
+                poolAmount +=
+                    Require(ObjectPoolModule::I().get(), "ObjectPoolModule in the scene").poolExpansionStep();
                 while (totalCreated < poolAmount) CreateInstance();
             }
             break;
@@ -115,7 +123,9 @@ void Pool::CallOnSpawn(GameObject& instance) {
     Require(instance.GetComponent<Poolable>(), "Poolable on a pooled instance").OnSpawn();
 }
 
-void Pool::Spawn() { CallOnSpawn(GetInstance()); }
+void Pool::Spawn() {
+    CallOnSpawn(GetInstance());
+}
 
 void Pool::Spawn(glm::vec3 spawnPosition, glm::quat spawnRotation) {
     GameObject& instance = GetInstance();
@@ -130,9 +140,11 @@ void Pool::Spawn(glm::vec3 spawnPosition, glm::quat spawnRotation, GameObject* p
     CallOnSpawn(instance);
 }
 
-bool Pool::Spawn(glm::vec3 rayOrigin, glm::vec3 raycastDirection, float distance, std::uint32_t mask, bool randomRotation) {
+bool Pool::Spawn(glm::vec3 rayOrigin, glm::vec3 raycastDirection, float distance, std::uint32_t mask,
+                 bool randomRotation) {
     RaycastHit hit;
-    if (!PhysicsWorld::Of(Engine::Current()).Raycast(rayOrigin, raycastDirection, distance, mask, &hit)) return false;
+    if (!PhysicsWorld::Of(Engine::Current()).Raycast(rayOrigin, raycastDirection, distance, mask, &hit))
+        return false;
     GameObject& instance = GetInstance();
     instance.transform().SetPosition(hit.point);
 
@@ -140,7 +152,8 @@ bool Pool::Spawn(glm::vec3 rayOrigin, glm::vec3 raycastDirection, float distance
     const glm::vec3 forward(0.0f, 0.0f, 1.0f);
     glm::vec3 direction = up;
     if (randomRotation) {
-        glm::vec3 reference = std::fabs(glm::dot(hit.normal, up)) < std::fabs(glm::dot(hit.normal, forward)) ? up : forward;
+        glm::vec3 reference =
+            std::fabs(glm::dot(hit.normal, up)) < std::fabs(glm::dot(hit.normal, forward)) ? up : forward;
         glm::vec3 tangent = glm::cross(reference, hit.normal);
         float angle = Random::Range(0.0f, 360.0f);
         direction = glm::angleAxis(glm::radians(angle), glm::normalize(hit.normal)) * tangent;
@@ -150,7 +163,9 @@ bool Pool::Spawn(glm::vec3 rayOrigin, glm::vec3 raycastDirection, float distance
     return true;
 }
 
-GameObject* Pool::GetSpawnInstance() { return lastSpawnedObject.get(); }
+GameObject* Pool::GetSpawnInstance() {
+    return lastSpawnedObject.get();
+}
 
 void Pool::ReturnInstance(Poolable& instance) {
     instance.transform().SetParent(poolParent ? &poolParent->transform() : nullptr, true);
@@ -189,10 +204,12 @@ void Pool::DestroyPool() {
 
 TemplateRef WithPoolable(const TemplateRef& prefab) {
     if (!prefab || !prefab->data.is_object()) return prefab;
-    const nlohmann::json& components = prefab->data.contains("components") ? prefab->data["components"] : nlohmann::json();
+    const nlohmann::json& components =
+        prefab->data.contains("components") ? prefab->data["components"] : nlohmann::json();
     if (components.is_array())
         for (const nlohmann::json& component : components) {
-            if (!component.is_object() || !component.contains("type") || !component["type"].is_string()) continue;
+            if (!component.is_object() || !component.contains("type") || !component["type"].is_string())
+                continue;
             const TypeInfo* info = TypeRegistry::Get().Find(component["type"].get<std::string>());
             if (!info || !info->create) continue;
             std::unique_ptr<Component> probe = info->create();

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 #include "platform/core/GameObject.h"
 #include "platform/resources/ObjectTemplate.h"

@@ -10,7 +10,9 @@ void Poolable::Initialize(std::shared_ptr<Pool> _poolToReturn) {
     gameObject()->SetActive(false);
 }
 
-void Poolable::OnSpawn() { gameObject()->SetActive(true); }
+void Poolable::OnSpawn() {
+    gameObject()->SetActive(true);
+}
 
 void Poolable::ReturnToPool() {
     if (!poolToReturn) return;

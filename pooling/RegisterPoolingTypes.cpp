@@ -7,7 +7,8 @@
 
 void RegisterPoolingTypes() {
     TypeRegistry& types = TypeRegistry::Get();
-    types.Register<ObjectPooler_Old>("ObjectPooler_Old").Method("ResetPooler", &ObjectPooler_Old::ResetPooler);
+    types.Register<ObjectPooler_Old>("ObjectPooler_Old")
+        .Method("ResetPooler", &ObjectPooler_Old::ResetPooler);
     types.Register<ObjectPoolModule>("ObjectPoolModule")
         .Method("ResetAllPools", &ObjectPoolModule::ResetAllPools)
         .Method("DestroyAllPools", &ObjectPoolModule::DestroyAllPools);

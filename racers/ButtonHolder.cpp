@@ -9,7 +9,9 @@ void ButtonHolder::ChangeTool(const std::string& newImg, int index) {
     toolindex = index;
 }
 
-void ButtonHolder::ChangeImage(const std::string& newImg) { img->SetSprite(newImg); }
+void ButtonHolder::ChangeImage(const std::string& newImg) {
+    img->SetSprite(newImg);
+}
 
 void ButtonHolder::SetSelected(bool isSelected) {
     if (selected && selected->activeSelf() != isSelected) selected->SetActive(isSelected);

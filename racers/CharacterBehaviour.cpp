@@ -1,7 +1,6 @@
 #include "racers/CharacterBehaviour.h"
 
 #include "platform/animation/Animator.h"
-
 #include "session/GameControl.h"
 
 // A racer without a tool holder or a body (a stand-in figure of a ready-made level) is frozen and

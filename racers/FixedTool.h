@@ -8,13 +8,13 @@ class Collider;
 // delay, and then stays closed for a cooldown. The player never triggers it.
 class FixedTool : public Component {
 public:
-    int fixedToolİndex = 0;           // tool index forced on the bot
-    float time = 2.0f;                // how long the bot keeps it, real seconds
-    float minFixedToolDelay = 0.0f;   // bounds of the delay before it is forced, real seconds
+    int fixedToolİndex = 0;          // tool index forced on the bot
+    float time = 2.0f;               // how long the bot keeps it, real seconds
+    float minFixedToolDelay = 0.0f;  // bounds of the delay before it is forced, real seconds
     float maxFixedToolDelay = 0.0f;
-    float GivenDelayTime = 0.0f;      // the last delay drawn
-    float CooldownTime = 1.0f;        // closed this long after the forced switch, real seconds
-    bool isDelayDone = true;          // open for a bot
+    float GivenDelayTime = 0.0f;  // the last delay drawn
+    float CooldownTime = 1.0f;    // closed this long after the forced switch, real seconds
+    bool isDelayDone = true;      // open for a bot
 
     void CallFixedTool(Collider& other);
     void OnTriggerEnter(Collider& other) override { CallFixedTool(other); }

@@ -7,10 +7,17 @@ void PlayerBehaviour::FinishRace(int finPlace) {
     CharacterBehaviour::FinishRace(finPlace);
     int bonus = 0;
     switch (currentPlace) {
-        case 1: bonus = 200; break;
-        case 2: bonus = 100; break;
-        case 3: bonus = 50; break;
-        default: return;  // fourth or worse: no reward and no win
+        case 1:
+            bonus = 200;
+            break;
+        case 2:
+            bonus = 100;
+            break;
+        case 3:
+            bonus = 50;
+            break;
+        default:
+            return;  // fourth or worse: no reward and no win
     }
     CoinsGained = UIManager::Instance()->coinsGainedThisLevel + bonus;
     GameManager::I()->WinGame();

@@ -11,7 +11,9 @@
 
 namespace {
 // Millimetres and thousandths of a second are plenty for a designer and keep the lines short.
-double Rounded(double value) { return std::round(value * 1000.0) / 1000.0; }
+double Rounded(double value) {
+    return std::round(value * 1000.0) / 1000.0;
+}
 }  // namespace
 
 std::optional<int> RaceTrace::HeldToolIndex(const ToolSwitch& tools) {
@@ -21,10 +23,12 @@ std::optional<int> RaceTrace::HeldToolIndex(const ToolSwitch& tools) {
     return std::nullopt;
 }
 
-nlohmann::ordered_json RaceTrace::Line(const CharacterBehaviour& racer, const std::string& name, double realtime) {
+nlohmann::ordered_json RaceTrace::Line(const CharacterBehaviour& racer, const std::string& name,
+                                       double realtime) {
     glm::vec3 position = racer.transform().position();
     float forwardSpeed = racer.mainRb ? racer.mainRb->velocity().z : 0.0f;
-    std::optional<int> tool = racer.currentToolSwitch ? HeldToolIndex(*racer.currentToolSwitch) : std::nullopt;
+    std::optional<int> tool =
+        racer.currentToolSwitch ? HeldToolIndex(*racer.currentToolSwitch) : std::nullopt;
     nlohmann::ordered_json line;
     line["time"] = Rounded(realtime);
     line["racer"] = name;

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 class CharacterBehaviour;
 class Scene;
@@ -19,7 +18,8 @@ class RaceTrace {
 public:
     // The runner's trace writer.
     static void WriteLines(Scene& scene, double realtime, std::ostream& out);
-    static nlohmann::ordered_json Line(const CharacterBehaviour& racer, const std::string& name, double realtime);
+    static nlohmann::ordered_json Line(const CharacterBehaviour& racer, const std::string& name,
+                                       double realtime);
     // The position of the held tool in the holder's tools, or none when it holds none of them.
     static std::optional<int> HeldToolIndex(const ToolSwitch& tools);
 };

@@ -33,7 +33,8 @@ void RegisterRacerTypes() {
 
     RegisterRacer<CharacterBehaviour>(types, "CharacterBehaviour");
     RegisterRacer<PlayerBehaviour>(types, "PlayerBehaviour");
-    RegisterRacer<EnemyBehaviour>(types, "EnemyBehaviour").Method("startFixedTool", &EnemyBehaviour::startFixedTool);
+    RegisterRacer<EnemyBehaviour>(types, "EnemyBehaviour")
+        .Method("startFixedTool", &EnemyBehaviour::startFixedTool);
     types.Register<FixedTool>("FixedTool");
 
     types.Register<ToolSwitch>("ToolSwitch")

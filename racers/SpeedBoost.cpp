@@ -21,7 +21,9 @@ void SpeedBoost::FixedUpdate() {
     }
 }
 
-void SpeedBoost::TrambolineJump() { playerRb->SetVelocity(glm::vec3(0.0f, 30.0f, 11.0f)); }
+void SpeedBoost::TrambolineJump() {
+    playerRb->SetVelocity(glm::vec3(0.0f, 30.0f, 11.0f));
+}
 
 Routine SpeedBoost::SpeedCooldownRoutine() {
     canBoost = false;

@@ -46,7 +46,8 @@ std::optional<ToolType> HeldToolOfObject(const nlohmann::json& object, const std
                 const nlohmann::json* target = Member(o, "object");
                 const nlohmann::json* component = Member(o, "component");
                 if (target && *target == *rootId && component && *component == "ToolSwitch")
-                    if (std::optional<ToolType> type = AuthoredToolType(Member(o, "fields"), file)) held = type;
+                    if (std::optional<ToolType> type = AuthoredToolType(Member(o, "fields"), file))
+                        held = type;
             }
         return held;
     }
@@ -65,11 +66,16 @@ std::optional<ToolType> HeldToolOfObject(const nlohmann::json& object, const std
 
 int SwitchToolController::ToolIndexOf(ToolType type) {
     switch (type) {
-        case ToolType::Shoes: return 0;
-        case ToolType::Axe: return 1;
-        case ToolType::Hammer: return 2;
-        case ToolType::Pickaxe: return 3;
-        case ToolType::Oar: return 4;
+        case ToolType::Shoes:
+            return 0;
+        case ToolType::Axe:
+            return 1;
+        case ToolType::Hammer:
+            return 2;
+        case ToolType::Pickaxe:
+            return 3;
+        case ToolType::Oar:
+            return 4;
     }
     return -1;
 }
@@ -105,10 +111,17 @@ void SwitchToolController::SwitchTools(const std::vector<int>& indexlist, bool s
     if (ButtonHolders.empty()) return;
     glm::vec2 size;
     switch (indexlist.size()) {
-        case 3: size = {250.0f, 70.0f}; break;
-        case 4: size = {250.0f, 50.0f}; break;
-        case 5: size = {250.0f, 38.0f}; break;
-        default: return;
+        case 3:
+            size = {250.0f, 70.0f};
+            break;
+        case 4:
+            size = {250.0f, 50.0f};
+            break;
+        case 5:
+            size = {250.0f, 38.0f};
+            break;
+        default:
+            return;
     }
     Transform* parent = ButtonHolders[0].buttonTransform->transform().parent();
     RectElement* row = parent ? parent->gameObject()->GetComponent<RectElement>() : nullptr;
@@ -139,7 +152,9 @@ void SwitchToolController::SwitchPlayerTool(int toolIndex) {
     LevelManager::_currentLevel->playerChar->currentToolSwitch->Toolswitch(toolIndex);
 }
 
-void SwitchToolController::LateUpdate() { ShowHeldTool(); }
+void SwitchToolController::LateUpdate() {
+    ShowHeldTool();
+}
 
 void SwitchToolController::ShowHeldTool() {
     std::optional<int> held;

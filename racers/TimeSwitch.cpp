@@ -6,7 +6,9 @@
 #include "platform/core/Time.h"
 
 namespace {
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * std::clamp(t, 0.0f, 1.0f);
+}
 }  // namespace
 
 void TimeSwitch::Awake() {
@@ -36,7 +38,9 @@ void TimeSwitch::ChangeTarget(float target) {
     targetTime = target;
 }
 
-void TimeSwitch::Change() { targetTime = targetTime == StartVal ? ChangeValue : StartVal; }
+void TimeSwitch::Change() {
+    targetTime = targetTime == StartVal ? ChangeValue : StartVal;
+}
 
 Routine TimeSwitch::ChangeTimeChangeSpeed(float start, float end, float time, AnimationCurve curve) {
     float elapsed = 0.0f;

@@ -4,4 +4,6 @@ void ToolObject::SwitchToolVisibility(bool isVis) {
     for (const Ref<MeshRenderer>& render : renders) render->SetEnabled(isVis);
 }
 
-void ToolObject::SetActive(bool shouldSetActive) { toolObj->SetActive(shouldSetActive); }
+void ToolObject::SetActive(bool shouldSetActive) {
+    toolObj->SetActive(shouldSetActive);
+}

@@ -46,7 +46,8 @@ void ToolSpeedBoost::OnTriggerEnter(Collider& other) {
 }
 
 void ToolSpeedBoost::OnTriggerStay(Collider& other) {
-    bool pushes = (tool == Tool::Hammer && other.CompareTag("wall")) || (tool == Tool::Axe && other.CompareTag("log")) ||
+    bool pushes = (tool == Tool::Hammer && other.CompareTag("wall")) ||
+                  (tool == Tool::Axe && other.CompareTag("log")) ||
                   (tool == Tool::Oar && other.CompareTag("Water"));
     if (pushes) playerRb->AddForce(speedBoost);
 }

@@ -6,11 +6,15 @@
 #include "platform/tween/Tweens.h"
 #include "pooling/ObjectPooler_Old.h"
 
-void ToolSwitch::Awake() { rb = GetComponent<Rigidbody>(); }
+void ToolSwitch::Awake() {
+    rb = GetComponent<Rigidbody>();
+}
 
 // A switch made before the holder's first frame (the level gives the player its starting tool)
 // is replaced by this one.
-void ToolSwitch::Start() { Toolswitch(0); }
+void ToolSwitch::Start() {
+    Toolswitch(0);
+}
 
 void ToolSwitch::Toolswitch(int index) {
     if (index < 0 || index >= static_cast<int>(tools.size()))
@@ -25,11 +29,12 @@ void ToolSwitch::Toolswitch(int index) {
     // A grow-in still running would fight the new one, so switching again replays it from a tenth.
     growIn_.Kill();
     growIn_ = Tweens::Scale(chosen.toolObj->transform(), originalSize, scaleTime).SetEase(scaleCurve);
-    ObjectPooler_Old::SpawnFromPool(ObjectType_Old::SwitchParticle, transform().position(), glm::quat(1, 0, 0, 0),
-                                    gameObject());
+    ObjectPooler_Old::SpawnFromPool(ObjectType_Old::SwitchParticle, transform().position(),
+                                    glm::quat(1, 0, 0, 0), gameObject());
     currentTool = chosen;
 }
 
 void ToolSwitch::FixedUpdate() {
-    if (isForceActive) rb->AddForce(glm::vec3(0.0f, 0.0f, axeClimbingForwardForceMagnitude), ForceMode::VelocityChange);
+    if (isForceActive)
+        rb->AddForce(glm::vec3(0.0f, 0.0f, axeClimbingForwardForceMagnitude), ForceMode::VelocityChange);
 }

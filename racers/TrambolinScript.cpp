@@ -3,7 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/physics/Collider.h"
 
-void TrambolinScript::Awake() { speedBoost = _playerRigidbody->GetComponent<SpeedBoost>(); }
+void TrambolinScript::Awake() {
+    speedBoost = _playerRigidbody->GetComponent<SpeedBoost>();
+}
 
 void TrambolinScript::OnTriggerEnter(Collider& other) {
     if (!other.CompareTag("Tranbolin")) return;

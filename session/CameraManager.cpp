@@ -4,10 +4,16 @@
 
 #include "platform/core/Scene.h"
 
-void CameraManager::Start() { _cam = Engine::Current().scene().FindWithTag("MainCamera"); }
+void CameraManager::Start() {
+    _cam = Engine::Current().scene().FindWithTag("MainCamera");
+}
 
-void CameraManager::Update() { Follow(); }
-void CameraManager::FixedUpdate() { Follow(); }
+void CameraManager::Update() {
+    Follow();
+}
+void CameraManager::FixedUpdate() {
+    Follow();
+}
 
 void CameraManager::SetTarget(GameObject* tr, GameObject* lookAtTarget) {
     _target = tr;
@@ -19,16 +25,17 @@ void CameraManager::Follow() {
     Transform& target = _target->transform();
     Transform& cam = _cam->transform();
     glm::vec3 p = target.position();
-    glm::vec3 goal = _makeCamChildOfTarget
-                         ? p + _offset.x * target.right() + _offset.y * target.up() + _offset.z * target.forward()
-                         : p + _offset;
+    glm::vec3 goal = _makeCamChildOfTarget ? p + _offset.x * target.right() + _offset.y * target.up() +
+                                                 _offset.z * target.forward()
+                                           : p + _offset;
     if (_followWithXOffset) goal.x = _xValue;
 
     // The factors are used as they stand, once per frame and once per physics step.
     float along = std::clamp(_followSpeed, 0.0f, 1.0f);
     float vertical = std::clamp(_followSpeedy, 0.0f, 1.0f);
     glm::vec3 c = cam.position();
-    cam.SetPosition(glm::vec3(c.x + (goal.x - c.x) * along, c.y + (goal.y - c.y) * vertical, c.z + (goal.z - c.z) * along));
+    cam.SetPosition(glm::vec3(c.x + (goal.x - c.x) * along, c.y + (goal.y - c.y) * vertical,
+                              c.z + (goal.z - c.z) * along));
 
     glm::quat lookAt = cam.rotation();
     if (_camChildForData) {
@@ -38,6 +45,7 @@ void CameraManager::Follow() {
     glm::vec3 euler = _camRotation;
     if (_makeCamChildOfTarget) euler.y += target.eulerAngles().y;
     glm::quat base = Transform::EulerToQuat(euler);
-    glm::quat desired = glm::normalize(glm::lerp(base, glm::dot(base, lookAt) < 0.0f ? -lookAt : lookAt, std::clamp(_lookAtValue, 0.0f, 1.0f)));
+    glm::quat desired = glm::normalize(glm::lerp(base, glm::dot(base, lookAt) < 0.0f ? -lookAt : lookAt,
+                                                 std::clamp(_lookAtValue, 0.0f, 1.0f)));
     cam.SetRotation(Transform::RotateTowards(cam.rotation(), desired, _rotateSpeed));
 }

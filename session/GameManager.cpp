@@ -74,7 +74,8 @@ void GameManager::BeforeGameStartButton() {
     ui->SetUI(UIState::Ingame, false);
     ui->startGameCountDownObj->SetActive(true);
     StartRoutine(StartGameAfterPressRoutine());
-    if (Ref<AnalyticsManager> analytics = AnalyticsManager::I()) analytics->StartEvent(LevelManager::LevelCount);
+    if (Ref<AnalyticsManager> analytics = AnalyticsManager::I())
+        analytics->StartEvent(LevelManager::LevelCount);
 }
 
 Routine GameManager::StartGameAfterPressRoutine() {
@@ -125,7 +126,9 @@ void GameManager::Fail() {
     AnalyticsManager::I()->LoseEvent(LevelManager::LevelCount);
 }
 
-void GameManager::addLevelEndCoin() { UIManager::Instance()->AddCoin(PlayerBehaviour::Instance()->CoinsGained); }
+void GameManager::addLevelEndCoin() {
+    UIManager::Instance()->AddCoin(PlayerBehaviour::Instance()->CoinsGained);
+}
 
 void GameManager::WinToBeforeFunction() {
     if (!startable || isRun) return;

@@ -19,7 +19,9 @@ void LevelManager::Awake() {
     }
 }
 
-void LevelManager::Start() { SendNewLevel(); }
+void LevelManager::Start() {
+    SendNewLevel();
+}
 
 LevelScript* LevelManager::SendNewLevel() {
     // Destruction is deferred to the end of the frame; the new level exists by then.
@@ -31,7 +33,8 @@ LevelScript* LevelManager::SendNewLevel() {
 }
 
 std::string LevelManager::GetLevelName() const {
-    if (_levelNames.empty()) throw std::out_of_range("LevelManager._levelNames is empty: no level can be built");
+    if (_levelNames.empty())
+        throw std::out_of_range("LevelManager._levelNames is empty: no level can be built");
     int n = LevelCount + 1;
     int index = (n - n / 5) % static_cast<int>(_levelNames.size());
     return _levelNames.at(static_cast<size_t>(index));
@@ -76,7 +79,8 @@ std::vector<TemplateRef> LevelManager::GetLevelPrefabs() {
     try {
         return holder->GetLevel(LevelCount);
     } catch (const std::out_of_range& e) {
-        Log::Error(std::string(e.what()) + ": level " + std::to_string(LevelCount) + " is built with no track sections");
+        Log::Error(std::string(e.what()) + ": level " + std::to_string(LevelCount) +
+                   " is built with no track sections");
         return {};
     }
 }
@@ -111,14 +115,18 @@ std::vector<std::string> LevelManager::GetLevelNamesFromResources(const std::str
     return names;
 }
 
-void LevelManager::GetLevelNames() { _tempLevelNames = GetLevelNamesFromResources("Levels"); }
+void LevelManager::GetLevelNames() {
+    _tempLevelNames = GetLevelNamesFromResources("Levels");
+}
 
 void LevelManager::SetLevelNames() {
     _levelNames = _tempLevelNames;
     Log::Info("Level isimleri asıl array içine aktarıldı.");
 }
 
-void LevelManager::GetBonuseNames() { _bonusLevelNames = GetLevelNamesFromResources("Bonus"); }
+void LevelManager::GetBonuseNames() {
+    _bonusLevelNames = GetLevelNamesFromResources("Bonus");
+}
 
 void LevelManager::CheckNamesInArray(const std::vector<std::string>& names, const std::string& folder,
                                      const std::string& message) {
@@ -127,5 +135,9 @@ void LevelManager::CheckNamesInArray(const std::vector<std::string>& names, cons
         if (std::find(present.begin(), present.end(), name) == present.end()) Log::Error(message + name);
 }
 
-void LevelManager::CheckLevelNames() { CheckNamesInArray(_levelNames, "Levels", "Error name level :  "); }
-void LevelManager::CheckBonusNames() { CheckNamesInArray(_bonusLevelNames, "Bonus", "Error name bonus :  "); }
+void LevelManager::CheckLevelNames() {
+    CheckNamesInArray(_levelNames, "Levels", "Error name level :  ");
+}
+void LevelManager::CheckBonusNames() {
+    CheckNamesInArray(_bonusLevelNames, "Bonus", "Error name bonus :  ");
+}

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "core/Singleton.h"
 #include "level/LevelScript.h"
@@ -89,7 +88,8 @@ private:
     LevelScript* GetBonusData(const std::string& value);
     LevelScript* InstantiateLevel(const TemplateRef& level);
     std::vector<std::string> GetLevelNamesFromResources(const std::string& name);
-    void CheckNamesInArray(const std::vector<std::string>& names, const std::string& folder, const std::string& message);
+    void CheckNamesInArray(const std::vector<std::string>& names, const std::string& folder,
+                           const std::string& message);
 
     static inline Ref<LevelManager> _instance;
 };

@@ -20,7 +20,8 @@ namespace {
 // The bar's anchors and marker are UI elements: they are placed on the canvas, not by their
 // transforms (which UI layout ignores). Plain objects fall back to their world position.
 glm::vec3 PositionOf(GameObject& object) {
-    if (auto* element = object.GetComponent<RectElement>()) return glm::vec3(element->CanvasPosition(Input::canvasSize()), 0.0f);
+    if (auto* element = object.GetComponent<RectElement>())
+        return glm::vec3(element->CanvasPosition(Input::canvasSize()), 0.0f);
     return object.transform().position();
 }
 

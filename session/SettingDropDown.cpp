@@ -12,7 +12,9 @@ void MoveTo(CanvasGroup& group, glm::vec2 position, float duration) {
     RectElement& element = Require(group.GetComponent<RectElement>(), "RectElement of the drop-down button");
     Ref<RectElement> ref = &element;
     std::function<glm::vec3()> get = [ref] { return glm::vec3(ref->anchoredPosition, 0.0f); };
-    std::function<void(const glm::vec3&)> set = [ref](const glm::vec3& p) { ref->anchoredPosition = glm::vec2(p); };
+    std::function<void(const glm::vec3&)> set = [ref](const glm::vec3& p) {
+        ref->anchoredPosition = glm::vec2(p);
+    };
     Engine::Current().tweens().To(element, get, set, glm::vec3(position, 0.0f), duration);
 }
 }  // namespace

@@ -4,5 +4,6 @@
 #include "platform/ui/Text.h"
 
 void ShowSystemInfo::Start() {
-    Require(GetComponent<Text>(), "Text label").SetText(Device::GraphicsDeviceName() + "-" + Device::OperatingSystem());
+    Require(GetComponent<Text>(), "Text label")
+        .SetText(Device::GraphicsDeviceName() + "-" + Device::OperatingSystem());
 }

@@ -3,7 +3,9 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/RectElement.h"
 
-void UIGOFolloeFinger::Start() { _object->SetActive(false); }
+void UIGOFolloeFinger::Start() {
+    _object->SetActive(false);
+}
 
 void UIGOFolloeFinger::Update() {
     if (Input::GetMouseButtonDown(0)) {

@@ -10,7 +10,9 @@
 #include "session/WinUIDelays.h"
 
 namespace {
-void SetActive(const Ref<GameObject>& object, bool active) { object->SetActive(active); }
+void SetActive(const Ref<GameObject>& object, bool active) {
+    object->SetActive(active);
+}
 void HideIfPresent(const Ref<GameObject>& object) {
     if (object) object->SetActive(false);
 }
@@ -64,7 +66,9 @@ void UIManager::Start() {
     StartRoutine(SetCoin());
 }
 
-void UIManager::SetUI(UIState state, bool blink) { StartRoutine(UIDelay(state, blink)); }
+void UIManager::SetUI(UIState state, bool blink) {
+    StartRoutine(UIDelay(state, blink));
+}
 
 Routine UIManager::UIDelay(UIState state, bool blink) {
     co_await WaitSeconds(0);
@@ -80,13 +84,26 @@ Routine UIManager::UIDelay(UIState state, bool blink) {
     }
     float delay = 0.0f;
     switch (state) {
-        case UIState::BeforeGame: delay = _beforeDelay; break;
-        case UIState::Ingame: delay = _inGameDelay; break;
-        case UIState::Win: delay = _winDelay; break;
-        case UIState::Fail: delay = _failDelay; break;
-        case UIState::Bonus: delay = _bonusDelay; break;
-        case UIState::None: co_return;
-        default: throw std::out_of_range("state: " + std::to_string(static_cast<int>(state)) + " is not a panel state");
+        case UIState::BeforeGame:
+            delay = _beforeDelay;
+            break;
+        case UIState::Ingame:
+            delay = _inGameDelay;
+            break;
+        case UIState::Win:
+            delay = _winDelay;
+            break;
+        case UIState::Fail:
+            delay = _failDelay;
+            break;
+        case UIState::Bonus:
+            delay = _bonusDelay;
+            break;
+        case UIState::None:
+            co_return;
+        default:
+            throw std::out_of_range("state: " + std::to_string(static_cast<int>(state)) +
+                                    " is not a panel state");
     }
     if (delay != 0.0f) co_await WaitSeconds(delay);
     switch (state) {
@@ -106,9 +123,14 @@ Routine UIManager::UIDelay(UIState state, bool blink) {
             WritePlaceBanner();
             WriteLevelLabels(true);
             break;
-        case UIState::Fail: SetActive(_failUI, true); break;
-        case UIState::Bonus: SetActive(_bonusUI, true); break;
-        default: break;
+        case UIState::Fail:
+            SetActive(_failUI, true);
+            break;
+        case UIState::Bonus:
+            SetActive(_bonusUI, true);
+            break;
+        default:
+            break;
     }
 }
 
@@ -128,10 +150,17 @@ void UIManager::WriteLevelLabels(bool winForm) {
 
 void UIManager::WritePlaceBanner() {
     switch (PlayerBehaviour::Instance()->currentPlace) {
-        case 1: BannerText->SetText("1st"); break;
-        case 2: BannerText->SetText("2nd"); break;
-        case 3: BannerText->SetText("3rd"); break;
-        default: break;  // fourth or worse keeps the previous text
+        case 1:
+            BannerText->SetText("1st");
+            break;
+        case 2:
+            BannerText->SetText("2nd");
+            break;
+        case 3:
+            BannerText->SetText("3rd");
+            break;
+        default:
+            break;  // fourth or worse keeps the previous text
     }
 }
 
@@ -170,7 +199,8 @@ Routine UIManager::SetCoin() {
     while (t < 1.0f) {
         t += Time::deltaTime() / 3.0f;
         // Both ends are read afresh each frame: a credit during the count changes its range.
-        float value = static_cast<float>(oldCoinCount) + (static_cast<float>(coinCount - oldCoinCount)) * std::min(t, 1.0f);
+        float value = static_cast<float>(oldCoinCount) +
+                      (static_cast<float>(coinCount - oldCoinCount)) * std::min(t, 1.0f);
         _coinText->SetText(std::to_string(static_cast<int>(value)));
         co_await EndOfFrame{};
     }
@@ -183,7 +213,8 @@ Routine UIManager::SetInLevelCoin(int value) {
     float t = 0.0f;
     while (t < 1.0f) {
         t += Time::deltaTime();
-        float shown = static_cast<float>(coinsGainedThisLevel) + static_cast<float>(value) * std::min(t, 1.0f);
+        float shown =
+            static_cast<float>(coinsGainedThisLevel) + static_cast<float>(value) * std::min(t, 1.0f);
         _InLevelCoinText->SetText(std::to_string(static_cast<int>(shown)));
         co_await EndOfFrame{};
     }
@@ -206,7 +237,9 @@ void UIManager::ToggleInLevelCoin(bool toggleValue) {
     SetActive(inLevelCurrency, toggleValue);
 }
 
-void UIManager::SetWinCoin(const std::string& value) { _coinGainedThisLevelText->SetText(value); }
+void UIManager::SetWinCoin(const std::string& value) {
+    _coinGainedThisLevelText->SetText(value);
+}
 
 void UIManager::SetButtonImage(const Ref<Button>& button, const std::string& sprite) {
     Image* image = button->GetComponent<Image>();
@@ -214,8 +247,12 @@ void UIManager::SetButtonImage(const Ref<Button>& button, const std::string& spr
     image->SetSprite(sprite);
 }
 
-void UIManager::SetMusicImage(bool isActive) { SetButtonImage(musicButton, isActive ? musicActive : musicMuted); }
-void UIManager::SetSfxImage(bool isActive) { SetButtonImage(sfxButton, isActive ? sfxActive : sfxMuted); }
+void UIManager::SetMusicImage(bool isActive) {
+    SetButtonImage(musicButton, isActive ? musicActive : musicMuted);
+}
+void UIManager::SetSfxImage(bool isActive) {
+    SetButtonImage(sfxButton, isActive ? sfxActive : sfxMuted);
+}
 void UIManager::SetHapticImage(bool isActive) {
     SetButtonImage(toggleHapticButton, isActive ? hapticEnabled : hapticDisabled);
 }

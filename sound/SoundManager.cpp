@@ -18,8 +18,14 @@ void SoundManager::Awake() {
     ui->SetMusicImage(true);
     ui->SetSfxImage(true);
     Ref<SoundManager> self(this);
-    if (ui->musicButton) ui->musicButton->onClick.AddListener([self] { if (self) self->ToggleMuteMusic(); });
-    if (ui->sfxButton) ui->sfxButton->onClick.AddListener([self] { if (self) self->ToggleMuteSFX(); });
+    if (ui->musicButton)
+        ui->musicButton->onClick.AddListener([self] {
+            if (self) self->ToggleMuteMusic();
+        });
+    if (ui->sfxButton)
+        ui->sfxButton->onClick.AddListener([self] {
+            if (self) self->ToggleMuteSFX();
+        });
 }
 
 void SoundManager::OnDestroy() {
@@ -62,7 +68,8 @@ void SoundManager::CreateCustomPlayerPool() {
 
 SoundPlayerPool& SoundManager::CustomPlayers() {
     if (!customPlayerPool)
-        throw MissingReference("SoundManager \"" + name() + "\": the custom player pool is made when the pools start");
+        throw MissingReference("SoundManager \"" + name() +
+                               "\": the custom player pool is made when the pools start");
     return *customPlayerPool;
 }
 
@@ -88,20 +95,23 @@ void SoundManager::PlaySound(Sounds key, int ID) {
 }
 
 void SoundManager::PlayFromCustomPool(Sounds key, int ID) {
-    if (key == Sounds::_Custom || key == Sounds::_NoChange) Log::Warning("Custom players cannot be used with utility keys.");
+    if (key == Sounds::_Custom || key == Sounds::_NoChange)
+        Log::Warning("Custom players cannot be used with utility keys.");
     CustomPlayers().SpawnFromCustomPool(key, ID);
 }
 
 GameObject* SoundManager::PlayLooped(Sounds key, int ID) {
     PlayFromCustomPool(key, ID);
     GameObject* instance = CustomPlayers().GetSpawnInstance();
-    Require(instance ? instance->GetComponent<SoundPlayer>() : nullptr, "SoundPlayer on a custom player").SetLoop(true);
+    Require(instance ? instance->GetComponent<SoundPlayer>() : nullptr, "SoundPlayer on a custom player")
+        .SetLoop(true);
     return instance;
 }
 
-void SoundManager::PlayForDuration(Sounds key, float playDuration, float easeInDuration, float easeOutDuration, int ID,
-                                   SoundPlayer::variationMode mode) {
-    if (key == Sounds::_Custom || key == Sounds::_NoChange) Log::Warning("Custom players cannot be used with utility keys.");
+void SoundManager::PlayForDuration(Sounds key, float playDuration, float easeInDuration,
+                                   float easeOutDuration, int ID, SoundPlayer::variationMode mode) {
+    if (key == Sounds::_Custom || key == Sounds::_NoChange)
+        Log::Warning("Custom players cannot be used with utility keys.");
     GameObject& instance = CustomPlayers().InitiateCustomPlayer(key, ID, mode);
     Require(instance.GetComponent<SoundPlayer>(), "SoundPlayer on a custom player")
         .PlayForDuration(playDuration, easeInDuration, easeOutDuration);

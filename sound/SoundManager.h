@@ -57,8 +57,9 @@ public:
     void PlaySound(Sounds key, int ID = -1);
     void PlayFromCustomPool(Sounds key, int ID = -1);
     GameObject* PlayLooped(Sounds key, int ID = -1);
-    void PlayForDuration(Sounds key, float playDuration, float easeInDuration = 0.0f, float easeOutDuration = 0.0f,
-                         int ID = -1, SoundPlayer::variationMode mode = SoundPlayer::variationMode::none);
+    void PlayForDuration(Sounds key, float playDuration, float easeInDuration = 0.0f,
+                         float easeOutDuration = 0.0f, int ID = -1,
+                         SoundPlayer::variationMode mode = SoundPlayer::variationMode::none);
 
     void ToggleMuteMusic();
     void ToggleMuteSFX();

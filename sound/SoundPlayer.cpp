@@ -36,9 +36,15 @@ void SoundPlayer::Start() {
     if (!registry) return;
     subscribedTo_ = registry;
     Ref<SoundPlayer> self(this);
-    pauseToken_ = registry->PauseAll.Add([self] { if (self) self->Pause(); });
-    unPauseToken_ = registry->UnPauseAll.Add([self] { if (self) self->UnPause(); });
-    stopToken_ = registry->StopAll.Add([self] { if (self) self->Stop(); });
+    pauseToken_ = registry->PauseAll.Add([self] {
+        if (self) self->Pause();
+    });
+    unPauseToken_ = registry->UnPauseAll.Add([self] {
+        if (self) self->UnPause();
+    });
+    stopToken_ = registry->StopAll.Add([self] {
+        if (self) self->Stop();
+    });
 }
 
 void SoundPlayer::OnDestroy() {
@@ -50,7 +56,9 @@ void SoundPlayer::OnDestroy() {
     subscribedTo_ = nullptr;
 }
 
-bool SoundPlayer::KeepsLastPlayedInPool() const { return isPooled() && !isCustomPlayer && soundPlayerPool; }
+bool SoundPlayer::KeepsLastPlayedInPool() const {
+    return isPooled() && !isCustomPlayer && soundPlayerPool;
+}
 
 int SoundPlayer::LastPlayedID() {
     if (KeepsLastPlayedInPool()) lastPlayedID = soundPlayerPool->lastPlayedID();
@@ -90,8 +98,9 @@ void SoundPlayer::InitSoundObject() {
             break;
         case SoundObject::soundObjectType::single:
             if (defaultVariationMode != variationMode::none) {
-                Log::Warning("Sound Object " + soundObject->Name + " in " + name() + "is single and mode is set to " +
-                             ModeName(defaultVariationMode) + ", changing poolMode to none");
+                Log::Warning("Sound Object " + soundObject->Name + " in " + name() +
+                             "is single and mode is set to " + ModeName(defaultVariationMode) +
+                             ", changing poolMode to none");
                 defaultVariationMode = variationMode::none;
             }
             isSingle = true;
@@ -117,9 +126,15 @@ void SoundPlayer::Play() {
         i = 0;
     } else {
         switch (defaultVariationMode) {
-            case variationMode::none: i = last; break;
-            case variationMode::ordered: i = (last + 1) % n; break;
-            case variationMode::random: i = Random::Range(0, n); break;
+            case variationMode::none:
+                i = last;
+                break;
+            case variationMode::ordered:
+                i = (last + 1) % n;
+                break;
+            case variationMode::random:
+                i = Random::Range(0, n);
+                break;
             case variationMode::randomNoRepeat: {
                 int r = Random::Range(0, n);
                 i = r >= last ? (r + 1) % n : r;
@@ -152,7 +167,9 @@ void SoundPlayer::OnSpawn() {
     PlayOnce();
 }
 
-void SoundPlayer::SetLoop(bool _isLooped) { Source().loop = _isLooped; }
+void SoundPlayer::SetLoop(bool _isLooped) {
+    Source().loop = _isLooped;
+}
 
 void SoundPlayer::ApplySoundPreset(const SoundPreset& preset) {
     currentPreset = preset;
@@ -191,7 +208,8 @@ void SoundPlayer::ResetPoolable() {
 
 void SoundPlayer::PlayForDuration(float totalTime, float easeInTime, float easeOutTime) {
     Poolable::OnSpawn();
-    StartRoutine(PlayForDurationRoutine(std::max(totalTime, easeInTime + easeOutTime), easeInTime, easeOutTime));
+    StartRoutine(
+        PlayForDurationRoutine(std::max(totalTime, easeInTime + easeOutTime), easeInTime, easeOutTime));
 }
 
 Routine SoundPlayer::ReturnAfterPlay() {

@@ -43,7 +43,8 @@ public:
 
     void Initialize(std::shared_ptr<SoundPlayerPool> _poolToReturn, Sounds _sound);
     void ApplySound(Sounds sound);
-    void InitOneTimeCall(Sounds soundToApply = Sounds::_NoChange, int ID = -1, variationMode mode = variationMode::random);
+    void InitOneTimeCall(Sounds soundToApply = Sounds::_NoChange, int ID = -1,
+                         variationMode mode = variationMode::random);
     void Play();
     void PlayOnce();
     void OnSpawn() override;

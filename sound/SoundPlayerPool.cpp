@@ -5,8 +5,8 @@
 
 SoundPlayerPool::SoundPlayerPool(Sounds _poolSound, variationMode _mode, int _poolAmount, poolType _type,
                                  emptyPoolBehavior _emptyBehavior)
-    : Pool(Require(SoundManager::I().get(), "SoundManager in the scene").soundPlayerPrefab(), _poolAmount, _type,
-           _emptyBehavior),
+    : Pool(Require(SoundManager::I().get(), "SoundManager in the scene").soundPlayerPrefab(), _poolAmount,
+           _type, _emptyBehavior),
       poolSound_(_poolSound),
       mode_(_mode) {}
 
@@ -14,7 +14,8 @@ SoundPlayerPool::SoundPlayerPool(const SoundPlayerPoolTicket& ticket)
     : Pool(ticket), poolSound_(ticket.sound), mode_(ticket.mode) {}
 
 void SoundPlayerPool::InitializeInstance(GameObject& instance) {
-    SoundPlayer& player = Require(instance.GetComponent<SoundPlayer>(), "SoundPlayer on the sound-player template");
+    SoundPlayer& player =
+        Require(instance.GetComponent<SoundPlayer>(), "SoundPlayer on the sound-player template");
     player.Initialize(std::static_pointer_cast<SoundPlayerPool>(shared_from_this()), poolSound_);
     player.defaultVariationMode = mode_;
     instances.push_back(&instance);

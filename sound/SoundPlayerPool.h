@@ -11,7 +11,8 @@ class SoundPlayerPool : public Pool {
 public:
     using variationMode = SoundPlayer::variationMode;
 
-    SoundPlayerPool(Sounds _poolSound, variationMode _mode, int _poolAmount = 30, poolType _type = poolType::Dynamic,
+    SoundPlayerPool(Sounds _poolSound, variationMode _mode, int _poolAmount = 30,
+                    poolType _type = poolType::Dynamic,
                     emptyPoolBehavior _emptyBehavior = emptyPoolBehavior::Expand);
     explicit SoundPlayerPool(const SoundPlayerPoolTicket& ticket);
 
@@ -20,7 +21,8 @@ public:
     int lastPlayedID() const { return lastPlayedID_; }
 
     // Takes a player (not activated yet) and loads it for one call.
-    GameObject& InitiateCustomPlayer(Sounds soundToApply, int ID = -1, variationMode _mode = variationMode::none);
+    GameObject& InitiateCustomPlayer(Sounds soundToApply, int ID = -1,
+                                     variationMode _mode = variationMode::none);
     // A custom player loaded with the sound plays variation ID (a random one when ID < 0) once.
     void SpawnFromCustomPool(Sounds soundToApply, int ID = -1);
     void LogLastPlayedID(int id) { lastPlayedID_ = id; }

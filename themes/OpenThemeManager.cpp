@@ -1,3 +1,5 @@
 #include "themes/OpenThemeManager.h"
 
-void OpenThemeManager::StartEndUI() { ++startEndUICount_; }
+void OpenThemeManager::StartEndUI() {
+    ++startEndUICount_;
+}

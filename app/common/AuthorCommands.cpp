@@ -38,7 +38,8 @@ const char* kUsage =
     "options:\n"
     "  --data-dir DIR             the game's data folder (prefs)\n"
     "  --resources DIR            the authored data folder (levels, bonus, matrix)\n"
-    "  --scene PATH               the scene holding the LevelManager and the level matrix (default Scenes/Main)\n";
+    "  --scene PATH               the scene holding the LevelManager and the level matrix (default "
+    "Scenes/Main)\n";
 
 // Keys the game reads as floats; everything else it stores is an int.
 const std::set<std::string> kFloatKeys = {"levelOpenPercentage"};
@@ -84,7 +85,8 @@ int Prefs(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::unique_ptr<Settings> settings = Settings::Open(file);
     const auto& w = line.words;
     if (w.size() == 1) {
-        for (const Settings::Entry& entry : settings->Entries()) out << entry.key << "=" << entry.text << "\n";
+        for (const Settings::Entry& entry : settings->Entries())
+            out << entry.key << "=" << entry.text << "\n";
         return 0;
     }
     if (w[1] == "reset" && w.size() == 2) {
@@ -123,9 +125,11 @@ int Prefs(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
 // Finds a component's entry (the LevelManager, the level matrix) in a scene or template file,
 // so its fields can be read and written back while everything else in the file stays as authored.
-nlohmann::json* FindComponentEntry(nlohmann::json& node, const std::string& type, std::vector<std::string>& nested) {
+nlohmann::json* FindComponentEntry(nlohmann::json& node, const std::string& type,
+                                   std::vector<std::string>& nested) {
     if (!node.is_object()) return nullptr;
-    if (node.contains("template") && node["template"].is_string()) nested.push_back(node["template"].get<std::string>());
+    if (node.contains("template") && node["template"].is_string())
+        nested.push_back(node["template"].get<std::string>());
     if (node.contains("components") && node["components"].is_array())
         for (auto& component : node["components"])
             if (component.is_object() && component.value("type", "") == type) return &component;
@@ -155,7 +159,9 @@ bool LocateComponent(const std::string& path, const std::string& type, ManagerFi
     return false;
 }
 
-bool LocateManager(const std::string& path, ManagerFile& found) { return LocateComponent(path, "LevelManager", found); }
+bool LocateManager(const std::string& path, ManagerFile& found) {
+    return LocateComponent(path, "LevelManager", found);
+}
 
 int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const auto& w = line.words;
@@ -227,7 +233,8 @@ int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     if (w[1] == "check") {
         int errors = capture.Count("error: ");
-        out << (errors == 0 ? "every name has its template\n" : std::to_string(errors) + " name(s) have no template\n");
+        out << (errors == 0 ? "every name has its template\n"
+                            : std::to_string(errors) + " name(s) have no template\n");
         return errors == 0 ? 0 : 1;
     }
     return 0;
@@ -244,10 +251,12 @@ void ReadComponentFields(const nlohmann::json& entry, Component& component, cons
     if (!entry.contains("fields")) return;
     NullReadContext context;
     try {
-        ReadRecordFields(entry["fields"], context, [&](FieldVisitor& v) { component.Fields(v); }, type.c_str());
+        ReadRecordFields(
+            entry["fields"], context, [&](FieldVisitor& v) { component.Fields(v); }, type.c_str());
     } catch (const FieldError& e) {
         std::string detail = e.what();
-        throw LoadError(file.string() + ": " + type + (detail.empty() || detail[0] == '.' ? "" : ": ") + detail);
+        throw LoadError(file.string() + ": " + type + (detail.empty() || detail[0] == '.' ? "" : ": ") +
+                        detail);
     }
 }
 
@@ -257,11 +266,13 @@ std::string SectionName(const TemplateRef& section) {
     return slash == std::string::npos ? section->path : section->path.substr(slash + 1);
 }
 
-void PrintTable(std::ostream& out, const std::vector<std::string>& header, const std::vector<std::vector<std::string>>& rows) {
+void PrintTable(std::ostream& out, const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows) {
     std::vector<size_t> widths(header.size(), 0);
     for (size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
     for (const auto& row : rows)
-        for (size_t c = 0; c < row.size() && c < widths.size(); ++c) widths[c] = std::max(widths[c], row[c].size());
+        for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
     auto line = [&](const std::vector<std::string>& cells) {
         std::string text;
         for (size_t c = 0; c < cells.size(); ++c) {
@@ -295,12 +306,15 @@ void ShowMatrix(std::ostream& out, const LevelMatrixManager& matrix) {
             row.push_back(*cell ? (*cell)->DisplayName() : "-");
         rows.push_back(std::move(row));
     }
-    PrintTable(out, {"row", "element0", "element1", "element2", "element3", "element4", "element5", "element6"}, rows);
+    PrintTable(out,
+               {"row", "element0", "element1", "element2", "element3", "element4", "element5", "element6"},
+               rows);
 }
 
 std::string PairsText(const std::vector<Vector2Int>& pairs) {
     std::string text;
-    for (const Vector2Int& p : pairs) text += (text.empty() ? "" : ", ") + ("(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
+    for (const Vector2Int& p : pairs)
+        text += (text.empty() ? "" : ", ") + ("(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
     return text.empty() ? "none" : text;
 }
 
@@ -318,12 +332,14 @@ int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
     const std::string& action = w[1];
     if ((line.seed && action != "build") || ((line.at || line.level) && action != "insert")) {
-        err << "sidelane-author: matrix " << action << ": --seed belongs to build, --at and --level to insert\n";
+        err << "sidelane-author: matrix " << action
+            << ": --seed belongs to build, --at and --level to insert\n";
         return 2;
     }
     long long seed = 0, at = 0;
     if (line.seed && !ParseWholeNumber(*line.seed, 0, INT64_MAX, seed)) {
-        err << "sidelane-author: matrix build: --seed \"" << *line.seed << "\" is not a whole number of 0 or more\n";
+        err << "sidelane-author: matrix build: --seed \"" << *line.seed
+            << "\" is not a whole number of 0 or more\n";
         return 2;
     }
     if (action == "insert") {
@@ -369,7 +385,9 @@ int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err) {
     auto* holder = object->AddComponent<LevelMatrixHolder>();
     auto* matrix = object->AddComponent<LevelMatrixManager>();
     ReadComponentFields(*holderFile.entry, *holder, "LevelMatrixHolder", file);
-    if (needMatrix) ReadComponentFields(*matrixFile.entry, *matrix, "LevelMatrixManager", Resources::FilePath(matrixFile.path));
+    if (needMatrix)
+        ReadComponentFields(*matrixFile.entry, *matrix, "LevelMatrixManager",
+                            Resources::FilePath(matrixFile.path));
 
     if (action == "show") {
         ShowLevels(out, *holder);
@@ -384,7 +402,8 @@ int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err) {
         if (!entry.contains("fields")) entry["fields"] = nlohmann::json::object();
         nlohmann::json& fields = entry["fields"];
         Codec<std::vector<LevelInFinalList>>::Write(fields["levels"], holder->levels, context);
-        Codec<std::optional<LevelInFinalList>>::Write(fields["levelToInsert"], holder->levelToInsert, context);
+        Codec<std::optional<LevelInFinalList>>::Write(fields["levelToInsert"], holder->levelToInsert,
+                                                      context);
         fields["insertionIndex"] = holder->insertionIndex;
     };
 
@@ -406,15 +425,19 @@ int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err) {
             std::string detail = e.what();
             throw LoadError(levelFile.string() + ": " + (detail[0] == '.' ? detail.substr(1) : detail));
         }
-        if (level.GetLevel().empty()) throw LoadError(levelFile.string() + ": names no section (prefabObj0 ... prefabObj6 are all null)");
+        if (level.GetLevel().empty())
+            throw LoadError(levelFile.string() +
+                            ": names no section (prefabObj0 ... prefabObj6 are all null)");
         holder->levelToInsert = level;
         holder->insertionIndex = static_cast<int>(at);
         holder->InsertLevel();
         writeLevels(*holderFile.entry);
         Files::WriteAtomically(file, holderFile.data.dump(2) + "\n");
         std::string sections;
-        for (const TemplateRef& section : level.GetLevel()) sections += (sections.empty() ? "" : ", ") + SectionName(section);
-        out << "inserted level " << at << " (" << sections << "); the list now has " << holder->levels.size() << " levels\n";
+        for (const TemplateRef& section : level.GetLevel())
+            sections += (sections.empty() ? "" : ", ") + SectionName(section);
+        out << "inserted level " << at << " (" << sections << "); the list now has " << holder->levels.size()
+            << " levels\n";
         out << "wrote " << file.string() << "\n";
         return 0;
     }
@@ -429,9 +452,10 @@ int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err) {
     for (size_t k = 0; k < holder->randomLevelIntervals.size(); ++k) {
         const Vector2Int& p = holder->randomLevelIntervals[k];
         if (p.x < 0 || p.x > p.y || static_cast<size_t>(p.y) >= holder->levels.size())
-            throw LoadError(file.string() + ": LevelMatrixHolder.randomLevelIntervals[" + std::to_string(k) + "] = (" +
-                            std::to_string(p.x) + ", " + std::to_string(p.y) + ") does not lie within the new list of " +
-                            std::to_string(holder->levels.size()) + " levels; nothing was written");
+            throw LoadError(file.string() + ": LevelMatrixHolder.randomLevelIntervals[" + std::to_string(k) +
+                            "] = (" + std::to_string(p.x) + ", " + std::to_string(p.y) +
+                            ") does not lie within the new list of " + std::to_string(holder->levels.size()) +
+                            " levels; nothing was written");
     }
 
     std::vector<std::filesystem::path> assets = LevelAssets::SaveChanged();
@@ -440,9 +464,11 @@ int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err) {
     Files::WriteAtomically(file, holderFile.data.dump(2) + "\n");
     out << "seed " << seed << "\n";
     out << "kept " << holder->keptLevels() << " of " << before << " levels ("
-        << (holder->shouldRecreate ? "levelsToKeep " + PairsText(holder->levelsToKeep) : std::string("shouldRecreate off: all"))
-        << "), added " << holder->levels.size() - static_cast<size_t>(holder->keptLevels()) << " from the matrix, dropped "
-        << holder->droppedRows() << " row(s) whose first cell gave no section";
+        << (holder->shouldRecreate ? "levelsToKeep " + PairsText(holder->levelsToKeep)
+                                   : std::string("shouldRecreate off: all"))
+        << "), added " << holder->levels.size() - static_cast<size_t>(holder->keptLevels())
+        << " from the matrix, dropped " << holder->droppedRows()
+        << " row(s) whose first cell gave no section";
     if (warnings > 0) out << ", " << warnings << " cell(s) gave nothing (see the warnings)";
     out << "; the list now has " << holder->levels.size() << " levels\n";
     for (const std::filesystem::path& asset : assets) out << "wrote " << asset.string() << "\n";

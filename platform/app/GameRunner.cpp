@@ -39,7 +39,9 @@ private:
 // Installs the audio backend for the run and puts the silent one back, whatever happens.
 class ActiveAudio {
 public:
-    explicit ActiveAudio(std::unique_ptr<AudioBackend> backend) { AudioBackend::SetCurrent(std::move(backend)); }
+    explicit ActiveAudio(std::unique_ptr<AudioBackend> backend) {
+        AudioBackend::SetCurrent(std::move(backend));
+    }
     ~ActiveAudio() { AudioBackend::SetCurrent(nullptr); }
     ActiveAudio(const ActiveAudio&) = delete;
     ActiveAudio& operator=(const ActiveAudio&) = delete;
@@ -113,8 +115,8 @@ long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> sec
 }
 }  // namespace
 
-int GameRunner::Run(const Options& options, const std::function<void()>& registerTypes, const TraceWriter& trace,
-                    const Autoplay& autoplay) {
+int GameRunner::Run(const Options& options, const std::function<void()>& registerTypes,
+                    const TraceWriter& trace, const Autoplay& autoplay) {
     if (options.help) {
         std::cout << Options::Usage();
         return 0;
@@ -130,7 +132,8 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         if (options.input) script = InputScript::Parse(*options.input);
         std::optional<TraceFile> traceFile;
         if (options.trace) traceFile.emplace(*options.trace, trace);
-        if (options.autoplay && !autoplay) throw std::invalid_argument("--autoplay: this program has no built-in player");
+        if (options.autoplay && !autoplay)
+            throw std::invalid_argument("--autoplay: this program has no built-in player");
 
         if (!options.headless) Haptics::SetBackend(Haptics::CreateSdlBackend());
         registerTypes();
@@ -168,7 +171,8 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         int status = 0;
         if (windowed) {
             long frames = RunWindowed(engine, *display, options.seconds);
-            Log::Info("stopped after " + std::to_string(frames) + " frames (" + std::to_string(engine.clock().unscaledTime) + " s)");
+            Log::Info("stopped after " + std::to_string(frames) + " frames (" +
+                      std::to_string(engine.clock().unscaledTime) + " s)");
         } else {
             // Screenshots of a headless run end it after the last one, unless told otherwise.
             double seconds = options.seconds.value_or(display ? display->lastScreenshotTime() : 60.0);
@@ -176,13 +180,15 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
             long frames = static_cast<long>(std::ceil(seconds * options.fps - 1e-9));
             if (display) frames = std::max(frames, 1L);
             for (long i = 0; i < frames; ++i) RunFrame(engine, frame);
-            Log::Info("stopped after " + std::to_string(frames) + " frames (" + std::to_string(seconds) + " s)");
+            Log::Info("stopped after " + std::to_string(frames) + " frames (" + std::to_string(seconds) +
+                      " s)");
         }
         AudioBackend::Current().Finish();
         if (display)
             for (const Options::Screenshot& shot : display->pendingScreenshots()) {
                 Log::Error("screenshot " + shot.file.string() + " at " + std::to_string(shot.at) +
-                           " s was not taken: the run ended at " + std::to_string(engine.clock().unscaledTime) + " s");
+                           " s was not taken: the run ended at " +
+                           std::to_string(engine.clock().unscaledTime) + " s");
                 status = 1;
             }
         Log::CloseFile();

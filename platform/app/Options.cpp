@@ -9,7 +9,8 @@ double ParseNumber(const std::string& option, const std::string& text, double mi
     char* end = nullptr;
     double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !(value >= min))
-        throw std::invalid_argument(option + ": \"" + text + "\" is not a number of at least " + std::to_string(min));
+        throw std::invalid_argument(option + ": \"" + text + "\" is not a number of at least " +
+                                    std::to_string(min));
     return value;
 }
 }  // namespace
@@ -46,7 +47,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
         } else if (arg == "--autoplay-tool") {
             const std::string& text = value();
             if (text.size() != 1 || text[0] < '0' || text[0] > '4')
-                throw std::invalid_argument("--autoplay-tool: \"" + text + "\" is not a tool index from 0 to 4");
+                throw std::invalid_argument("--autoplay-tool: \"" + text +
+                                            "\" is not a tool index from 0 to 4");
             options.autoplayTool = text[0] - '0';
             options.autoplay = true;
         } else if (arg == "--seed") {
@@ -70,7 +72,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
                 options.screenshots.back().at = at;
                 lastHasAt = true;
             } else {
-                if (hasPendingAt) throw std::invalid_argument("--at given twice without a --screenshot between them");
+                if (hasPendingAt)
+                    throw std::invalid_argument("--at given twice without a --screenshot between them");
                 hasPendingAt = true;
                 pendingAt = at;
             }
@@ -79,9 +82,10 @@ Options Options::Parse(const std::vector<std::string>& args) {
             int w = 0, h = 0;
             char x = 0;
             char rest = 0;
-            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') || w < 16 || h < 16 ||
-                w > 8192 || h > 8192)
-                throw std::invalid_argument("--size: \"" + text + "\" is not WIDTHxHEIGHT in pixels (16 to 8192 each)");
+            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
+                w < 16 || h < 16 || w > 8192 || h > 8192)
+                throw std::invalid_argument("--size: \"" + text +
+                                            "\" is not WIDTHxHEIGHT in pixels (16 to 8192 each)");
             options.width = w;
             options.height = h;
         } else if (arg == "--audio-out") {

@@ -15,20 +15,27 @@ void Component::SetEnabled(bool enabled) {
         owner_->scene().Disable(*this);
 }
 
-const TypeInfo* Component::type() const { return TypeRegistry::Get().Of(*this); }
+const TypeInfo* Component::type() const {
+    return TypeRegistry::Get().Of(*this);
+}
 
 std::string Component::typeName() const {
     const TypeInfo* info = type();
     return info ? info->name : DemangledName(typeid(*this));
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return Engine::Current().routines().Start(*this, std::move(routine)); }
-
-void Component::StopRoutine(const RoutineHandle& handle) {
-    if (auto state = handle.state().lock(); state && state->owner == this) Engine::Current().routines().Stop(*state);
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return Engine::Current().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopAllRoutines() { Engine::Current().routines().StopAll(*this); }
+void Component::StopRoutine(const RoutineHandle& handle) {
+    if (auto state = handle.state().lock(); state && state->owner == this)
+        Engine::Current().routines().Stop(*state);
+}
+
+void Component::StopAllRoutines() {
+    Engine::Current().routines().StopAll(*this);
+}
 
 void Destroy(GameObject* object) {
     if (object) object->scene().Destroy(object);

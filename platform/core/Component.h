@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
-#include "platform/core/Fields.h"
 #include "platform/core/Routine.h"
 
 class Collider;
@@ -32,9 +32,13 @@ public:
     std::string typeName() const;
 
     template <class T>
-    T* GetComponent() const { return owner_->GetComponent<T>(); }
+    T* GetComponent() const {
+        return owner_->GetComponent<T>();
+    }
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const { return owner_->GetComponentInChildren<T>(includeInactive); }
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        return owner_->GetComponentInChildren<T>(includeInactive);
+    }
 
     // Declares the authored fields once, for loading, cloning and the author tool.
     virtual void Fields(FieldVisitor&) {}
@@ -73,4 +77,6 @@ private:
 // Deferred destruction: takes effect at the end of the frame.
 void Destroy(GameObject* object);
 void Destroy(Component* component);
-inline void Destroy(const Ref<GameObject>& object) { Destroy(object.get()); }
+inline void Destroy(const Ref<GameObject>& object) {
+    Destroy(object.get());
+}

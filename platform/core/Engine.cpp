@@ -40,7 +40,9 @@ Engine& Engine::Current() {
     return *current;
 }
 
-Engine* Engine::TryCurrent() { return current; }
+Engine* Engine::TryCurrent() {
+    return current;
+}
 
 void Engine::Frame(double realDelta) {
     if (realDelta < 0.0) realDelta = 0.0;
@@ -108,10 +110,12 @@ std::vector<std::string> Engine::BuildScenes() {
     nlohmann::json list = Resources::LoadJson("Scenes/Build");
     std::vector<std::string> scenes;
     if (!list.contains("scenes") || !list["scenes"].is_array())
-        throw std::runtime_error(Resources::FilePath("Scenes/Build").string() + ": scenes: expected a list of scene paths");
+        throw std::runtime_error(Resources::FilePath("Scenes/Build").string() +
+                                 ": scenes: expected a list of scene paths");
     for (const auto& entry : list["scenes"]) {
         if (!entry.is_string())
-            throw std::runtime_error(Resources::FilePath("Scenes/Build").string() + ": scenes: expected a scene path");
+            throw std::runtime_error(Resources::FilePath("Scenes/Build").string() +
+                                     ": scenes: expected a scene path");
         scenes.push_back(entry.get<std::string>());
     }
     return scenes;
@@ -120,8 +124,8 @@ std::vector<std::string> Engine::BuildScenes() {
 void Engine::LoadScene(int buildIndex) {
     std::vector<std::string> scenes = BuildScenes();
     if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes.size()))
-        throw std::out_of_range("scene build index " + std::to_string(buildIndex) + " is not in the build list (" +
-                                std::to_string(scenes.size()) + " scenes)");
+        throw std::out_of_range("scene build index " + std::to_string(buildIndex) +
+                                " is not in the build list (" + std::to_string(scenes.size()) + " scenes)");
     LoadScene(scenes[static_cast<size_t>(buildIndex)]);
 }
 

@@ -32,8 +32,9 @@ void EventList::Validate() const {
         std::string where = "[" + std::to_string(i) + "]";
         const MethodInfo* method = &FindBindableMethod(call.component, call.method, where);
         if (method->params.size() != call.args.size())
-            throw FieldError(where + ".args: " + call.method + " takes " + std::to_string(method->params.size()) +
-                             " argument(s), " + std::to_string(call.args.size()) + " given");
+            throw FieldError(where + ".args: " + call.method + " takes " +
+                             std::to_string(method->params.size()) + " argument(s), " +
+                             std::to_string(call.args.size()) + " given");
     }
 }
 

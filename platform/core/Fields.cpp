@@ -65,7 +65,8 @@ void ReadRecordFields(const nlohmann::json& json, FieldReadContext& context,
     }
 }
 
-void WriteRecordFields(nlohmann::json& json, FieldWriteContext& context, const std::function<void(FieldVisitor&)>& fields) {
+void WriteRecordFields(nlohmann::json& json, FieldWriteContext& context,
+                       const std::function<void(FieldVisitor&)>& fields) {
     json = nlohmann::json::object();
     JsonWriteVisitor visitor(json, context);
     fields(visitor);
@@ -78,7 +79,9 @@ Component* FindComponentForRef(GameObject& object, const std::function<Component
     return found;
 }
 
-GameObject* OwnerOf(Component* component) { return component ? component->gameObject() : nullptr; }
+GameObject* OwnerOf(Component* component) {
+    return component ? component->gameObject() : nullptr;
+}
 
 void Codec<glm::quat>::Read(const nlohmann::json& j, glm::quat& v, FieldReadContext& context) {
     if (j.is_array() && j.size() == 4) {

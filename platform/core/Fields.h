@@ -2,16 +2,15 @@
 
 #include <concepts>
 #include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
@@ -100,11 +99,14 @@ public:
 
 // A plain record with authored fields (a value type that declares Fields).
 template <class T>
-concept FieldRecord = !std::is_base_of_v<Component, T> && requires(T& t, FieldVisitor& v) { t.Fields(v); };
+concept FieldRecord = !std::is_base_of_v<Component, T> && requires(T & t, FieldVisitor& v) {
+    t.Fields(v);
+};
 
 void ReadRecordFields(const nlohmann::json& json, FieldReadContext& context,
                       const std::function<void(FieldVisitor&)>& fields, const char* recordName);
-void WriteRecordFields(nlohmann::json& json, FieldWriteContext& context, const std::function<void(FieldVisitor&)>& fields);
+void WriteRecordFields(nlohmann::json& json, FieldWriteContext& context,
+                       const std::function<void(FieldVisitor&)>& fields);
 
 [[noreturn]] void ThrowFieldError(const std::string& expected, const nlohmann::json& got);
 
@@ -128,13 +130,13 @@ struct Codec<bool> {
 };
 
 template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-struct Codec<T> {
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
     static std::string Name() { return "int"; }
     static void Read(const nlohmann::json& j, T& v, FieldReadContext&) {
         if (j.is_number_integer())
             v = static_cast<T>(j.get<long long>());
-        else if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))
+        else if (j.is_number_float() &&
+                 j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))
             v = static_cast<T>(j.get<double>());
         else
             ThrowFieldError("a whole number", j);
@@ -143,7 +145,7 @@ struct Codec<T> {
 };
 
 template <class T>
-    requires std::is_floating_point_v<T>
+requires std::is_floating_point_v<T>
 struct Codec<T> {
     static std::string Name() { return "float"; }
     static void Read(const nlohmann::json& j, T& v, FieldReadContext&) {
@@ -212,7 +214,7 @@ struct Codec<glm::quat> {
 };
 
 template <class E>
-    requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct Codec<E> {
     static std::string Name() { return "enum"; }
     static void Read(const nlohmann::json& j, E& v, FieldReadContext&) {
@@ -259,7 +261,8 @@ struct Codec<std::vector<T>> {
             try {
                 Codec<T>::Read(j[i], v.back(), context);
             } catch (const FieldError& e) {
-                throw FieldError("[" + std::to_string(i) + "]" + (e.what()[0] == '.' || e.what()[0] == '[' ? "" : ": ") + e.what());
+                throw FieldError("[" + std::to_string(i) + "]" +
+                                 (e.what()[0] == '.' || e.what()[0] == '[' ? "" : ": ") + e.what());
             }
         }
     }
@@ -292,8 +295,9 @@ struct Codec<Ref<T>> {
             if constexpr (std::is_same_v<T, GameObject>) {
                 *slot = &object;
             } else {
-                Component* c = FindComponentForRef(object, [](GameObject& o) -> Component* { return o.GetComponent<T>(); },
-                                                   DemangledName(typeid(T)));
+                Component* c = FindComponentForRef(
+                    object, [](GameObject& o) -> Component* { return o.GetComponent<T>(); },
+                    DemangledName(typeid(T)));
                 *slot = dynamic_cast<T*>(c);
             }
         });
@@ -310,7 +314,8 @@ template <FieldRecord T>
 struct Codec<T> {
     static std::string Name() { return DemangledName(typeid(T)); }
     static void Read(const nlohmann::json& j, T& v, FieldReadContext& context) {
-        ReadRecordFields(j, context, [&v](FieldVisitor& visitor) { v.Fields(visitor); }, nullptr);
+        ReadRecordFields(
+            j, context, [&v](FieldVisitor& visitor) { v.Fields(visitor); }, nullptr);
     }
     static void Write(nlohmann::json& j, const T& v, FieldWriteContext& context) {
         WriteRecordFields(j, context, [&v](FieldVisitor& visitor) { const_cast<T&>(v).Fields(visitor); });

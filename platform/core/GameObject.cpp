@@ -5,7 +5,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Scene.h"
 
-GameObject::GameObject(Scene& scene, std::string name) : scene_(scene), name_(std::move(name)), transform_(*this) {}
+GameObject::GameObject(Scene& scene, std::string name)
+    : scene_(scene), name_(std::move(name)), transform_(*this) {}
 
 GameObject::~GameObject() {
     MarkDead();
@@ -13,7 +14,9 @@ GameObject::~GameObject() {
     components_.clear();
 }
 
-bool GameObject::IsRemoved(const Component* component) { return component->removed_; }
+bool GameObject::IsRemoved(const Component* component) {
+    return component->removed_;
+}
 
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* added = component.get();
@@ -48,7 +51,8 @@ int GameObject::siblingIndex() const {
 void GameObject::Reparent(GameObject* newParent) {
     if (newParent == parent_) return;
     for (GameObject* p = newParent; p; p = p->parent_)
-        if (p == this) throw std::invalid_argument("cannot parent \"" + name_ + "\" under its own descendant");
+        if (p == this)
+            throw std::invalid_argument("cannot parent \"" + name_ + "\" under its own descendant");
     std::unique_ptr<GameObject> self = scene_.Detach(*this);
     scene_.Attach(std::move(self), newParent);
     UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);

@@ -21,16 +21,25 @@ LogState& State() {
 
 const char* Log::Prefix(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info: ";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+        case LogLevel::Info:
+            return "info: ";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
     }
     return "";
 }
 
-void Log::Info(std::string_view text) { Write(LogLevel::Info, text); }
-void Log::Warning(std::string_view text) { Write(LogLevel::Warning, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
 
 void Log::Write(LogLevel level, std::string_view text) {
     LogState& state = State();
@@ -43,7 +52,8 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::ostream& out = level == LogLevel::Info ? std::cout : std::cerr;
         out << line << '\n';
     }
-    for (LogCapture* capture = state.capture; capture; capture = capture->previous_) capture->lines_.push_back(line);
+    for (LogCapture* capture = state.capture; capture; capture = capture->previous_)
+        capture->lines_.push_back(line);
 }
 
 void Log::SetFile(const std::filesystem::path& file) {
@@ -53,9 +63,15 @@ void Log::SetFile(const std::filesystem::path& file) {
     if (!state.file) throw std::runtime_error("cannot open the log file " + file.string());
 }
 
-void Log::CloseFile() { State().file.close(); }
-void Log::SetConsoleLevel(LogLevel level) { State().consoleLevel = level; }
-void Log::SetConsoleEnabled(bool enabled) { State().consoleEnabled = enabled; }
+void Log::CloseFile() {
+    State().file.close();
+}
+void Log::SetConsoleLevel(LogLevel level) {
+    State().consoleLevel = level;
+}
+void Log::SetConsoleEnabled(bool enabled) {
+    State().consoleEnabled = enabled;
+}
 
 LogCapture::LogCapture() {
     previous_ = State().capture;
@@ -69,7 +85,9 @@ LogCapture::~LogCapture() {
     if (*link) *link = previous_;
 }
 
-bool LogCapture::Contains(std::string_view fragment) const { return Count(fragment) > 0; }
+bool LogCapture::Contains(std::string_view fragment) const {
+    return Count(fragment) > 0;
+}
 
 int LogCapture::Count(std::string_view fragment) const {
     int count = 0;

@@ -46,8 +46,7 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* target) : target_(target), life_(target ? target->life() : nullptr) {}
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(other.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(other.get()) {}
 
     T* get() const { return target_ && life_->alive ? target_ : nullptr; }
     explicit operator bool() const { return get() != nullptr; }

@@ -21,7 +21,8 @@ int Random::Range(int min, int max) {
     // Rejection sampling keeps the draw uniform and identical across standard libraries.
     std::uint64_t limit = UINT64_MAX - UINT64_MAX % span;
     std::uint64_t draw;
-    do draw = Engine()(); while (draw >= limit);
+    do draw = Engine()();
+    while (draw >= limit);
     return static_cast<int>(min + static_cast<std::int64_t>(draw % span));
 }
 
@@ -31,11 +32,15 @@ float Random::Value() {
     return static_cast<float>(static_cast<double>(bits) / 16777215.0);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 float Random::EffectValue() {
     std::uint64_t bits = EffectEngine()() >> 40;
     return static_cast<float>(static_cast<double>(bits) / 16777215.0);
 }
 
-float Random::EffectRange(float min, float max) { return min + (max - min) * EffectValue(); }
+float Random::EffectRange(float min, float max) {
+    return min + (max - min) * EffectValue();
+}

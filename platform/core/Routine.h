@@ -14,9 +14,9 @@ struct RoutineState;
 struct RoutineWait {
     enum class Kind { None, NextFrame, ScaledSeconds, RealSeconds, Until, EndOfFrame, Routine };
     Kind kind = Kind::None;
-    long frame = 0;       // frame in which the wait began; frame waits resume in a later one
-    long pass = 0;        // resume pass in which the wait began; never resumed by that same pass
-    double until = 0.0;   // clock value to reach
+    long frame = 0;      // frame in which the wait began; frame waits resume in a later one
+    long pass = 0;       // resume pass in which the wait began; never resumed by that same pass
+    double until = 0.0;  // clock value to reach
     std::function<bool()> predicate;
     std::weak_ptr<RoutineState> other;
 };
@@ -30,7 +30,9 @@ public:
         Component* owner = nullptr;  // set when started; nested routines start on the same owner
         std::weak_ptr<RoutineState> self;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

@@ -30,15 +30,21 @@ void WaitRealSeconds::await_suspend(Routine::Handle handle) const {
     handle.promise().wait.until = Engine::Current().clock().realtime + seconds;
 }
 
-void NextFrame::await_suspend(Routine::Handle handle) const { BeginWait(handle, RoutineWait::Kind::NextFrame); }
-void EndOfFrame::await_suspend(Routine::Handle handle) const { BeginWait(handle, RoutineWait::Kind::EndOfFrame); }
+void NextFrame::await_suspend(Routine::Handle handle) const {
+    BeginWait(handle, RoutineWait::Kind::NextFrame);
+}
+void EndOfFrame::await_suspend(Routine::Handle handle) const {
+    BeginWait(handle, RoutineWait::Kind::EndOfFrame);
+}
 
 void WaitUntil::await_suspend(Routine::Handle handle) const {
     BeginWait(handle, RoutineWait::Kind::Until);
     handle.promise().wait.predicate = predicate;
 }
 
-Routine::Awaiter Routine::operator co_await() && { return Awaiter{{}, std::move(*this)}; }
+Routine::Awaiter Routine::operator co_await() && {
+    return Awaiter{{}, std::move(*this)};
+}
 
 bool Routine::Awaiter::await_suspend(Routine::Handle handle) {
     Component* owner = handle.promise().owner;
@@ -51,7 +57,9 @@ bool Routine::Awaiter::await_suspend(Routine::Handle handle) {
     return true;
 }
 
-RoutineHandle::Awaiter RoutineHandle::operator co_await() const { return Awaiter{{}, state_}; }
+RoutineHandle::Awaiter RoutineHandle::operator co_await() const {
+    return Awaiter{{}, state_};
+}
 
 bool RoutineHandle::Awaiter::await_suspend(Routine::Handle handle) const {
     if (!RoutineHandle(other).running()) return false;
@@ -70,12 +78,15 @@ void RoutineHandle::Stop() const {
     if (auto state = state_.lock(); state && Engine::TryCurrent()) Engine::Current().routines().Stop(*state);
 }
 
-RoutineScheduler::~RoutineScheduler() { StopEverything(); }
+RoutineScheduler::~RoutineScheduler() {
+    StopEverything();
+}
 
 RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     if (!routine) return {};
     if (!owner.gameObject() || !owner.gameObject()->activeInHierarchy() || !owner.alive()) {
-        Log::Error("a routine cannot start on " + owner.typeName() + " because \"" + owner.name() + "\" is inactive");
+        Log::Error("a routine cannot start on " + owner.typeName() + " because \"" + owner.name() +
+                   "\" is inactive");
         return {};
     }
     auto state = std::make_shared<RoutineState>();
@@ -121,8 +132,9 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     state->running = false;
     Routine::promise_type& promise = state->handle.promise();
     if (promise.error) {
-        std::string where = state->ownerLife->alive ? state->owner->typeName() + " on \"" + state->owner->name() + "\""
-                                                    : std::string("a destroyed component");
+        std::string where = state->ownerLife->alive
+                                ? state->owner->typeName() + " on \"" + state->owner->name() + "\""
+                                : std::string("a destroyed component");
         try {
             std::rethrow_exception(promise.error);
         } catch (const std::exception& e) {
@@ -139,7 +151,8 @@ void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
         state->handle = {};
         sweepNeeded_ = true;
         // A routine awaiting this one goes on in the same frame, as if the two were one.
-        if (auto waiter = state->waiter.lock(); waiter && !waiter->finished && !waiter->running && waiter->ownerLife->alive)
+        if (auto waiter = state->waiter.lock();
+            waiter && !waiter->finished && !waiter->running && waiter->ownerLife->alive)
             Resume(waiter);
     }
 }
@@ -150,13 +163,19 @@ bool RoutineScheduler::IsDue(const RoutineState& state, bool endOfFrame) const {
     if (endOfFrame) return wait.kind == RoutineWait::Kind::EndOfFrame;
     if (wait.frame >= clock_.frameCount) return false;
     switch (wait.kind) {
-        case RoutineWait::Kind::NextFrame: return true;
+        case RoutineWait::Kind::NextFrame:
+            return true;
         // The small tolerance keeps rounding in the summed frame times from costing a frame.
-        case RoutineWait::Kind::ScaledSeconds: return clock_.time + kTimeTolerance >= wait.until;
-        case RoutineWait::Kind::RealSeconds: return clock_.realtime + kTimeTolerance >= wait.until;
-        case RoutineWait::Kind::Until: return !wait.predicate || wait.predicate();
-        case RoutineWait::Kind::Routine: return !RoutineHandle(wait.other).running();
-        default: return false;
+        case RoutineWait::Kind::ScaledSeconds:
+            return clock_.time + kTimeTolerance >= wait.until;
+        case RoutineWait::Kind::RealSeconds:
+            return clock_.realtime + kTimeTolerance >= wait.until;
+        case RoutineWait::Kind::Until:
+            return !wait.predicate || wait.predicate();
+        case RoutineWait::Kind::Routine:
+            return !RoutineHandle(wait.other).running();
+        default:
+            return false;
     }
 }
 
@@ -198,7 +217,8 @@ void RoutineScheduler::ResumeEndOfFramePass() {
 void RoutineScheduler::Sweep() {
     if (!sweepNeeded_) return;
     sweepNeeded_ = false;
-    std::erase_if(routines_, [](const std::shared_ptr<RoutineState>& s) { return s->finished && !s->running; });
+    std::erase_if(routines_,
+                  [](const std::shared_ptr<RoutineState>& s) { return s->finished && !s->running; });
     for (auto it = byOwner_.begin(); it != byOwner_.end();) {
         std::erase_if(it->second, [](const std::weak_ptr<RoutineState>& s) { return s.expired(); });
         it = it->second.empty() ? byOwner_.erase(it) : std::next(it);
@@ -206,6 +226,6 @@ void RoutineScheduler::Sweep() {
 }
 
 size_t RoutineScheduler::activeCount() const {
-    return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(),
-                                             [](const auto& s) { return !s->finished; }));
+    return static_cast<size_t>(
+        std::count_if(routines_.begin(), routines_.end(), [](const auto& s) { return !s->finished; }));
 }

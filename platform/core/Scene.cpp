@@ -25,7 +25,9 @@ void ForSubtree(GameObject& object, Visit&& visit) {
 }
 }  // namespace
 
-Scene::~Scene() { Clear(); }
+Scene::~Scene() {
+    Clear();
+}
 
 void Scene::Guarded(Component& component, const char* hook, const std::function<void()>& call) {
     GuardedCall(component, hook, call);
@@ -64,7 +66,9 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
     return detached;
 }
 
-void Scene::Register(Component& component) { components_.push_back(&component); }
+void Scene::Register(Component& component) {
+    components_.push_back(&component);
+}
 
 void Scene::Wake(GameObject& root) {
     ForSubtree(root, [](GameObject& o) { o.dormant_ = false; });
@@ -152,7 +156,8 @@ GameObject* Scene::FindObjectByName(std::string_view name, bool includeInactive)
     GameObject* found = nullptr;
     for (const auto& root : roots_) {
         ForSubtree(*root, [&](GameObject& o) {
-            if (!found && o.name() == name && !o.destroyPending() && (includeInactive || o.activeInHierarchy()))
+            if (!found && o.name() == name && !o.destroyPending() &&
+                (includeInactive || o.activeInHierarchy()))
                 found = &o;
         });
         if (found) break;

@@ -28,7 +28,8 @@ public:
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
-            if (auto* typed = dynamic_cast<T*>(c); typed && !c->removed_ && (includeInactive || c->isActiveAndEnabled()))
+            if (auto* typed = dynamic_cast<T*>(c);
+                typed && !c->removed_ && (includeInactive || c->isActiveAndEnabled()))
                 return typed;
         return nullptr;
     }
@@ -36,7 +37,8 @@ public:
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> found;
         for (Component* c : components_)
-            if (auto* typed = dynamic_cast<T*>(c); typed && !c->removed_ && (includeInactive || c->isActiveAndEnabled()))
+            if (auto* typed = dynamic_cast<T*>(c);
+                typed && !c->removed_ && (includeInactive || c->isActiveAndEnabled()))
                 found.push_back(typed);
         return found;
     }

@@ -4,9 +4,9 @@
 // clock is simulated (headless runs and tests) real time advances by the simulated deltas.
 struct FrameClock {
     long frameCount = 0;
-    double time = 0.0;           // scaled game time
-    double unscaledTime = 0.0;   // sum of unscaled frame deltas
-    double realtime = 0.0;       // real seconds since start-up
+    double time = 0.0;          // scaled game time
+    double unscaledTime = 0.0;  // sum of unscaled frame deltas
+    double realtime = 0.0;      // real seconds since start-up
     double fixedTime = 0.0;
     float deltaTime = 0.0f;
     float unscaledDeltaTime = 0.0f;

@@ -1,9 +1,8 @@
 #include "platform/core/Transform.h"
 
 #include <cmath>
-#include <stdexcept>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <stdexcept>
 
 #include "platform/core/GameObject.h"
 
@@ -35,8 +34,12 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& q) {
     return degrees;
 }
 
-glm::vec3 Transform::localEulerAngles() const { return QuatToEuler(localRotation_); }
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = EulerToQuat(degrees); }
+glm::vec3 Transform::localEulerAngles() const {
+    return QuatToEuler(localRotation_);
+}
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = EulerToQuat(degrees);
+}
 
 glm::mat4 Transform::localMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
@@ -64,7 +67,9 @@ glm::vec3 Transform::lossyScale() const {
     return p ? p->lossyScale() * localScale_ : localScale_;
 }
 
-glm::vec3 Transform::eulerAngles() const { return QuatToEuler(rotation()); }
+glm::vec3 Transform::eulerAngles() const {
+    return QuatToEuler(rotation());
+}
 
 void Transform::SetPosition(const glm::vec3& world) {
     Transform* p = parent();
@@ -76,7 +81,9 @@ void Transform::SetRotation(const glm::quat& world) {
     localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
 }
 
-void Transform::SetEulerAngles(const glm::vec3& degrees) { SetRotation(EulerToQuat(degrees)); }
+void Transform::SetEulerAngles(const glm::vec3& degrees) {
+    SetRotation(EulerToQuat(degrees));
+}
 
 void Transform::SetPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
     SetPosition(position);
@@ -114,16 +121,20 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     }
 }
 
-int Transform::childCount() const { return static_cast<int>(owner_.childCount()); }
+int Transform::childCount() const {
+    return static_cast<int>(owner_.childCount());
+}
 
 Transform* Transform::GetChild(int index) const {
     if (index < 0 || index >= childCount())
-        throw std::out_of_range("child " + std::to_string(index) + " of \"" + owner_.name() + "\" does not exist (" +
-                                std::to_string(childCount()) + " children)");
+        throw std::out_of_range("child " + std::to_string(index) + " of \"" + owner_.name() +
+                                "\" does not exist (" + std::to_string(childCount()) + " children)");
     return &owner_.child(static_cast<size_t>(index))->transform();
 }
 
-int Transform::GetSiblingIndex() const { return owner_.siblingIndex(); }
+int Transform::GetSiblingIndex() const {
+    return owner_.siblingIndex();
+}
 
 Transform* Transform::root() const {
     const Transform* t = this;

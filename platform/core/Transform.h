@@ -43,7 +43,9 @@ public:
     glm::vec3 TransformPoint(const glm::vec3& local) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& world) const;
     glm::vec3 TransformDirection(const glm::vec3& local) const { return rotation() * local; }
-    glm::vec3 InverseTransformDirection(const glm::vec3& world) const { return glm::inverse(rotation()) * world; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& world) const {
+        return glm::inverse(rotation()) * world;
+    }
 
     void Translate(const glm::vec3& worldOffset) { SetPosition(position() + worldOffset); }
     void Rotate(const glm::vec3& localEulerDegrees);

@@ -31,7 +31,8 @@ nlohmann::json TypeInfo::ArgumentFromText(const FieldType& type, const std::stri
     if (type.name == "int" || type.name == "float") {
         char* end = nullptr;
         double number = std::strtod(text.c_str(), &end);
-        if (text.empty() || *end != '\0' || !std::isfinite(number)) throw BindError("\"" + text + "\" is not a number");
+        if (text.empty() || *end != '\0' || !std::isfinite(number))
+            throw BindError("\"" + text + "\" is not a number");
         if (type.name == "int") {
             if (number != std::trunc(number) || number < INT_MIN || number > INT_MAX)
                 throw BindError("\"" + text + "\" is not a whole number");
@@ -109,10 +110,12 @@ BoundMethod ResolveBoundCall(GameObject* target, const std::string& component, c
     return {*found, *bound};
 }
 
-const MethodInfo& FindBindableMethod(const std::string& component, const std::string& method, const std::string& where) {
+const MethodInfo& FindBindableMethod(const std::string& component, const std::string& method,
+                                     const std::string& where) {
     const TypeInfo* type = TypeRegistry::Get().Find(component);
     if (!type) throw FieldError(where + ".component: unknown component type \"" + component + "\"");
     const MethodInfo* bound = type->FindMethod(method);
-    if (!bound) throw FieldError(where + ".method: " + component + " has no bindable method \"" + method + "\"");
+    if (!bound)
+        throw FieldError(where + ".method: " + component + " has no bindable method \"" + method + "\"");
     return *bound;
 }

@@ -3,14 +3,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <typeinfo>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Fields.h"
 
@@ -89,7 +88,8 @@ struct BoundMethod {
 BoundMethod ResolveBoundCall(GameObject* target, const std::string& component, const std::string& method);
 // The registered method a call names, checked when scene data loads; throws FieldError naming
 // the call's place in its list (`where`, e.g. "[0]").
-const MethodInfo& FindBindableMethod(const std::string& component, const std::string& method, const std::string& where);
+const MethodInfo& FindBindableMethod(const std::string& component, const std::string& method,
+                                     const std::string& where);
 
 template <class Arg>
 std::decay_t<Arg> ConvertArgument(const nlohmann::json& value, size_t index);
@@ -116,7 +116,9 @@ std::decay_t<Arg> ConvertArgument(const nlohmann::json& value, size_t index) {
 
 // A parameter type that data can spell (it has a field codec).
 template <class A>
-concept AuthoredArgument = requires { Codec<std::decay_t<A>>::Name(); };
+concept AuthoredArgument = requires {
+    Codec<std::decay_t<A>>::Name();
+};
 
 // Stands for a parameter that only the engine supplies at run time; data cannot write one.
 template <class A>
@@ -125,7 +127,8 @@ const FieldType& RuntimeArgumentType() {
         FieldType t;
         t.name = DemangledName(typeid(A));
         t.read = [](const nlohmann::json&, void*, FieldReadContext&) {
-            throw FieldError("a " + DemangledName(typeid(A)) + " is passed by the engine and cannot be written in data");
+            throw FieldError("a " + DemangledName(typeid(A)) +
+                             " is passed by the engine and cannot be written in data");
         };
         t.write = [](nlohmann::json& j, const void*, FieldWriteContext&) { j = nullptr; };
         return t;
@@ -147,8 +150,8 @@ public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class R, class Base, class... Args>
-        requires std::is_base_of_v<Base, T>
-    TypeBuilder& Method(const std::string& name, R (Base::*method)(Args...)) {
+    requires std::is_base_of_v<Base, T> TypeBuilder& Method(const std::string& name,
+                                                            R (Base::*method)(Args...)) {
         MethodInfo m;
         m.name = name;
         m.params = {&ParameterType<Args>()...};
@@ -163,7 +166,8 @@ public:
                 (void)component;
                 (void)args;
                 (void)method;
-                throw BindError(name + " takes arguments that only the engine passes (bind it in a contact event list)");
+                throw BindError(
+                    name + " takes arguments that only the engine passes (bind it in a contact event list)");
             }
         };
         m.argTypes = {&typeid(std::decay_t<Args>)...};

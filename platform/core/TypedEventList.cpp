@@ -4,7 +4,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 
-void TypedEventListBase::Validate(const std::vector<TypedCall>& calls, std::span<const std::type_info* const> types) {
+void TypedEventListBase::Validate(const std::vector<TypedCall>& calls,
+                                  std::span<const std::type_info* const> types) {
     for (size_t i = 0; i < calls.size(); ++i) {
         const TypedCall& call = calls[i];
         std::string where = "[" + std::to_string(i) + "]";
@@ -16,7 +17,8 @@ void TypedEventListBase::Validate(const std::vector<TypedCall>& calls, std::span
     }
 }
 
-void TypedEventListBase::InvokeCalls(std::span<const std::type_info* const> types, std::span<void* const> args) const {
+void TypedEventListBase::InvokeCalls(std::span<const std::type_info* const> types,
+                                     std::span<void* const> args) const {
     std::vector<TypedCall> bound = calls;
     for (const TypedCall& call : bound) {
         try {

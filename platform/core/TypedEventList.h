@@ -2,12 +2,11 @@
 
 #include <exception>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/Fields.h"
 #include "platform/core/GameObject.h"
@@ -66,7 +65,7 @@ public:
     void Invoke(Args&... args) const {
         void* const pointers[sizeof...(Args) + 1] = {static_cast<void*>(&args)..., nullptr};
         // Copies, so that a listener which changes this list does not pull it from under the loop.
-        std::vector<std::function<void(Args&...)>> listeners = listeners_;
+        std::vector<std::function<void(Args & ...)>> listeners = listeners_;
         InvokeCalls(Types(), std::span<void* const>(pointers, sizeof...(Args)));
         for (const auto& listener : listeners) {
             try {

@@ -18,12 +18,24 @@ DeviceState& State() {
 }
 }  // namespace
 
-void Device::SetVSyncCount(int count) { State().vSyncCount = count; }
-int Device::vSyncCount() { return State().vSyncCount; }
-void Device::SetTargetFrameRate(int framesPerSecond) { State().targetFrameRate = framesPerSecond; }
-int Device::targetFrameRate() { return State().targetFrameRate; }
-void Device::SetGraphicsDeviceName(std::string name) { State().graphicsDeviceName = std::move(name); }
-std::string Device::GraphicsDeviceName() { return State().graphicsDeviceName; }
+void Device::SetVSyncCount(int count) {
+    State().vSyncCount = count;
+}
+int Device::vSyncCount() {
+    return State().vSyncCount;
+}
+void Device::SetTargetFrameRate(int framesPerSecond) {
+    State().targetFrameRate = framesPerSecond;
+}
+int Device::targetFrameRate() {
+    return State().targetFrameRate;
+}
+void Device::SetGraphicsDeviceName(std::string name) {
+    State().graphicsDeviceName = std::move(name);
+}
+std::string Device::GraphicsDeviceName() {
+    return State().graphicsDeviceName;
+}
 
 std::string Device::UniqueIdentifier() {
     // The machine id is stable across runs and does not identify the user beyond this device.

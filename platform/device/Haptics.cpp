@@ -41,10 +41,18 @@ private:
 };
 }  // namespace
 
-void Haptics::SetEnabled(bool enabled) { State().enabled = enabled; }
-bool Haptics::enabled() { return State().enabled; }
-void Haptics::LightImpact() { Play(HapticPulse::LightImpact); }
-void Haptics::Warning() { Play(HapticPulse::Warning); }
+void Haptics::SetEnabled(bool enabled) {
+    State().enabled = enabled;
+}
+bool Haptics::enabled() {
+    return State().enabled;
+}
+void Haptics::LightImpact() {
+    Play(HapticPulse::LightImpact);
+}
+void Haptics::Warning() {
+    Play(HapticPulse::Warning);
+}
 
 void Haptics::Play(HapticPulse pulse) {
     HapticsState& state = State();
@@ -57,7 +65,15 @@ void Haptics::Play(HapticPulse pulse) {
         state.backend->Pulse(0.8f, 120);
 }
 
-void Haptics::SetBackend(std::unique_ptr<HapticsBackend> backend) { State().backend = std::move(backend); }
-std::unique_ptr<HapticsBackend> Haptics::CreateSdlBackend() { return std::make_unique<SdlHaptics>(); }
-int Haptics::playedCount(HapticPulse pulse) { return State().played[static_cast<size_t>(pulse)]; }
-void Haptics::ResetCounts() { State().played = {}; }
+void Haptics::SetBackend(std::unique_ptr<HapticsBackend> backend) {
+    State().backend = std::move(backend);
+}
+std::unique_ptr<HapticsBackend> Haptics::CreateSdlBackend() {
+    return std::make_unique<SdlHaptics>();
+}
+int Haptics::playedCount(HapticPulse pulse) {
+    return State().played[static_cast<size_t>(pulse)];
+}
+void Haptics::ResetCounts() {
+    State().played = {};
+}

@@ -1,15 +1,15 @@
 #include "platform/physics/BulletWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
-
-#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
-#include <BulletCollision/CollisionShapes/btEmptyShape.h>
-#include <LinearMath/btAabbUtil2.h>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -32,9 +32,15 @@ const ColliderRecord* RecordOfShape(const btCollisionShape* shape) {
     return shape ? static_cast<const ColliderRecord*>(shape->getUserPointer()) : nullptr;
 }
 
-bool IsTrigger(const ObjectTag& t) { return t.kind != ObjectKind::Body && t.collider && t.collider->trigger; }
-bool IsMoving(const ObjectTag& t) { return t.body != nullptr; }
-bool IsDynamic(const ObjectTag& t) { return t.body && !t.body->kinematic; }
+bool IsTrigger(const ObjectTag& t) {
+    return t.kind != ObjectKind::Body && t.collider && t.collider->trigger;
+}
+bool IsMoving(const ObjectTag& t) {
+    return t.body != nullptr;
+}
+bool IsDynamic(const ObjectTag& t) {
+    return t.body && !t.body->kinematic;
+}
 std::uint32_t LayerBits(const ObjectTag& t) {
     return t.kind == ObjectKind::Body ? t.body->layers : (1u << t.collider->layer);
 }
@@ -219,7 +225,9 @@ void BulletWorld::Remove(Rigidbody& rb) {
     writeOrderDirty_ = true;
 }
 
-btRigidBody* BulletWorld::BulletBody(const Rigidbody& rb) { return rb.record_ ? rb.record_->body.get() : nullptr; }
+btRigidBody* BulletWorld::BulletBody(const Rigidbody& rb) {
+    return rb.record_ ? rb.record_->body.get() : nullptr;
+}
 
 void BulletWorld::Sync() {
     bool reresolve = generation_ != syncedGeneration_;
@@ -235,7 +243,8 @@ void BulletWorld::Sync() {
 void BulletWorld::SyncBody(BodyRecord& b) {
     const Rigidbody& rb = *b.rb;
     if (rb.mass != b.mass || rb.isKinematic != b.kinematic || rb.useGravity != b.gravity ||
-        !(rb.constraints == b.constraints) || rb.collisionDetection != b.detection || rb.centerOfMass != b.centerOfMass)
+        !(rb.constraints == b.constraints) || rb.collisionDetection != b.detection ||
+        rb.centerOfMass != b.centerOfMass)
         b.dirty = true;
     const GameObject& object = *rb.gameObject();
     if (b.chain.Matches(object, nullptr)) return;
@@ -263,7 +272,8 @@ void BulletWorld::SyncBody(BodyRecord& b) {
 
 BodyRecord* BulletWorld::FindBody(const GameObject& object) const {
     for (const GameObject* o = &object; o; o = o->parent())
-        if (const Rigidbody* rb = o->GetComponent<Rigidbody>(); rb && rb->record_ && rb->record_->world == &owner_)
+        if (const Rigidbody* rb = o->GetComponent<Rigidbody>();
+            rb && rb->record_ && rb->record_->world == &owner_)
             return rb->record_;
     return nullptr;
 }
@@ -312,7 +322,8 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
         if (moved && !c.body->dirty) {
             c.local = BodyFrame(*c.body).inverse() * ColliderFrame(c);
             if (c.childIndex >= 0) {
-                static_cast<btCompoundShape*>(c.body->shape.get())->updateChildTransform(c.childIndex, c.local);
+                static_cast<btCompoundShape*>(c.body->shape.get())
+                    ->updateChildTransform(c.childIndex, c.local);
                 c.body->body->activate();
             }
         }
@@ -374,8 +385,9 @@ ShapeKey BulletWorld::MakeKey(ColliderRecord& c, const ColliderShape& shape, con
             key.direction = shape.direction;
             if (key.direction < 0 || key.direction > 2) {
                 if (!c.warnedDirection) {
-                    Log::Error("CapsuleCollider on \"" + PathOf(*c.collider->gameObject()) + "\": direction " +
-                               std::to_string(key.direction) + " is not 0, 1 or 2; using 1 (y)");
+                    Log::Error("CapsuleCollider on \"" + PathOf(*c.collider->gameObject()) +
+                               "\": direction " + std::to_string(key.direction) +
+                               " is not 0, 1 or 2; using 1 (y)");
                     c.warnedDirection = true;
                 }
                 key.direction = 1;
@@ -421,7 +433,8 @@ void BulletWorld::BuildShape(ColliderRecord& c, const ColliderShape& shape, cons
             break;
         }
         case ColliderShape::Kind::Mesh: {
-            if (!shape.vertices || !shape.triangles || shape.vertices->empty() || shape.triangles->size() < 3) break;
+            if (!shape.vertices || !shape.triangles || shape.vertices->empty() || shape.triangles->size() < 3)
+                break;
             const std::vector<glm::vec3>& vertices = *shape.vertices;
             const std::vector<int>& triangles = *shape.triangles;
             if (key.hull) {
@@ -470,7 +483,8 @@ void BulletWorld::BuildStatic(ColliderRecord& c) {
     c.object->setWorldTransform(frame);
     c.object->setInterpolationWorldTransform(frame);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
-    flags |= c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    flags |= c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE
+                       : btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     c.object->setCollisionFlags(flags);
     c.tag = {ObjectKind::Static, &c, nullptr};
     c.object->setUserPointer(&c.tag);
@@ -598,7 +612,8 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     if (b.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     b.body->setCollisionFlags(flags);
     int bodyFlags = b.body->getFlags();
-    b.body->setFlags(b.gravity ? bodyFlags & ~BT_DISABLE_WORLD_GRAVITY : bodyFlags | BT_DISABLE_WORLD_GRAVITY);
+    b.body->setFlags(b.gravity ? bodyFlags & ~BT_DISABLE_WORLD_GRAVITY
+                               : bodyFlags | BT_DISABLE_WORLD_GRAVITY);
     b.body->setGravity(b.gravity ? world_->getGravity() : btVector3(0.0f, 0.0f, 0.0f));
     b.body->setLinearFactor(ToBt(b.constraints.positionFactor()));
     b.body->setAngularFactor(ToBt(b.constraints.rotationFactor()));
@@ -641,7 +656,8 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
         c->object->forceActivationState(DISABLE_DEACTIVATION);
         c->tag = {ObjectKind::BodyPart, c, &b};
         c->object->setUserPointer(&c->tag);
-        world_->addCollisionObject(c->object.get(), btBroadphaseProxy::KinematicFilter, btBroadphaseProxy::AllFilter);
+        world_->addCollisionObject(c->object.get(), btBroadphaseProxy::KinematicFilter,
+                                   btBroadphaseProxy::AllFilter);
         c->objectInWorld = true;
     }
     b.dirty = false;
@@ -669,8 +685,8 @@ void BulletWorld::ApplyPending(BodyRecord& b, float seconds) {
         const btTransform& now = body.getWorldTransform();
         glm::quat rotation = rb.moveRotation_ ? glm::normalize(*rb.moveRotation_) : ToGlm(now.getRotation());
         glm::vec3 offset = b.scale * b.centerOfMass;
-        glm::vec3 position = rb.movePosition_ ? *rb.movePosition_
-                                              : ToGlm(now.getOrigin()) - ToGlm(now.getRotation()) * offset;
+        glm::vec3 position =
+            rb.movePosition_ ? *rb.movePosition_ : ToGlm(now.getOrigin()) - ToGlm(now.getRotation()) * offset;
         btTransform target(ToBt(rotation), ToBt(position + rotation * offset));
         body.setWorldTransform(target);
         // A kinematic body keeps its previous pose as the step's start, so Bullet gives it the
@@ -705,7 +721,8 @@ void BulletWorld::ApplyPending(BodyRecord& b, float seconds) {
         if (rb.pendingTorque_ != glm::vec3(0.0f)) body.applyTorque(ToBt(rb.pendingTorque_));
         b.preStepVelocity = v;
     }
-    rb.pendingForce_ = rb.pendingAcceleration_ = rb.pendingImpulse_ = rb.pendingVelocityChange_ = glm::vec3(0.0f);
+    rb.pendingForce_ = rb.pendingAcceleration_ = rb.pendingImpulse_ = rb.pendingVelocityChange_ =
+        glm::vec3(0.0f);
     rb.pendingTorque_ = rb.pendingAngularAcceleration_ = rb.pendingTorqueImpulse_ =
         rb.pendingAngularVelocityChange_ = glm::vec3(0.0f);
 }
@@ -764,7 +781,8 @@ ColliderRecord* BulletWorld::ColliderAt(const btCollisionObject* object, int chi
     if (!tag) return nullptr;
     if (tag->kind != ObjectKind::Body) return tag->collider;
     const std::vector<ColliderRecord*>& solids = tag->body->solids;
-    if (childIndex >= 0 && childIndex < static_cast<int>(solids.size())) return solids[static_cast<size_t>(childIndex)];
+    if (childIndex >= 0 && childIndex < static_cast<int>(solids.size()))
+        return solids[static_cast<size_t>(childIndex)];
     return solids.size() == 1 ? solids[0] : nullptr;
 }
 
@@ -808,9 +826,15 @@ void BulletWorld::CollectTouching(std::vector<TouchingPair>& out) const {
                 std::swap(c0, c1);
                 normal = -normal;
             }
-            glm::vec3 middle = 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
+            glm::vec3 middle =
+                0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
             int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
-            touches.push_back({c0, c1, trigger, reporter, !trigger || reporter != 0, {middle, normal, point.getDistance()}});
+            touches.push_back({c0,
+                               c1,
+                               trigger,
+                               reporter,
+                               !trigger || reporter != 0,
+                               {middle, normal, point.getDistance()}});
             // One point is enough to know a trigger pair overlaps, unless it reports contacts.
             if (trigger && reporter == 0) break;
         }
@@ -833,8 +857,9 @@ void BulletWorld::CollectTouching(std::vector<TouchingPair>& out) const {
     }
     for (TouchingPair& pair : out)
         if (pair.reporter != 0)
-            std::stable_sort(pair.points.begin(), pair.points.end(),
-                             [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
+            std::stable_sort(
+                pair.points.begin(), pair.points.end(),
+                [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
 }
 
 bool BulletWorld::PassesMask(const ColliderRecord& c, std::uint32_t layerMask, bool hitTriggers) const {
@@ -878,7 +903,8 @@ private:
 
 class OverlapCallback : public btCollisionWorld::ContactResultCallback {
 public:
-    OverlapCallback(const BulletWorld& world, const btCollisionObject& query, std::uint32_t mask, bool triggers)
+    OverlapCallback(const BulletWorld& world, const btCollisionObject& query, std::uint32_t mask,
+                    bool triggers)
         : world_(world), query_(query), mask_(mask), triggers_(triggers) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -890,7 +916,8 @@ public:
         bool firstIsQuery = wrap0->getCollisionObject() == &query_;
         const btCollisionObjectWrapper* other = firstIsQuery ? wrap1 : wrap0;
         ColliderRecord* c = world_.ColliderAt(other->getCollisionObject(), firstIsQuery ? index1 : index0);
-        if (c && world_.PassesMask(*c, mask_, triggers_) && std::find(found.begin(), found.end(), c) == found.end())
+        if (c && world_.PassesMask(*c, mask_, triggers_) &&
+            std::find(found.begin(), found.end(), c) == found.end())
             found.push_back(c);
         return 0.0f;
     }
@@ -928,8 +955,8 @@ bool BulletWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
     return true;
 }
 
-std::vector<Ref<Collider>> BulletWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
-                                                      bool hitTriggers) {
+std::vector<Ref<Collider>> BulletWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                                      std::uint32_t layerMask, bool hitTriggers) {
     std::vector<Ref<Collider>> result;
     if (!(radius >= 0.0f)) return result;
     Sync();
@@ -945,7 +972,9 @@ std::vector<Ref<Collider>> BulletWorld::OverlapSphere(const glm::vec3& center, f
     return result;
 }
 
-glm::vec3 BulletWorld::gravity() const { return ToGlm(world_->getGravity()); }
+glm::vec3 BulletWorld::gravity() const {
+    return ToGlm(world_->getGravity());
+}
 
 void BulletWorld::SetGravity(const glm::vec3& gravity) {
     world_->setGravity(ToBt(gravity));

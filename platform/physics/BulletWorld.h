@@ -3,14 +3,14 @@
 // Private to platform/physics: the one header that includes Bullet, used only by the physics
 // .cpp files. Nothing outside this folder sees a bt* type.
 
+#include <btBulletDynamicsCommon.h>
+
 #include <array>
 #include <cstdint>
-#include <memory>
-#include <vector>
-
-#include <btBulletDynamicsCommon.h>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <vector>
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -22,10 +22,18 @@ class PhysicsWorld;
 struct BodyRecord;
 struct ColliderRecord;
 
-inline btVector3 ToBt(const glm::vec3& v) { return btVector3(v.x, v.y, v.z); }
-inline btQuaternion ToBt(const glm::quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const glm::vec3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline btQuaternion ToBt(const glm::quat& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return glm::vec3(v.x(), v.y(), v.z());
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 
 // The local poses of an object and its ancestors up to (not including) `stop`, as the world last
 // saw them: when they differ, game code has moved, scaled or re-parented something.
@@ -97,8 +105,8 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
 
-    PoseChain chain;   // up to the root (static) or the body's object (attached)
-    btTransform local; // attached: the pose in the body's frame
+    PoseChain chain;    // up to the root (static) or the body's object (attached)
+    btTransform local;  // attached: the pose in the body's frame
     bool warnedLayer = false;
     bool warnedHull = false;
     bool warnedDirection = false;
@@ -110,16 +118,16 @@ struct BodyRecord {
     std::uint64_t id = 0;
     ObjectTag tag;
 
-    std::vector<ColliderRecord*> colliders;  // attached, in the order they attached
-    std::vector<ColliderRecord*> solids;     // in compound child order
-    std::unique_ptr<btCollisionShape> shape; // compound, or empty
+    std::vector<ColliderRecord*> colliders;   // attached, in the order they attached
+    std::vector<ColliderRecord*> solids;      // in compound child order
+    std::unique_ptr<btCollisionShape> shape;  // compound, or empty
     std::unique_ptr<btRigidBody> body;
     bool inWorld = false;
     bool dirty = true;  // shape, mass or flags must be built again
 
     PoseChain chain;
     glm::vec3 scale{1.0f};
-    int depth = 0;  // in the hierarchy: parents are written back before their children
+    int depth = 0;             // in the hierarchy: parents are written back before their children
     std::uint32_t layers = 0;  // the layer bits of the solid colliders
 
     // The settings the Bullet body was built with.
@@ -167,8 +175,8 @@ public:
     // The touching pairs after the last step, in id order.
     void CollectTouching(std::vector<TouchingPair>& out) const;
 
-    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance, std::uint32_t layerMask,
-                 RaycastHit* hit, bool hitTriggers);
+    bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
+                 std::uint32_t layerMask, RaycastHit* hit, bool hitTriggers);
     std::vector<Ref<Collider>> OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
                                              bool hitTriggers);
 

@@ -24,7 +24,9 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-void Collider::OnEnable() { PhysicsWorld::Of(Engine::Current()).AddCollider(*this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Of(Engine::Current()).AddCollider(*this);
+}
 
 void Collider::OnDisable() {
     if (record_) record_->world->RemoveCollider(*this);
@@ -35,4 +37,6 @@ void Collider::OnDestroy() {
         if (auto* world = dynamic_cast<PhysicsWorld*>(engine->physics())) world->ColliderDestroyed(*this);
 }
 
-Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+Rigidbody* RaycastHit::rigidbody() const {
+    return collider ? collider->attachedRigidbody() : nullptr;
+}

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -17,10 +16,10 @@ struct ColliderShape {
     enum class Kind { Box, Sphere, Capsule, Mesh };
     Kind kind = Kind::Box;
     glm::vec3 center{0.0f};
-    glm::vec3 size{1.0f};  // box
-    float radius = 0.5f;   // sphere, capsule
-    float height = 2.0f;   // capsule, caps included
-    int direction = 1;     // capsule axis: 0 = x, 1 = y, 2 = z
+    glm::vec3 size{1.0f};                              // box
+    float radius = 0.5f;                               // sphere, capsule
+    float height = 2.0f;                               // capsule, caps included
+    int direction = 1;                                 // capsule axis: 0 = x, 1 = y, 2 = z
     const std::vector<glm::vec3>* vertices = nullptr;  // mesh
     const std::vector<int>* triangles = nullptr;       // mesh, three indices a triangle
     std::uint64_t meshVersion = 0;

@@ -9,7 +9,10 @@
 
 Collision::Collision(Collider* thisCollider, Collider* other, glm::vec3 relativeVelocity,
                      std::vector<ContactPoint> contacts)
-    : this_(thisCollider), other_(other), relativeVelocity_(relativeVelocity), contacts_(std::move(contacts)) {}
+    : this_(thisCollider),
+      other_(other),
+      relativeVelocity_(relativeVelocity),
+      contacts_(std::move(contacts)) {}
 
 GameObject* Collision::gameObject() const {
     Collider* other = other_.get();

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/Object.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -18,7 +17,8 @@ class Transform;
 class Collision {
 public:
     Collision() = default;
-    Collision(Collider* thisCollider, Collider* other, glm::vec3 relativeVelocity, std::vector<ContactPoint> contacts);
+    Collision(Collider* thisCollider, Collider* other, glm::vec3 relativeVelocity,
+              std::vector<ContactPoint> contacts);
 
     Collider* collider() const { return other_.get(); }
     Collider* thisCollider() const { return this_.get(); }

@@ -6,10 +6,9 @@
 #include <compare>
 #include <cstdint>
 #include <deque>
+#include <glm/glm.hpp>
 #include <map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/Object.h"
 #include "platform/physics/PhysicsTypes.h"

@@ -14,8 +14,8 @@ std::string MeshProblem(const std::vector<glm::vec3>& vertices, const std::vecto
         return "triangles has " + std::to_string(triangles.size()) + " indices, not a multiple of 3";
     for (size_t i = 0; i < triangles.size(); ++i)
         if (triangles[i] < 0 || static_cast<size_t>(triangles[i]) >= vertices.size())
-            return "triangles[" + std::to_string(i) + "] = " + std::to_string(triangles[i]) + " is not one of the " +
-                   std::to_string(vertices.size()) + " vertices";
+            return "triangles[" + std::to_string(i) + "] = " + std::to_string(triangles[i]) +
+                   " is not one of the " + std::to_string(vertices.size()) + " vertices";
     return {};
 }
 
@@ -38,13 +38,16 @@ void MeshCollider::Awake() {
     // Authored lists are checked once; a broken mesh collides with nothing rather than crash.
     std::string problem = MeshProblem(vertices_, triangles_);
     valid_ = problem.empty();
-    if (!valid_) Log::Error("MeshCollider on \"" + PathOf(*gameObject()) + "\": " + problem + "; the mesh is left empty");
+    if (!valid_)
+        Log::Error("MeshCollider on \"" + PathOf(*gameObject()) + "\": " + problem +
+                   "; the mesh is left empty");
     ++version_;
 }
 
 void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> triangles) {
     std::string problem = MeshProblem(vertices, triangles);
-    if (!problem.empty()) throw std::invalid_argument("MeshCollider on \"" + PathOf(*gameObject()) + "\": " + problem);
+    if (!problem.empty())
+        throw std::invalid_argument("MeshCollider on \"" + PathOf(*gameObject()) + "\": " + problem);
     vertices_ = std::move(vertices);
     triangles_ = std::move(triangles);
     valid_ = true;

@@ -11,7 +11,9 @@
 
 namespace {
 
-TweenManager& Manager() { return Engine::Current().tweens(); }
+TweenManager& Manager() {
+    return Engine::Current().tweens();
+}
 
 // The add modes tween the turn itself on top of the rotation the body has when the tween begins
 // to move; the setter takes that rotation on its first call, before it changes anything.
@@ -23,7 +25,8 @@ Tween AddRotation(Rigidbody& body, glm::vec3 degrees, float duration, bool about
         glm::quat delta = Transform::EulerToQuat(turn);
         target->MoveRotation(aboutWorldAxes ? delta * **base : **base * delta);
     };
-    return Manager().To(body, [] { return glm::vec3(0.0f); }, std::move(setter), degrees, duration);
+    return Manager().To(
+        body, [] { return glm::vec3(0.0f); }, std::move(setter), degrees, duration);
 }
 
 }  // namespace

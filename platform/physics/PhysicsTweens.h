@@ -13,5 +13,6 @@ class Rigidbody;
 struct PhysicsTweens {
     static Tween Move(Rigidbody& body, glm::vec3 worldTo, float duration);
     // Euler angles in degrees, in the Transform convention; the modes read them as Tweens::Rotate does.
-    static Tween Rotate(Rigidbody& body, glm::vec3 worldEulerTo, float duration, RotateMode mode = RotateMode::Fast);
+    static Tween Rotate(Rigidbody& body, glm::vec3 worldEulerTo, float duration,
+                        RotateMode mode = RotateMode::Fast);
 };

@@ -23,7 +23,9 @@ PhysicsWorld& PhysicsWorld::Of(Engine& engine) {
     return installed;
 }
 
-PhysicsWorld& PhysicsWorld::Current() { return Of(Engine::Current()); }
+PhysicsWorld& PhysicsWorld::Current() {
+    return Of(Engine::Current());
+}
 
 void PhysicsWorld::Step(float seconds) {
     if (!(seconds > 0.0f)) return;
@@ -34,28 +36,44 @@ void PhysicsWorld::Step(float seconds) {
     ++steps_;
 }
 
-void PhysicsWorld::DispatchContacts() { contacts_->Dispatch(); }
+void PhysicsWorld::DispatchContacts() {
+    contacts_->Dispatch();
+}
 
-glm::vec3 PhysicsWorld::gravity() const { return bullet_->gravity(); }
-void PhysicsWorld::SetGravity(const glm::vec3& gravity) { bullet_->SetGravity(gravity); }
+glm::vec3 PhysicsWorld::gravity() const {
+    return bullet_->gravity();
+}
+void PhysicsWorld::SetGravity(const glm::vec3& gravity) {
+    bullet_->SetGravity(gravity);
+}
 
-void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) { bullet_->IgnoreLayerCollision(a, b, ignore); }
-bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const { return bullet_->GetIgnoreLayerCollision(a, b); }
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+    bullet_->IgnoreLayerCollision(a, b, ignore);
+}
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+    return bullet_->GetIgnoreLayerCollision(a, b);
+}
 
 bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                            std::uint32_t layerMask, RaycastHit* hit, bool hitTriggers) {
     return bullet_->Raycast(origin, direction, maxDistance, layerMask, hit, hitTriggers);
 }
 
-std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
-                                                       bool hitTriggers) {
+std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
+                                                       std::uint32_t layerMask, bool hitTriggers) {
     return bullet_->OverlapSphere(center, radius, layerMask, hitTriggers);
 }
 
-void PhysicsWorld::SyncTransforms() { bullet_->Sync(); }
+void PhysicsWorld::SyncTransforms() {
+    bullet_->Sync();
+}
 
-int PhysicsWorld::bodyCount() const { return bullet_->bodyCount(); }
-int PhysicsWorld::colliderCount() const { return bullet_->colliderCount(); }
+int PhysicsWorld::bodyCount() const {
+    return bullet_->bodyCount();
+}
+int PhysicsWorld::colliderCount() const {
+    return bullet_->colliderCount();
+}
 
 void PhysicsWorld::AddCollider(Collider& collider) {
     if (!collider.record_) bullet_->Add(collider);
@@ -77,4 +95,6 @@ void PhysicsWorld::AddBody(Rigidbody& body) {
     if (!body.record_) bullet_->Add(body);
 }
 
-void PhysicsWorld::RemoveBody(Rigidbody& body) { bullet_->Remove(body); }
+void PhysicsWorld::RemoveBody(Rigidbody& body) {
+    bullet_->Remove(body);
+}

@@ -31,7 +31,9 @@ void Rigidbody::Fields(FieldVisitor& visit) {
     visit("centerOfMass", centerOfMass);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Of(Engine::Current()).AddBody(*this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Of(Engine::Current()).AddBody(*this);
+}
 
 void Rigidbody::OnDisable() {
     if (record_) record_->world->RemoveBody(*this);
@@ -66,7 +68,9 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& radiansPerSecond) {
     }
 }
 
-void Rigidbody::SetKinematic(bool kinematic) { isKinematic = kinematic; }
+void Rigidbody::SetKinematic(bool kinematic) {
+    isKinematic = kinematic;
+}
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (isKinematic) return;
@@ -86,7 +90,9 @@ void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     }
 }
 
-void Rigidbody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) { AddForce(rotation() * localForce, mode); }
+void Rigidbody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) {
+    AddForce(rotation() * localForce, mode);
+}
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     if (isKinematic) return;
@@ -133,23 +139,30 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float 
     AddForce(direction / length * (force * falloff), mode);
 }
 
-void Rigidbody::MovePosition(const glm::vec3& position) { movePosition_ = position; }
-void Rigidbody::MoveRotation(const glm::quat& rotation) { moveRotation_ = rotation; }
+void Rigidbody::MovePosition(const glm::vec3& position) {
+    movePosition_ = position;
+}
+void Rigidbody::MoveRotation(const glm::quat& rotation) {
+    moveRotation_ = rotation;
+}
 
 glm::vec3 Rigidbody::position() const {
     if (movePosition_) return *movePosition_;
-    if (record_ && record_->body && record_->built) return ObjectPosition(*record_, record_->body->getWorldTransform());
+    if (record_ && record_->body && record_->built)
+        return ObjectPosition(*record_, record_->body->getWorldTransform());
     return transform().position();
 }
 
 glm::quat Rigidbody::rotation() const {
     if (moveRotation_) return glm::normalize(*moveRotation_);
-    if (record_ && record_->body && record_->built) return ToGlm(record_->body->getWorldTransform().getRotation());
+    if (record_ && record_->body && record_->built)
+        return ToGlm(record_->body->getWorldTransform().getRotation());
     return transform().rotation();
 }
 
 glm::vec3 Rigidbody::worldCenterOfMass() const {
-    if (record_ && record_->body && record_->built) return ToGlm(record_->body->getWorldTransform().getOrigin());
+    if (record_ && record_->body && record_->built)
+        return ToGlm(record_->body->getWorldTransform().getOrigin());
     const Transform& t = transform();
     return t.position() + t.rotation() * (t.lossyScale() * centerOfMass);
 }

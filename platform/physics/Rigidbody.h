@@ -1,9 +1,8 @@
 #pragma once
 
-#include <optional>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <optional>
 
 #include "platform/core/Component.h"
 #include "platform/physics/PhysicsTypes.h"
@@ -47,7 +46,8 @@ public:
     void AddRelativeForce(const glm::vec3& localForce, ForceMode mode = ForceMode::Force);
     void AddTorque(const glm::vec3& torque, ForceMode mode = ForceMode::Force);
     // A force at a world point also turns the body.
-    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint,
+                            ForceMode mode = ForceMode::Force);
     // Pushes the body away from `position` with `force` times (1 - distance / radius), nothing
     // beyond the radius (a radius of 0 reaches everywhere at full force). The direction is taken
     // from a point `upwardsModifier` below `position`, which lifts the body as it pushes it.

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 // An 8-bit RGBA picture in memory. Who makes one says which way its rows run: screenshots and
 // PNG files are top row first, texture contents bottom row first (row 0 is v = 0).

@@ -1,7 +1,6 @@
 #include "platform/render/Camera.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/Engine.h"
@@ -30,7 +29,8 @@ Camera* Camera::MainIn(const Scene& scene) {
 
 glm::mat4 Camera::worldToCameraMatrix() const {
     // The inverse of the pose without scale: a scaled camera object must not squash the view.
-    glm::mat4 pose = glm::translate(glm::mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
+    glm::mat4 pose =
+        glm::translate(glm::mat4(1.0f), transform().position()) * glm::mat4_cast(transform().rotation());
     return glm::inverse(pose);
 }
 

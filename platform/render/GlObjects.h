@@ -1,8 +1,8 @@
 #pragma once
 
-#include <utility>
-
 #include <epoxy/gl.h>
+
+#include <utility>
 
 // Owners of OpenGL names: each deletes its object when it goes, so no path leaks one. They
 // must die while their context is current; the renderer that holds them sees to that.
@@ -35,13 +35,27 @@ private:
 };
 
 namespace gl_delete {
-inline void Buffer(GLuint n) { glDeleteBuffers(1, &n); }
-inline void VertexArray(GLuint n) { glDeleteVertexArrays(1, &n); }
-inline void Texture(GLuint n) { glDeleteTextures(1, &n); }
-inline void Framebuffer(GLuint n) { glDeleteFramebuffers(1, &n); }
-inline void Renderbuffer(GLuint n) { glDeleteRenderbuffers(1, &n); }
-inline void Program(GLuint n) { glDeleteProgram(n); }
-inline void Shader(GLuint n) { glDeleteShader(n); }
+inline void Buffer(GLuint n) {
+    glDeleteBuffers(1, &n);
+}
+inline void VertexArray(GLuint n) {
+    glDeleteVertexArrays(1, &n);
+}
+inline void Texture(GLuint n) {
+    glDeleteTextures(1, &n);
+}
+inline void Framebuffer(GLuint n) {
+    glDeleteFramebuffers(1, &n);
+}
+inline void Renderbuffer(GLuint n) {
+    glDeleteRenderbuffers(1, &n);
+}
+inline void Program(GLuint n) {
+    glDeleteProgram(n);
+}
+inline void Shader(GLuint n) {
+    glDeleteShader(n);
+}
 }  // namespace gl_delete
 
 using GlBuffer = GlName<gl_delete::Buffer>;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <glm/gtc/type_ptr.hpp>
 #include <iterator>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
-
-#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -62,35 +61,11 @@ enum Uniform {
 };
 
 constexpr const char* kUniformNames[kUniformCount] = {
-    "u_alphaTexture",
-    "u_ambient",
-    "u_cameraPos",
-    "u_canvasSize",
-    "u_color",
-    "u_emission",
-    "u_fog",
-    "u_fogColor",
-    "u_glossiness",
-    "u_heightFog",
-    "u_heightFogColor",
-    "u_invViewProj",
-    "u_lightColor",
-    "u_lightDir",
-    "u_mainTex",
-    "u_maskTex",
-    "u_masked",
-    "u_model",
-    "u_normalMatrix",
-    "u_scaleOffset",
-    "u_skyExponent",
-    "u_skyHigh",
-    "u_skyLow",
-    "u_specColor",
-    "u_tex",
-    "u_toTarget",
-    "u_useFog",
-    "u_value",
-    "u_viewProj",
+    "u_alphaTexture", "u_ambient",     "u_cameraPos",   "u_canvasSize", "u_color",          "u_emission",
+    "u_fog",          "u_fogColor",    "u_glossiness",  "u_heightFog",  "u_heightFogColor", "u_invViewProj",
+    "u_lightColor",   "u_lightDir",    "u_mainTex",     "u_maskTex",    "u_masked",         "u_model",
+    "u_normalMatrix", "u_scaleOffset", "u_skyExponent", "u_skyHigh",    "u_skyLow",         "u_specColor",
+    "u_tex",          "u_toTarget",    "u_useFog",      "u_value",      "u_viewProj",
 };
 
 struct Program {
@@ -99,7 +74,8 @@ struct Program {
     long frame = -1;  // the frame whose shared uniforms it holds
 
     explicit Program(GlProgram linked) : program(std::move(linked)) {
-        for (int u = 0; u < kUniformCount; ++u) locations[static_cast<size_t>(u)] = glGetUniformLocation(program.get(), kUniformNames[u]);
+        for (int u = 0; u < kUniformCount; ++u)
+            locations[static_cast<size_t>(u)] = glGetUniformLocation(program.get(), kUniformNames[u]);
     }
     GLint Loc(Uniform u) const { return locations[static_cast<size_t>(u)]; }
     void Set(Uniform u, int v) { glUniform1i(Loc(u), v); }
@@ -206,8 +182,8 @@ void Interleave(const Mesh& mesh, std::vector<float>& out) {
         glm::vec3 normal = i < n.size() ? n[i] : glm::vec3(0.0f, 1.0f, 0.0f);
         glm::vec2 t = i < uv.size() ? uv[i] : glm::vec2(0.0f);
         glm::vec4 colour = i < c.size() ? c[i] : glm::vec4(1.0f);
-        const float values[kFloatsPerVertex] = {v[i].x,   v[i].y,   v[i].z,   normal.x, normal.y, normal.z,
-                                                 t.x,      t.y,      colour.x, colour.y, colour.z, colour.w};
+        const float values[kFloatsPerVertex] = {v[i].x, v[i].y, v[i].z,   normal.x, normal.y, normal.z,
+                                                t.x,    t.y,    colour.x, colour.y, colour.z, colour.w};
         std::copy(std::begin(values), std::end(values), f);
     }
 }
@@ -236,7 +212,9 @@ void ApplySampling(const Texture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-glm::mat3 NormalMatrix(const glm::mat4& model) { return glm::mat3(glm::transpose(glm::inverse(model))); }
+glm::mat3 NormalMatrix(const glm::mat4& model) {
+    return glm::mat3(glm::transpose(glm::inverse(model)));
+}
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -310,10 +288,11 @@ struct GlRenderer::Impl {
             gpu.version = mesh.version();
             Interleave(mesh, scratch);
             glBindVertexArray(gpu.vao.get());
-            Upload(GL_ARRAY_BUFFER, gpu.vertices.get(), gpu.vertexBytes, scratch.data(), scratch.size() * sizeof(float), mesh.dynamic());
+            Upload(GL_ARRAY_BUFFER, gpu.vertices.get(), gpu.vertexBytes, scratch.data(),
+                   scratch.size() * sizeof(float), mesh.dynamic());
             const auto& tris = mesh.triangles();
-            Upload(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get(), gpu.indexBytes, tris.data(), tris.size() * sizeof(std::uint32_t),
-                   mesh.dynamic());
+            Upload(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get(), gpu.indexBytes, tris.data(),
+                   tris.size() * sizeof(std::uint32_t), mesh.dynamic());
             gpu.indexCount = static_cast<GLsizei>(tris.size());
         }
         return gpu;
@@ -334,7 +313,8 @@ struct GlRenderer::Impl {
         glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         // The device copy starts from what the texture held so far.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, rt.cpuTexels().pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rt.cpuTexels().pixels.data());
         ApplySampling(rt);
         gpu.framebuffer = MakeFramebuffer();
         GLint previous = 0;
@@ -372,8 +352,8 @@ struct GlRenderer::Impl {
             glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             bool r8 = t2d->format() == TextureFormat::R8;
-            glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t2d->width(), t2d->height(), 0, r8 ? GL_RED : GL_RGBA,
-                         GL_UNSIGNED_BYTE, t2d->texels().data());
+            glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t2d->width(), t2d->height(), 0,
+                         r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t2d->texels().data());
             ApplySampling(*t2d);
         }
         return gpu.texture.get();
@@ -405,30 +385,34 @@ struct GlRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, target.resolveFramebuffer.get());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.resolveColor.get(), 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.resolveColor.get(),
+                               0);
         target.drawDepth = MakeRenderbuffer();
         glBindRenderbuffer(GL_RENDERBUFFER, target.drawDepth.get());
         if (target.samples > 1) {
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_DEPTH24_STENCIL8, size.x, size.y);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_DEPTH24_STENCIL8, size.x,
+                                             size.y);
             target.drawFramebuffer = MakeFramebuffer();
             target.drawColor = MakeRenderbuffer();
             glBindRenderbuffer(GL_RENDERBUFFER, target.drawColor.get());
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_RGBA8, size.x, size.y);
             glBindFramebuffer(GL_FRAMEBUFFER, target.drawFramebuffer.get());
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.drawColor.get());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                      target.drawColor.get());
         } else {
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
         }
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, target.drawDepth.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  target.drawDepth.get());
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            throw std::runtime_error("the frame target of " + std::to_string(size.x) + " x " + std::to_string(size.y) +
-                                     " pixels is not supported by this device");
+            throw std::runtime_error("the frame target of " + std::to_string(size.x) + " x " +
+                                     std::to_string(size.y) + " pixels is not supported by this device");
     }
 
     void SetMaterial(Program& p, const Material& material, const glm::vec4& colour) {
         p.Set(kColor, colour);
-        glm::vec4 specular =
-            material.HasColor("_SpecColor") ? material.GetColor("_SpecColor") : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+        glm::vec4 specular = material.HasColor("_SpecColor") ? material.GetColor("_SpecColor")
+                                                             : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
         p.Set(kSpecColor, specular);
         p.Set(kGlossiness, material.GetFloat("_Glossiness", 0.3f));
         p.Set(kEmission, glm::vec3(material.GetColor("_EmissionColor")));
@@ -489,11 +473,14 @@ struct GlRenderer::Impl {
             if (system->particles().empty()) continue;
             const ParticleRenderer* renderer = system->GetComponent<ParticleRenderer>();
             if (renderer && !renderer->enabled()) continue;
-            const Material* material = renderer && renderer->material ? renderer->material.get() : fallback.get();
-            batches.push_back({material, system, renderer, glm::length(system->transform().position() - list.cameraPosition)});
+            const Material* material =
+                renderer && renderer->material ? renderer->material.get() : fallback.get();
+            batches.push_back({material, system, renderer,
+                               glm::length(system->transform().position() - list.cameraPosition)});
         }
         if (batches.empty()) return;
-        std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.distance > b.distance; });
+        std::stable_sort(batches.begin(), batches.end(),
+                         [](const Batch& a, const Batch& b) { return a.distance > b.distance; });
 
         glm::mat4 cameraPose = glm::inverse(list.view);
         glm::vec3 right = glm::normalize(glm::vec3(cameraPose[0]));
@@ -513,19 +500,21 @@ struct GlRenderer::Impl {
                 float half = particle.size * 0.5f;
                 glm::vec4 colour = particle.color;
                 colour.w *= batch.renderer ? batch.renderer->FadeAt(particle.age, particle.lifetime)
-                                           : ParticleRenderer::Fade(particle.age, particle.lifetime, ParticleRenderer::kFadeOutPart);
+                                           : ParticleRenderer::Fade(particle.age, particle.lifetime,
+                                                                    ParticleRenderer::kFadeOutPart);
                 std::uint32_t base = static_cast<std::uint32_t>(scratch.size() / kFloatsPerVertex);
                 const glm::vec2 corners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
                 for (const glm::vec2& c : corners) {
                     glm::vec3 pos = centre + (right * c.x + up * c.y) * half;
                     glm::vec2 uv = c * 0.5f + 0.5f;
-                    scratch.insert(scratch.end(), {pos.x, pos.y, pos.z, back.x, back.y, back.z, uv.x, uv.y, colour.x, colour.y,
-                                                   colour.z, colour.w});
+                    scratch.insert(scratch.end(), {pos.x, pos.y, pos.z, back.x, back.y, back.z, uv.x, uv.y,
+                                                   colour.x, colour.y, colour.z, colour.w});
                 }
                 indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
             }
             glBindVertexArray(particleVao.get());
-            Upload(GL_ARRAY_BUFFER, particleVertices.get(), particleVertexCapacity, scratch.data(), scratch.size() * sizeof(float), true);
+            Upload(GL_ARRAY_BUFFER, particleVertices.get(), particleVertexCapacity, scratch.data(),
+                   scratch.size() * sizeof(float), true);
             Upload(GL_ELEMENT_ARRAY_BUFFER, particleIndices.get(), particleIndexCapacity, indices.data(),
                    indices.size() * sizeof(std::uint32_t), true);
             SetMaterial(p, *batch.material, batch.material->color());
@@ -554,7 +543,8 @@ struct GlRenderer::Impl {
                 texture_ = texture;
             }
             for (const OverlayVertex& v : vertices)
-                pending_.insert(pending_.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.x, v.color.y, v.color.z, v.color.w});
+                pending_.insert(pending_.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.x,
+                                                 v.color.y, v.color.z, v.color.w});
         }
         void SetClipRect(std::optional<glm::vec4> rect) override {
             Flush();
@@ -573,7 +563,8 @@ struct GlRenderer::Impl {
             p.Set(kAlphaTexture, t2d && t2d->format() == TextureFormat::R8 ? 1 : 0);
             impl_.BindTexture(0, texture_);
             glBindVertexArray(impl_.overlayVao.get());
-            Upload(GL_ARRAY_BUFFER, impl_.overlayBuffer.get(), impl_.overlayCapacity, pending_.data(), pending_.size() * sizeof(float), true);
+            Upload(GL_ARRAY_BUFFER, impl_.overlayBuffer.get(), impl_.overlayCapacity, pending_.data(),
+                   pending_.size() * sizeof(float), true);
             glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / kOverlayFloats));
             ++impl_.owner.stats_.drawCalls;
             pending_.clear();
@@ -635,8 +626,9 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     int version = epoxy_gl_version();
     impl_->desktop = epoxy_is_desktop_gl();
     if (version < (impl_->desktop ? 33 : 30))
-        throw std::runtime_error(std::string(impl_->desktop ? "OpenGL 3.3" : "OpenGL ES 3.0") + " is needed, the context offers " +
-                                 std::to_string(version / 10) + "." + std::to_string(version % 10));
+        throw std::runtime_error(std::string(impl_->desktop ? "OpenGL 3.3" : "OpenGL ES 3.0") +
+                                 " is needed, the context offers " + std::to_string(version / 10) + "." +
+                                 std::to_string(version % 10));
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const char* versionText = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     impl_->device = renderer ? renderer : "unknown device";
@@ -644,8 +636,9 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     glGetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->samples = samples == kAutomatic ? (softwareRasterizer() ? 0 : 4) : samples;
     for (const char* name : {"Lit", "Unlit", "Sky", "MaskBrush", "Overlay"})
-        impl_->programs.emplace(
-            name, Program(Link(GlShaderSourceFor(name), name, impl_->desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)));
+        impl_->programs.emplace(name,
+                                Program(Link(GlShaderSourceFor(name), name,
+                                             impl_->desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)));
 
     const float sky[9] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
     impl_->skyVao = MakeVertexArray();
@@ -682,9 +675,13 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
 
 GlRenderer::~GlRenderer() = default;
 
-std::string GlRenderer::name() const { return std::string(impl_->desktop ? "OpenGL 3.3" : "OpenGL ES 3.0") + " (" + impl_->device + ")"; }
+std::string GlRenderer::name() const {
+    return std::string(impl_->desktop ? "OpenGL 3.3" : "OpenGL ES 3.0") + " (" + impl_->device + ")";
+}
 
-const std::string& GlRenderer::deviceName() const { return impl_->device; }
+const std::string& GlRenderer::deviceName() const {
+    return impl_->device;
+}
 
 bool GlRenderer::softwareRasterizer() const {
     for (const char* name : {"llvmpipe", "softpipe", "SWR", "Software Rasterizer", "lavapipe"})
@@ -692,7 +689,9 @@ bool GlRenderer::softwareRasterizer() const {
     return false;
 }
 
-int GlRenderer::samples() const { return impl_->target.samples; }
+int GlRenderer::samples() const {
+    return impl_->target.samples;
+}
 
 void GlRenderer::SetOutputSize(glm::ivec2 size) {
     Renderer::SetOutputSize(size);
@@ -711,7 +710,9 @@ void GlRenderer::RenderFrame(Scene& scene) {
     glViewport(0, 0, d.target.size.x, d.target.size.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glm::vec3 clear = !d.list.hasCamera ? glm::vec3(0.0f) : d.list.clearToSky ? d.list.skyLow : glm::vec3(d.list.clearColor);
+    glm::vec3 clear = !d.list.hasCamera   ? glm::vec3(0.0f)
+                      : d.list.clearToSky ? d.list.skyLow
+                                          : glm::vec3(d.list.clearColor);
     glClearColor(clear.x, clear.y, clear.z, 1.0f);
     if (d.desktop)
         glClearDepth(1.0);
@@ -750,8 +751,8 @@ void GlRenderer::RenderFrame(Scene& scene) {
     if (d.target.samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.target.drawFramebuffer.get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.target.resolveFramebuffer.get());
-        glBlitFramebuffer(0, 0, d.target.size.x, d.target.size.y, 0, 0, d.target.size.x, d.target.size.y, GL_COLOR_BUFFER_BIT,
-                          GL_NEAREST);
+        glBlitFramebuffer(0, 0, d.target.size.x, d.target.size.y, 0, 0, d.target.size.x, d.target.size.y,
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
@@ -779,12 +780,14 @@ void GlRenderer::Present(glm::ivec2 drawableSize, glm::ivec4 viewport) {
     glClear(GL_COLOR_BUFFER_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, d.target.resolveFramebuffer.get());
     bool sameSize = viewport.z == d.target.size.x && viewport.w == d.target.size.y;
-    glBlitFramebuffer(0, 0, d.target.size.x, d.target.size.y, viewport.x, viewport.y, viewport.x + viewport.z, viewport.y + viewport.w,
-                      GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
+    glBlitFramebuffer(0, 0, d.target.size.x, d.target.size.y, viewport.x, viewport.y, viewport.x + viewport.z,
+                      viewport.y + viewport.w, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void GlRenderer::Finish() { glFinish(); }
+void GlRenderer::Finish() {
+    glFinish();
+}
 
 void GlRenderer::Clear(RenderTexture& target, const glm::vec4& colour, bool clearDepth) {
     impl_->WithTarget(target, [&](GpuTarget&) {
@@ -800,9 +803,11 @@ void GlRenderer::Clear(RenderTexture& target, const glm::vec4& colour, bool clea
     target.MarkDrawn();
 }
 
-void GlRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass) {
+void GlRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix,
+                          const Material& material, int pass) {
     const ShaderInfo* shader = Shaders::Find(material.shader());
-    if (!shader || pass < 0 || pass >= shader->passes || !mesh.Problem().empty() || mesh.triangles().empty()) return;
+    if (!shader || pass < 0 || pass >= shader->passes || !mesh.Problem().empty() || mesh.triangles().empty())
+        return;
     if (shader->name != "MaskBrush" && shader->name != "Unlit") return;
     Impl& d = *impl_;
     d.WithTarget(target, [&](GpuTarget&) {

@@ -41,7 +41,8 @@ public:
     void Finish();
 
     void Clear(RenderTexture& target, const glm::vec4& colour, bool clearDepth) override;
-    void DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass) override;
+    void DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix, const Material& material,
+                  int pass) override;
     Bitmap ReadPixels(const RenderTexture& target) override;
 
 private:

@@ -176,11 +176,14 @@ void main() {
 }
 )";
 
-std::string Join(const char* a, const char* b) { return std::string(a) + b; }
+std::string Join(const char* a, const char* b) {
+    return std::string(a) + b;
+}
 }  // namespace
 
 std::string GlslHeader(GlslDialect dialect) {
-    if (dialect == GlslDialect::Es300) return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+    if (dialect == GlslDialect::Es300)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\n";
     return "#version 330 core\n";
 }
 

@@ -26,7 +26,9 @@ Bitmap ImageFile::ReadPng(const std::filesystem::path& file) {
     int w = 0, h = 0, channels = 0;
     unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
                                                 static_cast<int>(bytes->size()), &w, &h, &channels, 4);
-    if (!data) throw std::runtime_error(file.string() + ": not a readable PNG picture (" + stbi_failure_reason() + ")");
+    if (!data)
+        throw std::runtime_error(file.string() + ": not a readable PNG picture (" + stbi_failure_reason() +
+                                 ")");
     Bitmap bitmap;
     bitmap.width = w;
     bitmap.height = h;
@@ -41,7 +43,8 @@ std::string ImageFile::EncodePng(const Bitmap& bitmap) {
     auto append = [](void* context, void* data, int size) {
         static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
     };
-    if (!stbi_write_png_to_func(append, &out, bitmap.width, bitmap.height, 4, bitmap.pixels.data(), bitmap.width * 4))
+    if (!stbi_write_png_to_func(append, &out, bitmap.width, bitmap.height, 4, bitmap.pixels.data(),
+                                bitmap.width * 4))
         throw std::runtime_error("the picture could not be encoded as PNG");
     return out;
 }

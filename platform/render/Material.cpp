@@ -22,7 +22,8 @@ int HexDigit(char c) {
 
 std::string Known(const char* kind) {
     std::string names;
-    for (const ShaderInfo& info : Shaders::All()) names += (names.empty() ? "" : ", ") + std::string(info.name);
+    for (const ShaderInfo& info : Shaders::All())
+        names += (names.empty() ? "" : ", ") + std::string(info.name);
     return std::string(kind) + names;
 }
 }  // namespace
@@ -52,10 +53,13 @@ glm::vec4 ReadColor(const nlohmann::json& j) {
     return colour;
 }
 
-Material::Material(std::string shader) : shader_(std::move(shader)) { colors_["_Color"] = glm::vec4(1.0f); }
+Material::Material(std::string shader) : shader_(std::move(shader)) {
+    colors_["_Color"] = glm::vec4(1.0f);
+}
 
 Material Material::FromJson(const nlohmann::json& json, const std::string& where) {
-    if (!json.is_object()) throw LoadError(where + ": expected a material {\"shader\": ..., \"colors\": {...}}");
+    if (!json.is_object())
+        throw LoadError(where + ": expected a material {\"shader\": ..., \"colors\": {...}}");
     Material m;
     for (const auto& [key, value] : json.items()) {
         std::string field = where + ": " + key;
@@ -63,7 +67,8 @@ Material Material::FromJson(const nlohmann::json& json, const std::string& where
             if (key == "shader") {
                 if (!value.is_string()) ThrowFieldError("a shader name", value);
                 if (!Shaders::Find(value.get<std::string>()))
-                    throw FieldError("no shader \"" + value.get<std::string>() + "\" (" + Known("known: ") + ")");
+                    throw FieldError("no shader \"" + value.get<std::string>() + "\" (" + Known("known: ") +
+                                     ")");
                 m.shader_ = value.get<std::string>();
             } else if (key == "colors") {
                 if (!value.is_object()) ThrowFieldError("an object of named colours", value);
@@ -82,7 +87,8 @@ Material Material::FromJson(const nlohmann::json& json, const std::string& where
                 if (!value.is_object()) ThrowFieldError("an object of named vectors", value);
                 for (const auto& [name, vector] : value.items()) {
                     field = where + ": vectors." + name;
-                    if (!vector.is_array() || vector.empty() || vector.size() > 4) ThrowFieldError("a list of 1 to 4 numbers", vector);
+                    if (!vector.is_array() || vector.empty() || vector.size() > 4)
+                        ThrowFieldError("a list of 1 to 4 numbers", vector);
                     glm::vec4 v(0.0f);
                     for (size_t i = 0; i < vector.size(); ++i) {
                         if (!vector[i].is_number()) ThrowFieldError("a list of 1 to 4 numbers", vector);
@@ -112,7 +118,8 @@ Material Material::FromJson(const nlohmann::json& json, const std::string& where
                 if (!value.is_number_integer()) ThrowFieldError("a whole number", value);
                 m.renderQueue = value.get<int>();
             } else {
-                throw FieldError("not a material field (shader, colors, floats, vectors, textures, blend, renderQueue)");
+                throw FieldError(
+                    "not a material field (shader, colors, floats, vectors, textures, blend, renderQueue)");
             }
         } catch (const FieldError& e) {
             throw LoadError(field + ": " + e.what());
@@ -131,9 +138,13 @@ std::shared_ptr<Material> Material::Load(const std::string& path) {
     return material;
 }
 
-void Material::ClearCache() { Cache().clear(); }
+void Material::ClearCache() {
+    Cache().clear();
+}
 
-bool Material::HasColor(std::string_view name) const { return colors_.find(name) != colors_.end(); }
+bool Material::HasColor(std::string_view name) const {
+    return colors_.find(name) != colors_.end();
+}
 
 glm::vec4 Material::GetColor(std::string_view name) const {
     auto it = colors_.find(name);
@@ -147,7 +158,9 @@ void Material::SetColor(std::string_view name, const glm::vec4& colour) {
         colors_.emplace(std::string(name), colour);
 }
 
-bool Material::HasFloat(std::string_view name) const { return floats_.find(name) != floats_.end(); }
+bool Material::HasFloat(std::string_view name) const {
+    return floats_.find(name) != floats_.end();
+}
 
 float Material::GetFloat(std::string_view name, float fallback) const {
     auto it = floats_.find(name);
@@ -161,7 +174,9 @@ void Material::SetFloat(std::string_view name, float value) {
         floats_.emplace(std::string(name), value);
 }
 
-bool Material::HasVector(std::string_view name) const { return vectors_.find(name) != vectors_.end(); }
+bool Material::HasVector(std::string_view name) const {
+    return vectors_.find(name) != vectors_.end();
+}
 
 glm::vec4 Material::GetVector(std::string_view name) const {
     auto it = vectors_.find(name);

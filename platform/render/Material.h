@@ -1,12 +1,11 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/Fields.h"
 
@@ -69,7 +68,9 @@ public:
     const std::map<std::string, glm::vec4, std::less<>>& colors() const { return colors_; }
     const std::map<std::string, float, std::less<>>& floats() const { return floats_; }
     const std::map<std::string, glm::vec4, std::less<>>& vectors() const { return vectors_; }
-    const std::map<std::string, std::shared_ptr<const Texture>, std::less<>>& textures() const { return textures_; }
+    const std::map<std::string, std::shared_ptr<const Texture>, std::less<>>& textures() const {
+        return textures_;
+    }
 
 private:
     std::string path_;

@@ -59,8 +59,12 @@ void Mesh::RecalculateNormals() {
     SetNormals(std::move(normals));
 }
 
-glm::vec3 Mesh::boundsMin() const { return min_; }
-glm::vec3 Mesh::boundsMax() const { return max_; }
+glm::vec3 Mesh::boundsMin() const {
+    return min_;
+}
+glm::vec3 Mesh::boundsMax() const {
+    return max_;
+}
 
 void Mesh::UpdateBounds() {
     if (vertices_.empty()) {
@@ -88,13 +92,14 @@ std::string Mesh::FindProblem() const {
         return "the triangle list has " + std::to_string(triangles_.size()) + " indices, not a multiple of 3";
     if (!normals_.empty() && normals_.size() != n)
         return std::to_string(normals_.size()) + " normals for " + std::to_string(n) + " vertices";
-    if (!uvs_.empty() && uvs_.size() != n) return std::to_string(uvs_.size()) + " uvs for " + std::to_string(n) + " vertices";
+    if (!uvs_.empty() && uvs_.size() != n)
+        return std::to_string(uvs_.size()) + " uvs for " + std::to_string(n) + " vertices";
     if (!colors_.empty() && colors_.size() != n)
         return std::to_string(colors_.size()) + " colours for " + std::to_string(n) + " vertices";
     for (size_t i = 0; i < triangles_.size(); ++i)
         if (triangles_[i] >= n)
-            return "triangle index " + std::to_string(i) + " is " + std::to_string(triangles_[i]) + ", past the " +
-                   std::to_string(n) + " vertices";
+            return "triangle index " + std::to_string(i) + " is " + std::to_string(triangles_[i]) +
+                   ", past the " + std::to_string(n) + " vertices";
     return {};
 }
 
@@ -110,11 +115,13 @@ std::vector<V> ReadVectors(const nlohmann::json& json, const char* key, const st
     for (size_t i = 0; i < list.size(); ++i) {
         const nlohmann::json& item = list[i];
         if (!item.is_array() || item.size() != N)
-            throw LoadError(field + "[" + std::to_string(i) + "]: expected a list of " + std::to_string(N) + " numbers");
+            throw LoadError(field + "[" + std::to_string(i) + "]: expected a list of " + std::to_string(N) +
+                            " numbers");
         V v{};
         for (int k = 0; k < N; ++k) {
             if (!item[k].is_number())
-                throw LoadError(field + "[" + std::to_string(i) + "]: expected a list of " + std::to_string(N) + " numbers");
+                throw LoadError(field + "[" + std::to_string(i) + "]: expected a list of " +
+                                std::to_string(N) + " numbers");
             v[k] = item[k].get<float>();
         }
         values.push_back(v);
@@ -124,7 +131,8 @@ std::vector<V> ReadVectors(const nlohmann::json& json, const char* key, const st
 }  // namespace
 
 Mesh Mesh::FromJson(const nlohmann::json& json, const std::string& where) {
-    if (!json.is_object()) throw LoadError(where + ": expected a mesh object {\"vertices\": ..., \"triangles\": ...}");
+    if (!json.is_object())
+        throw LoadError(where + ": expected a mesh object {\"vertices\": ..., \"triangles\": ...}");
     Mesh mesh;
     mesh.SetVertices(ReadVectors<glm::vec3, 3>(json, "vertices", where));
     mesh.SetNormals(ReadVectors<glm::vec3, 3>(json, "normals", where));
@@ -166,7 +174,9 @@ void Codec<MeshRef>::Read(const nlohmann::json& j, MeshRef& v, FieldReadContext&
         v = nullptr;
         return;
     }
-    if (!j.is_string()) ThrowFieldError("a primitive name (box, sphere, capsule, cylinder, wedge, plane, quad) or a mesh path", j);
+    if (!j.is_string())
+        ThrowFieldError(
+            "a primitive name (box, sphere, capsule, cylinder, wedge, plane, quad) or a mesh path", j);
     const std::string name = j.get<std::string>();
     if (name.empty()) {
         v = nullptr;

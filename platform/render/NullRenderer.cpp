@@ -8,15 +8,17 @@
 #include "platform/render/RenderTexture.h"
 #include "platform/render/Shaders.h"
 
-void NullRenderer::RenderFrame(Scene&) { stats_ = {}; }
+void NullRenderer::RenderFrame(Scene&) {
+    stats_ = {};
+}
 
 void NullRenderer::Clear(RenderTexture& target, const glm::vec4& colour, bool) {
     target.cpuTexels().Fill(ToBytes(colour));
     target.MarkDrawn();
 }
 
-bool NullRenderer::CpuVertexStage(const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass,
-                                  std::vector<glm::vec2>& uvs, glm::u8vec4& colour) {
+bool NullRenderer::CpuVertexStage(const Mesh& mesh, const glm::mat4& matrix, const Material& material,
+                                  int pass, std::vector<glm::vec2>& uvs, glm::u8vec4& colour) {
     const ShaderInfo* shader = Shaders::Find(material.shader());
     if (!shader || pass < 0 || pass >= shader->passes) return false;
     uvs.clear();
@@ -39,13 +41,17 @@ bool NullRenderer::CpuVertexStage(const Mesh& mesh, const glm::mat4& matrix, con
     return false;
 }
 
-void NullRenderer::Rasterize(Bitmap& target, const std::vector<glm::vec2>& uvs, const std::vector<std::uint32_t>& triangles,
-                             glm::u8vec4 colour) {
+void NullRenderer::Rasterize(Bitmap& target, const std::vector<glm::vec2>& uvs,
+                             const std::vector<std::uint32_t>& triangles, glm::u8vec4 colour) {
     const glm::vec2 size(static_cast<float>(target.width), static_cast<float>(target.height));
-    auto edge = [](glm::vec2 a, glm::vec2 b, glm::vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+    auto edge = [](glm::vec2 a, glm::vec2 b, glm::vec2 p) {
+        return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    };
     for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        if (triangles[t] >= uvs.size() || triangles[t + 1] >= uvs.size() || triangles[t + 2] >= uvs.size()) continue;
-        glm::vec2 a = uvs[triangles[t]] * size, b = uvs[triangles[t + 1]] * size, c = uvs[triangles[t + 2]] * size;
+        if (triangles[t] >= uvs.size() || triangles[t + 1] >= uvs.size() || triangles[t + 2] >= uvs.size())
+            continue;
+        glm::vec2 a = uvs[triangles[t]] * size, b = uvs[triangles[t + 1]] * size,
+                  c = uvs[triangles[t + 2]] * size;
         float area = edge(a, b, c);
         if (std::abs(area) < 1e-12f) continue;
         // Both windings fill: a mask brush has no front or back.
@@ -71,7 +77,8 @@ void NullRenderer::Rasterize(Bitmap& target, const std::vector<glm::vec2>& uvs, 
     }
 }
 
-void NullRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass) {
+void NullRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix,
+                            const Material& material, int pass) {
     if (!mesh.Problem().empty()) return;
     std::vector<glm::vec2> uvs;
     glm::u8vec4 colour;
@@ -80,4 +87,6 @@ void NullRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::
     target.MarkDrawn();
 }
 
-Bitmap NullRenderer::ReadPixels(const RenderTexture& target) { return target.cpuTexels(); }
+Bitmap NullRenderer::ReadPixels(const RenderTexture& target) {
+    return target.cpuTexels();
+}

@@ -14,13 +14,14 @@ public:
     Bitmap ReadFrame() override { return {}; }
 
     void Clear(RenderTexture& target, const glm::vec4& colour, bool clearDepth) override;
-    void DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass) override;
+    void DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix, const Material& material,
+                  int pass) override;
     Bitmap ReadPixels(const RenderTexture& target) override;
 
     // Fills the triangles of a mesh, mapped to uv space by the shader's vertex rule, into a
     // bitmap with row 0 at v = 0. Texel centres inside a triangle (top-left rule) take colour.
-    static void Rasterize(Bitmap& target, const std::vector<glm::vec2>& uvs, const std::vector<std::uint32_t>& triangles,
-                          glm::u8vec4 colour);
+    static void Rasterize(Bitmap& target, const std::vector<glm::vec2>& uvs,
+                          const std::vector<std::uint32_t>& triangles, glm::u8vec4 colour);
     // Where a vertex lands in uv space and with which colour, for the shaders drawn on the CPU;
     // false for a shader or pass that draws nothing there.
     static bool CpuVertexStage(const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass,

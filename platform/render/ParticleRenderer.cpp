@@ -11,7 +11,9 @@ void ParticleRenderer::Fields(FieldVisitor& visit) {
     visit("fadeOutPart", fadeOutPart);
 }
 
-float ParticleRenderer::FadeAt(float age, float lifetime) const { return fadeOut ? Fade(age, lifetime, fadeOutPart) : 1.0f; }
+float ParticleRenderer::FadeAt(float age, float lifetime) const {
+    return fadeOut ? Fade(age, lifetime, fadeOutPart) : 1.0f;
+}
 
 float ParticleRenderer::Fade(float age, float lifetime, float part) {
     if (lifetime <= 0.0f) return 1.0f;
@@ -26,7 +28,8 @@ std::shared_ptr<const Texture2D> ParticleRenderer::SoftDot() {
         std::vector<std::uint8_t> texels(static_cast<size_t>(size * size * 4));
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
-                glm::vec2 d((static_cast<float>(x) + 0.5f) / size * 2.0f - 1.0f, (static_cast<float>(y) + 0.5f) / size * 2.0f - 1.0f);
+                glm::vec2 d((static_cast<float>(x) + 0.5f) / size * 2.0f - 1.0f,
+                            (static_cast<float>(y) + 0.5f) / size * 2.0f - 1.0f);
                 float r = std::min(glm::length(d), 1.0f);
                 float alpha = std::pow(1.0f - r, 1.5f);
                 size_t i = static_cast<size_t>(y * size + x) * 4;

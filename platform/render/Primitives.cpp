@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <map>
-
 #include <glm/gtc/constants.hpp>
+#include <map>
 
 namespace {
 // Collects vertices and triangles; every triangle is put in clockwise order for the outward
@@ -62,8 +61,10 @@ void Revolve(Builder& b, const std::vector<Ring>& rings, float radius, int segme
     for (const Ring& ring : rings)
         for (int s = 0; s <= segments; ++s) {
             float phi = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segments);
-            glm::vec3 n(std::sin(ring.theta) * std::cos(phi), std::cos(ring.theta), std::sin(ring.theta) * std::sin(phi));
-            b.Vertex(n * radius + glm::vec3(0.0f, ring.offset, 0.0f), n, {static_cast<float>(s) / static_cast<float>(segments), ring.v});
+            glm::vec3 n(std::sin(ring.theta) * std::cos(phi), std::cos(ring.theta),
+                        std::sin(ring.theta) * std::sin(phi));
+            b.Vertex(n * radius + glm::vec3(0.0f, ring.offset, 0.0f), n,
+                     {static_cast<float>(s) / static_cast<float>(segments), ring.v});
         }
     std::uint32_t row = static_cast<std::uint32_t>(segments + 1);
     for (std::uint32_t r = 0; r + 1 < rings.size(); ++r)
@@ -85,7 +86,8 @@ void Disc(Builder& b, float y, float radius, int segments, glm::vec3 normal) {
         b.Vertex({d.x * radius, y, d.y * radius}, normal, 0.5f + 0.5f * d);
     }
     for (int s = 0; s < segments; ++s)
-        b.Triangle(centre, first + static_cast<std::uint32_t>(s), first + static_cast<std::uint32_t>((s + 1) % segments), normal);
+        b.Triangle(centre, first + static_cast<std::uint32_t>(s),
+                   first + static_cast<std::uint32_t>((s + 1) % segments), normal);
 }
 
 std::string Lower(std::string_view text) {
@@ -137,7 +139,8 @@ Mesh Primitives::Capsule(float radius, float height, int segments, int ringsPerC
         rows.push_back({theta, half, (std::cos(theta) * radius + half) / total + 0.5f});
     }
     for (int r = 0; r <= ringsPerCap; ++r) {
-        float theta = 0.5f * glm::pi<float>() * (1.0f + static_cast<float>(r) / static_cast<float>(ringsPerCap));
+        float theta =
+            0.5f * glm::pi<float>() * (1.0f + static_cast<float>(r) / static_cast<float>(ringsPerCap));
         rows.push_back({theta, -half, (std::cos(theta) * radius - half) / total + 0.5f});
     }
     Builder b;
@@ -192,7 +195,8 @@ Mesh Primitives::Plane(float size, int subdivisions) {
     glm::vec3 up(0.0f, 1.0f, 0.0f);
     for (int z = 0; z <= subdivisions; ++z)
         for (int x = 0; x <= subdivisions; ++x) {
-            glm::vec2 t(static_cast<float>(x) / static_cast<float>(subdivisions), static_cast<float>(z) / static_cast<float>(subdivisions));
+            glm::vec2 t(static_cast<float>(x) / static_cast<float>(subdivisions),
+                        static_cast<float>(z) / static_cast<float>(subdivisions));
             b.Vertex({(t.x - 0.5f) * size, 0.0f, (t.y - 0.5f) * size}, up, t);
         }
     std::uint32_t row = static_cast<std::uint32_t>(subdivisions + 1);
@@ -239,4 +243,6 @@ std::shared_ptr<const Mesh> Primitives::Shared(std::string_view name) {
     return mesh;
 }
 
-std::vector<std::string> Primitives::Names() { return {"box", "sphere", "capsule", "cylinder", "wedge", "plane", "quad"}; }
+std::vector<std::string> Primitives::Names() {
+    return {"box", "sphere", "capsule", "cylinder", "wedge", "plane", "quad"};
+}

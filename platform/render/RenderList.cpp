@@ -29,7 +29,8 @@ std::string ObjectPath(const GameObject& object) {
 }
 }  // namespace
 
-bool RenderList::InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax) {
+bool RenderList::InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin,
+                        glm::vec3 boundsMax) {
     glm::mat4 m = viewProjection * model;
     // The box is out when all eight corners lie beyond the same clip plane.
     int outside[6] = {0, 0, 0, 0, 0, 0};
@@ -56,13 +57,14 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
         list.skyHigh = glm::vec3(settings->SkyHigh());
         if (settings->skyMaterial) list.skyExponent = settings->skyMaterial->GetFloat("_Exponent", 1.0f);
         if (settings->fog) {
-            list.fog = {static_cast<float>(settings->fogMode) + 1.0f, settings->fogStartDistance, settings->fogEndDistance,
-                        std::max(settings->fogDensity, 0.0f)};
+            list.fog = {static_cast<float>(settings->fogMode) + 1.0f, settings->fogStartDistance,
+                        settings->fogEndDistance, std::max(settings->fogDensity, 0.0f)};
             list.fogColor = glm::vec3(settings->FogColor());
         }
         if (settings->heightFog) {
             list.heightFog = {settings->heightFogHeight, std::max(settings->heightFogFalloff, 1e-3f),
-                              std::clamp(settings->heightFogDensity, 0.0f, 1.0f), std::max(settings->heightFogDistance, 1e-3f)};
+                              std::clamp(settings->heightFogDensity, 0.0f, 1.0f),
+                              std::max(settings->heightFogDistance, 1e-3f)};
             list.heightFogColor = glm::vec3(settings->HeightFogColor());
         }
     }
@@ -87,14 +89,17 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
         if (!mesh || mesh->triangles().empty()) continue;
         if (const std::string& problem = mesh->Problem(); !problem.empty()) {
             if (reported.insert(mesh->resourceId()).second)
-                Log::Error("mesh of \"" + ObjectPath(*renderer->gameObject()) + "\" is not drawn: " + problem);
+                Log::Error("mesh of \"" + ObjectPath(*renderer->gameObject()) +
+                           "\" is not drawn: " + problem);
             continue;
         }
-        const Material* material = renderer->sharedMaterial ? renderer->sharedMaterial.get() : &DefaultMaterial();
+        const Material* material =
+            renderer->sharedMaterial ? renderer->sharedMaterial.get() : &DefaultMaterial();
         if (!Shaders::Find(material->shader())) {
             if (reported.insert(mesh->resourceId()).second)
-                Log::Error("material of \"" + ObjectPath(*renderer->gameObject()) + "\" names no known shader \"" +
-                           material->shader() + "\"; drawn with the default material");
+                Log::Error("material of \"" + ObjectPath(*renderer->gameObject()) +
+                           "\" names no known shader \"" + material->shader() +
+                           "\"; drawn with the default material");
             material = &DefaultMaterial();
         }
         glm::mat4 model = renderer->transform().localToWorldMatrix();
@@ -117,7 +122,8 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
         return a.material < b.material;
     });
     std::stable_sort(list.transparent.begin(), list.transparent.end(), [](const Item& a, const Item& b) {
-        if (a.material->renderQueue != b.material->renderQueue) return a.material->renderQueue < b.material->renderQueue;
+        if (a.material->renderQueue != b.material->renderQueue)
+            return a.material->renderQueue < b.material->renderQueue;
         return a.distance > b.distance;
     });
     return list;

@@ -1,11 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 class Camera;
 class Material;
@@ -55,5 +54,6 @@ struct RenderList {
     static RenderList Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported);
 
     // Whether a box in a model's space can be seen with the view and projection.
-    static bool InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax);
+    static bool InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin,
+                       glm::vec3 boundsMax);
 };

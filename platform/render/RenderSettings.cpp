@@ -27,11 +27,13 @@ void RenderSettings::Fields(FieldVisitor& visit) {
 }
 
 glm::vec4 RenderSettings::SkyLow() const {
-    return skyMaterial && skyMaterial->HasColor("_ColorLow") ? skyMaterial->GetColor("_ColorLow") : skyColorLow;
+    return skyMaterial && skyMaterial->HasColor("_ColorLow") ? skyMaterial->GetColor("_ColorLow")
+                                                             : skyColorLow;
 }
 
 glm::vec4 RenderSettings::SkyHigh() const {
-    return skyMaterial && skyMaterial->HasColor("_ColorHigh") ? skyMaterial->GetColor("_ColorHigh") : skyColorHigh;
+    return skyMaterial && skyMaterial->HasColor("_ColorHigh") ? skyMaterial->GetColor("_ColorHigh")
+                                                              : skyColorHigh;
 }
 
 glm::vec4 RenderSettings::FogColor() const {
@@ -39,7 +41,8 @@ glm::vec4 RenderSettings::FogColor() const {
 }
 
 glm::vec4 RenderSettings::HeightFogColor() const {
-    return heightFogMaterial && heightFogMaterial->HasColor("_Color") ? heightFogMaterial->GetColor("_Color") : heightFogColor;
+    return heightFogMaterial && heightFogMaterial->HasColor("_Color") ? heightFogMaterial->GetColor("_Color")
+                                                                      : heightFogColor;
 }
 
 float RenderSettings::FogAmount(float distance) const {
@@ -52,7 +55,8 @@ float RenderSettings::FogAmount(float distance) const {
             if (span <= 1e-6f) return distance >= fogStartDistance ? 1.0f : 0.0f;
             return std::clamp((distance - fogStartDistance) / span, 0.0f, 1.0f);
         }
-        case FogMode::Exponential: return 1.0f - std::exp(-std::max(fogDensity, 0.0f) * distance);
+        case FogMode::Exponential:
+            return 1.0f - std::exp(-std::max(fogDensity, 0.0f) * distance);
         case FogMode::ExponentialSquared: {
             float d = std::max(fogDensity, 0.0f) * distance;
             return 1.0f - std::exp(-d * d);
@@ -70,7 +74,9 @@ float RenderSettings::HeightFogAmount(float worldY, float distance) const {
     return density * std::exp(-above / falloff) * distant;
 }
 
-RenderSettings* RenderSettings::In(const Scene& scene) { return scene.FindObjectOfType<RenderSettings>(); }
+RenderSettings* RenderSettings::In(const Scene& scene) {
+    return scene.FindObjectOfType<RenderSettings>();
+}
 
 RenderSettings* RenderSettings::Active() {
     Engine* engine = Engine::TryCurrent();

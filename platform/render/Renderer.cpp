@@ -18,9 +18,13 @@ Renderer& Renderer::Current() {
     return fallback;
 }
 
-void Renderer::SetOutputSize(glm::ivec2 size) { outputSize_ = glm::max(size, glm::ivec2(1)); }
+void Renderer::SetOutputSize(glm::ivec2 size) {
+    outputSize_ = glm::max(size, glm::ivec2(1));
+}
 
-float Renderer::aspect() const { return static_cast<float>(outputSize_.x) / static_cast<float>(outputSize_.y); }
+float Renderer::aspect() const {
+    return static_cast<float>(outputSize_.x) / static_cast<float>(outputSize_.y);
+}
 
 int Renderer::AddOverlayPass(OverlayPass pass) {
     int id = nextOverlay_++;
@@ -42,7 +46,8 @@ void Renderer::RunOverlayPasses(OverlayContext& context, Scene& scene) {
     }
 }
 
-void OverlayContext::DrawQuad(const glm::vec4& rect, const glm::vec4& color, const Texture* texture, const glm::vec4& uvRect) {
+void OverlayContext::DrawQuad(const glm::vec4& rect, const glm::vec4& color, const Texture* texture,
+                              const glm::vec4& uvRect) {
     // y runs down on the canvas, v up in the texture: the top edge takes v1.
     OverlayVertex topLeft{{rect.x, rect.y}, {uvRect.x, uvRect.w}, color};
     OverlayVertex topRight{{rect.x + rect.z, rect.y}, {uvRect.z, uvRect.w}, color};
@@ -52,6 +57,10 @@ void OverlayContext::DrawQuad(const glm::vec4& rect, const glm::vec4& color, con
     DrawTriangles(vertices, texture);
 }
 
-ActiveRenderer::ActiveRenderer(Renderer& renderer) : previous_(current) { current = &renderer; }
+ActiveRenderer::ActiveRenderer(Renderer& renderer) : previous_(current) {
+    current = &renderer;
+}
 
-ActiveRenderer::~ActiveRenderer() { current = previous_; }
+ActiveRenderer::~ActiveRenderer() {
+    current = previous_;
+}

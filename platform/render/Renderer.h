@@ -1,13 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/render/Bitmap.h"
 
@@ -93,8 +92,8 @@ public:
 
     // Render texture work (RenderTexture's functions come here).
     virtual void Clear(RenderTexture& target, const glm::vec4& colour, bool clearDepth) = 0;
-    virtual void DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix, const Material& material,
-                          int pass) = 0;
+    virtual void DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix,
+                          const Material& material, int pass) = 0;
     virtual Bitmap ReadPixels(const RenderTexture& target) = 0;
 
     // The UI pass (and any other 2D layer) hooks in here; returns an id for RemoveOverlayPass.

@@ -19,4 +19,6 @@ const ShaderInfo* Shaders::Find(std::string_view name) {
     return nullptr;
 }
 
-std::span<const ShaderInfo> Shaders::All() { return kShaders; }
+std::span<const ShaderInfo> Shaders::All() {
+    return kShaders;
+}

@@ -9,10 +9,12 @@
 
 Texture2D::Texture2D(int width, int height, TextureFormat format)
     : Texture(std::max(width, 1), std::max(height, 1)), format_(format) {
-    texels_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(bytesPerTexel()), 0);
+    texels_.assign(
+        static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(bytesPerTexel()), 0);
 }
 
-Texture2D::Texture2D(const Bitmap& bitmap) : Texture(std::max(bitmap.width, 1), std::max(bitmap.height, 1)), format_(TextureFormat::RGBA8) {
+Texture2D::Texture2D(const Bitmap& bitmap)
+    : Texture(std::max(bitmap.width, 1), std::max(bitmap.height, 1)), format_(TextureFormat::RGBA8) {
     if (bitmap.empty())
         texels_.assign(4, 255);
     else
@@ -20,10 +22,12 @@ Texture2D::Texture2D(const Bitmap& bitmap) : Texture(std::max(bitmap.width, 1), 
 }
 
 void Texture2D::SetTexels(std::vector<std::uint8_t> texels) {
-    size_t expected = static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(bytesPerTexel());
+    size_t expected =
+        static_cast<size_t>(width_) * static_cast<size_t>(height_) * static_cast<size_t>(bytesPerTexel());
     if (texels.size() != expected)
-        throw std::invalid_argument("a " + std::to_string(width_) + " x " + std::to_string(height_) + " texture takes " +
-                                    std::to_string(expected) + " bytes, not " + std::to_string(texels.size()));
+        throw std::invalid_argument("a " + std::to_string(width_) + " x " + std::to_string(height_) +
+                                    " texture takes " + std::to_string(expected) + " bytes, not " +
+                                    std::to_string(texels.size()));
     texels_ = std::move(texels);
     Changed();
 }
@@ -37,8 +41,12 @@ void Texture2D::SetRegion(int x, int y, int w, int h, const std::uint8_t* texels
             int tx = x + col;
             if (tx < 0 || tx >= width_) continue;
             for (int k = 0; k < bpp; ++k)
-                texels_[(static_cast<size_t>(ty) * static_cast<size_t>(width_) + static_cast<size_t>(tx)) * static_cast<size_t>(bpp) + static_cast<size_t>(k)] =
-                    texels[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) * static_cast<size_t>(bpp) + static_cast<size_t>(k)];
+                texels_[(static_cast<size_t>(ty) * static_cast<size_t>(width_) + static_cast<size_t>(tx)) *
+                            static_cast<size_t>(bpp) +
+                        static_cast<size_t>(k)] =
+                    texels[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) *
+                               static_cast<size_t>(bpp) +
+                           static_cast<size_t>(k)];
         }
     }
     Changed();

@@ -2,17 +2,16 @@
 
 #include <filesystem>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/Fields.h"
 
 // An object template (or a scene) as authored: a tree of objects with their components.
 struct ObjectTemplate {
-    std::string path;              // resource path, e.g. "Levels/Level01"
-    std::filesystem::path file;    // the file it came from, for messages
-    nlohmann::json data;           // one root object, or {"objects": [...]} for a scene
+    std::string path;            // resource path, e.g. "Levels/Level01"
+    std::filesystem::path file;  // the file it came from, for messages
+    nlohmann::json data;         // one root object, or {"objects": [...]} for a scene
     bool isScene() const { return data.is_object() && data.contains("objects"); }
 };
 

@@ -18,7 +18,8 @@
 namespace {
 std::filesystem::path& RootPath() {
     static std::filesystem::path root = [] {
-        if (const char* env = std::getenv("SIDELANE_RESOURCES"); env && *env) return std::filesystem::path(env);
+        if (const char* env = std::getenv("SIDELANE_RESOURCES"); env && *env)
+            return std::filesystem::path(env);
         return std::filesystem::path(SIDELANE_RESOURCE_DIR);
     }();
     return root;
@@ -51,13 +52,13 @@ std::map<std::string, TemplateRef>& Cache() {
 constexpr int kMaxNesting = 16;
 
 // The keys an authored entry may have: a misspelt key would silently lose what it holds.
-const std::vector<std::string> kObjectKeys = {"name", "id", "tag", "layer", "position", "rotation",
-                                              "scale", "active", "components", "children"};
-const std::vector<std::string> kNestedKeys = {"template", "id", "name", "tag", "layer", "position",
-                                              "rotation", "scale", "active", "overrides"};
+const std::vector<std::string> kObjectKeys = {"name",     "id",    "tag",    "layer",      "position",
+                                              "rotation", "scale", "active", "components", "children"};
+const std::vector<std::string> kNestedKeys = {"template", "id",       "name",  "tag",    "layer",
+                                              "position", "rotation", "scale", "active", "overrides"};
 const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
-const std::vector<std::string> kOverrideKeys = {"object", "component", "fields", "name", "tag",
-                                                "layer", "position", "rotation", "scale", "active"};
+const std::vector<std::string> kOverrideKeys = {"object", "component", "fields",   "name",  "tag",
+                                                "layer",  "position",  "rotation", "scale", "active"};
 
 // The first key of an authored entry that is not one of `known`, or null.
 const std::string* UnknownKey(const nlohmann::json& json, const std::vector<std::string>& known) {
@@ -70,7 +71,8 @@ const std::string* UnknownKey(const nlohmann::json& json, const std::vector<std:
 // On any error it frees what it made and throws a LoadError naming file, object and field.
 class TemplateBuilder : public FieldReadContext {
 public:
-    TemplateBuilder(Scene& scene, const std::vector<GameObject*>* externals) : scene_(scene), externals_(externals) {}
+    TemplateBuilder(Scene& scene, const std::vector<GameObject*>* externals)
+        : scene_(scene), externals_(externals) {}
 
     GameObject* Build(const nlohmann::json& json, GameObject* parent, const ObjectTemplate& source) {
         topParent_ = parent;
@@ -120,7 +122,8 @@ private:
         const Component* component;
     };
 
-    [[noreturn]] static void Fail(const std::string& file, const std::string& objectPath, const std::string& message) {
+    [[noreturn]] static void Fail(const std::string& file, const std::string& objectPath,
+                                  const std::string& message) {
         std::string where = file;
         if (!objectPath.empty()) where += ": object \"" + objectPath + "\"";
         throw LoadError(where + ": " + message);
@@ -129,7 +132,8 @@ private:
     GameObject* BuildObject(const nlohmann::json& json, GameObject* parent, const std::string& prefix,
                             const std::string& file, const std::string& parentPath, int depth) {
         file_ = file;
-        if (!json.is_object()) Fail(file, parentPath, "expected an object {\"name\": ..., \"components\": [...]}");
+        if (!json.is_object())
+            Fail(file, parentPath, "expected an object {\"name\": ..., \"components\": [...]}");
         std::string name = Text(json, "name", file, parentPath, "GameObject");
         std::string objectPath = parentPath.empty() ? name : parentPath + "/" + name;
         objectPath_ = objectPath;
@@ -140,7 +144,8 @@ private:
         GameObject* object = nullptr;
         std::string innerPrefix = prefix;
         if (json.contains("template")) {
-            if (depth >= kMaxNesting) Fail(file, objectPath, "templates nest too deep (does a template include itself?)");
+            if (depth >= kMaxNesting)
+                Fail(file, objectPath, "templates nest too deep (does a template include itself?)");
             if (!json["template"].is_string()) Fail(file, objectPath, "template: expected a resource path");
             std::string path = json["template"].get<std::string>();
             TemplateRef nested;
@@ -149,7 +154,8 @@ private:
             } catch (const LoadError& e) {
                 Fail(file, objectPath, std::string("template \"") + path + "\": " + e.what());
             }
-            if (nested->isScene()) Fail(file, objectPath, "template \"" + path + "\" is a scene, not a template");
+            if (nested->isScene())
+                Fail(file, objectPath, "template \"" + path + "\" is a scene, not a template");
             std::string id = Text(json, "id", file, objectPath, "");
             std::string local = id;
             if (local.empty()) {
@@ -157,12 +163,14 @@ private:
                 local += std::to_string(anonymous_++);
             }
             innerPrefix = prefix + local + "/";
-            object = BuildObject(nested->data, parent, innerPrefix, nested->file.string(), parentPath, depth + 1);
+            object =
+                BuildObject(nested->data, parent, innerPrefix, nested->file.string(), parentPath, depth + 1);
             file_ = file;
             objectPath_ = objectPath;
             if (!id.empty()) Register(prefix + id, object, file, objectPath);
             ApplyObjectProperties(json, *object, file, objectPath, true);
-            if (json.contains("overrides")) ApplyOverrides(json["overrides"], innerPrefix, *object, file, objectPath);
+            if (json.contains("overrides"))
+                ApplyOverrides(json["overrides"], innerPrefix, *object, file, objectPath);
             return object;
         }
 
@@ -239,8 +247,8 @@ private:
         if (entry.contains("fields")) ReadFields(entry["fields"], *added, type, prefix, file, objectPath);
     }
 
-    void ReadFields(const nlohmann::json& fields, Component& component, const std::string& type, const std::string& prefix,
-                    const std::string& file, const std::string& objectPath) {
+    void ReadFields(const nlohmann::json& fields, Component& component, const std::string& type,
+                    const std::string& prefix, const std::string& file, const std::string& objectPath) {
         std::string savedPrefix = prefix_;
         prefix_ = prefix;
         file_ = file;
@@ -249,7 +257,8 @@ private:
         fieldMarks_.clear();
         component_ = &component;
         try {
-            ReadRecordFields(fields, *this, [&component](FieldVisitor& v) { component.Fields(v); }, type.c_str());
+            ReadRecordFields(
+                fields, *this, [&component](FieldVisitor& v) { component.Fields(v); }, type.c_str());
         } catch (const FieldError& e) {
             std::string detail = e.what();
             Fail(file, objectPath, type + detail);
@@ -259,8 +268,8 @@ private:
     }
 
     // An override without "object" changes the nested template's root.
-    void ApplyOverrides(const nlohmann::json& overrides, const std::string& innerPrefix, GameObject& nestedRoot,
-                        const std::string& file, const std::string& objectPath) {
+    void ApplyOverrides(const nlohmann::json& overrides, const std::string& innerPrefix,
+                        GameObject& nestedRoot, const std::string& file, const std::string& objectPath) {
         if (!overrides.is_array()) Fail(file, objectPath, "overrides: expected a list");
         for (size_t i = 0; i < overrides.size(); ++i) {
             const nlohmann::json& o = overrides[i];
@@ -271,13 +280,16 @@ private:
             std::string id = Text(o, "object", file, objectPath, "");
             GameObject* target = o.contains("object") ? nullptr : &nestedRoot;
             if (auto it = ids_.find(innerPrefix + id); !target && it != ids_.end()) target = it->second;
-            if (!target) Fail(file, objectPath, where + ".object: the template has no object with id \"" + id + "\"");
+            if (!target)
+                Fail(file, objectPath, where + ".object: the template has no object with id \"" + id + "\"");
             std::string targetPath = o.contains("object") ? objectPath + " > " + id : objectPath;
             ApplyObjectProperties(o, *target, file, targetPath, true);
             if (o.contains("component")) {
                 std::string type = o["component"].is_string() ? o["component"].get<std::string>() : "";
                 Component* component = TypeRegistry::Get().FindOn(*target, type);
-                if (!component) Fail(file, targetPath, where + ".component: no component \"" + type + "\" on that object");
+                if (!component)
+                    Fail(file, targetPath,
+                         where + ".component: no component \"" + type + "\" on that object");
                 if (o.contains("fields")) {
                     // The override replaces the template's value, references included.
                     if (o["fields"].is_object())
@@ -316,7 +328,8 @@ private:
         return it->get<std::string>();
     }
 
-    void Register(const std::string& id, GameObject* object, const std::string& file, const std::string& objectPath) {
+    void Register(const std::string& id, GameObject* object, const std::string& file,
+                  const std::string& objectPath) {
         if (!ids_.emplace(id, object).second) Fail(file, objectPath, "id \"" + id + "\" is used twice");
     }
 
@@ -328,10 +341,13 @@ private:
                 if (externals_ && index < externals_->size()) target = (*externals_)[index];
                 if (!target) continue;  // the original pointed at nothing alive: stays absent
             } else {
-                if (!ref.value["ref"].is_string()) Fail(ref.file, ref.objectPath, ref.field + ": ref: expected an id text");
+                if (!ref.value["ref"].is_string())
+                    Fail(ref.file, ref.objectPath, ref.field + ": ref: expected an id text");
                 std::string id = ref.value["ref"].get<std::string>();
-                if (auto it = ids_.find(ref.prefix + id); it != ids_.end()) target = it->second;
-                else if (auto global = ids_.find(id); global != ids_.end()) target = global->second;
+                if (auto it = ids_.find(ref.prefix + id); it != ids_.end())
+                    target = it->second;
+                else if (auto global = ids_.find(id); global != ids_.end())
+                    target = global->second;
                 if (!target) Fail(ref.file, ref.objectPath, ref.field + ": no object with id \"" + id + "\"");
             }
             try {
@@ -439,14 +455,18 @@ void Resources::SetRoot(const std::filesystem::path& root) {
     ClearCache();
 }
 
-const std::filesystem::path& Resources::Root() { return RootPath(); }
+const std::filesystem::path& Resources::Root() {
+    return RootPath();
+}
 
 void Resources::SetExtraRoots(std::vector<std::filesystem::path> roots) {
     ExtraRootPaths() = std::move(roots);
     ClearCache();
 }
 
-const std::vector<std::filesystem::path>& Resources::ExtraRoots() { return ExtraRootPaths(); }
+const std::vector<std::filesystem::path>& Resources::ExtraRoots() {
+    return ExtraRootPaths();
+}
 
 std::filesystem::path Resources::FilePath(const std::string& path) {
     auto inRoot = [&](const std::filesystem::path& root) {
@@ -457,23 +477,29 @@ std::filesystem::path Resources::FilePath(const std::string& path) {
     std::filesystem::path file = inRoot(RootPath());
     if (ExtraRootPaths().empty() || std::filesystem::is_regular_file(file)) return file;
     for (const std::filesystem::path& extra : ExtraRootPaths())
-        if (std::filesystem::path found = inRoot(extra); std::filesystem::is_regular_file(found)) return found;
+        if (std::filesystem::path found = inRoot(extra); std::filesystem::is_regular_file(found))
+            return found;
     return file;
 }
 
-bool Resources::Exists(const std::string& path) { return std::filesystem::is_regular_file(FilePath(path)); }
+bool Resources::Exists(const std::string& path) {
+    return std::filesystem::is_regular_file(FilePath(path));
+}
 
 std::vector<std::string> Resources::List(const std::string& folder) {
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(RootPath() / folder, error))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
-    if (error) throw LoadError((RootPath() / folder).string() + ": cannot list the folder: " + error.message());
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            names.push_back(entry.path().stem().string());
+    if (error)
+        throw LoadError((RootPath() / folder).string() + ": cannot list the folder: " + error.message());
     // A folder that only some extra roots have is simply absent from the others.
     for (const std::filesystem::path& extra : ExtraRootPaths()) {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(extra / folder, ignored))
-            if (entry.is_regular_file() && entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                names.push_back(entry.path().stem().string());
     }
     // The file system's own order differs between machines; designers get names sorted.
     std::sort(names.begin(), names.end());
@@ -506,7 +532,9 @@ TemplateRef Resources::LoadTemplate(const std::string& path) {
     return loaded;
 }
 
-void Resources::ClearCache() { Cache().clear(); }
+void Resources::ClearCache() {
+    Cache().clear();
+}
 
 GameObject* Resources::Instantiate(const ObjectTemplate& source, std::optional<glm::vec3> position,
                                    std::optional<glm::quat> rotation, GameObject* parent) {
@@ -521,8 +549,8 @@ nlohmann::json Resources::Serialize(GameObject& object, std::vector<GameObject*>
     return writer.Write(object);
 }
 
-GameObject* Resources::Clone(GameObject& original, std::optional<glm::vec3> position, std::optional<glm::quat> rotation,
-                             GameObject* parent) {
+GameObject* Resources::Clone(GameObject& original, std::optional<glm::vec3> position,
+                             std::optional<glm::quat> rotation, GameObject* parent) {
     std::vector<GameObject*> externals;
     ObjectTemplate copy;
     copy.path = original.name();
@@ -570,14 +598,14 @@ void Codec<TemplateRef>::Write(nlohmann::json& j, const TemplateRef& v, FieldWri
         j = nullptr;
 }
 
-GameObject* Instantiate(const TemplateRef& source, std::optional<glm::vec3> position, std::optional<glm::quat> rotation,
-                        GameObject* parent) {
+GameObject* Instantiate(const TemplateRef& source, std::optional<glm::vec3> position,
+                        std::optional<glm::quat> rotation, GameObject* parent) {
     if (!source) throw MissingReference("missing object template");
     return Resources::Instantiate(*source, position, rotation, parent);
 }
 
-GameObject* Instantiate(GameObject* original, std::optional<glm::vec3> position, std::optional<glm::quat> rotation,
-                        GameObject* parent) {
+GameObject* Instantiate(GameObject* original, std::optional<glm::vec3> position,
+                        std::optional<glm::quat> rotation, GameObject* parent) {
     if (!original || !original->alive()) throw MissingReference("missing object to copy");
     return Resources::Clone(*original, position, rotation, parent);
 }

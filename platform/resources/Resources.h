@@ -1,13 +1,12 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/resources/ObjectTemplate.h"
 
@@ -39,8 +38,10 @@ public:
 
     // Creates an instance of a template in the running scene; position and rotation default to
     // the template's own. A broken template throws LoadError and leaves nothing behind.
-    static GameObject* Instantiate(const ObjectTemplate& source, std::optional<glm::vec3> position = std::nullopt,
-                                   std::optional<glm::quat> rotation = std::nullopt, GameObject* parent = nullptr);
+    static GameObject* Instantiate(const ObjectTemplate& source,
+                                   std::optional<glm::vec3> position = std::nullopt,
+                                   std::optional<glm::quat> rotation = std::nullopt,
+                                   GameObject* parent = nullptr);
     // Clones a live object with its children; references inside the copy point into the copy,
     // references to other objects stay as they are.
     static GameObject* Clone(GameObject& original, std::optional<glm::vec3> position = std::nullopt,

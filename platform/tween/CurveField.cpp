@@ -19,4 +19,6 @@ void Codec<AnimationCurve>::Read(const nlohmann::json& j, AnimationCurve& v, Fie
     }
 }
 
-void Codec<AnimationCurve>::Write(nlohmann::json& j, const AnimationCurve& v, FieldWriteContext&) { j = v.ToJson(); }
+void Codec<AnimationCurve>::Write(nlohmann::json& j, const AnimationCurve& v, FieldWriteContext&) {
+    j = v.ToJson();
+}

@@ -20,5 +20,7 @@ struct EnumNames<Ease> {
 
 template <>
 struct EnumNames<RotateMode> {
-    static std::vector<std::string> Get() { return {"Fast", "FastBeyond360", "WorldAxisAdd", "LocalAxisAdd"}; }
+    static std::vector<std::string> Get() {
+        return {"Fast", "FastBeyond360", "WorldAxisAdd", "LocalAxisAdd"};
+    }
 };

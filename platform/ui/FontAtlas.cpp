@@ -30,8 +30,10 @@ std::u32string Printable(const std::u32string& text) {
     std::u32string out;
     out.reserve(text.size());
     for (char32_t c : text) {
-        if (c == U'\t') out.push_back(U' ');
-        else if (c == U'\n' || c >= 0x20) out.push_back(c);
+        if (c == U'\t')
+            out.push_back(U' ');
+        else if (c == U'\n' || c >= 0x20)
+            out.push_back(c);
     }
     return out;
 }
@@ -60,8 +62,12 @@ void Blur(std::vector<float>& values, int width, int height, int radius) {
             for (int i = 0; i < length; ++i) at(k, i) = line[static_cast<size_t>(i)];
         }
     };
-    auto byRow = [&](int y, int x) -> float& { return values[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
-    auto byColumn = [&](int x, int y) -> float& { return values[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]; };
+    auto byRow = [&](int y, int x) -> float& {
+        return values[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    };
+    auto byColumn = [&](int x, int y) -> float& {
+        return values[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    };
     for (int round = 0; round < 2; ++round) {
         pass(height, width, byRow);
         pass(width, height, byColumn);
@@ -75,7 +81,11 @@ std::u32string DecodeUtf8(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         auto byte = static_cast<unsigned char>(text[i]);
-        int length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+        int length = byte < 0x80           ? 1
+                     : (byte >> 5) == 0x6  ? 2
+                     : (byte >> 4) == 0xE  ? 3
+                     : (byte >> 3) == 0x1E ? 4
+                                           : 0;
         if (length == 1) {
             out.push_back(byte);
             ++i;
@@ -89,7 +99,8 @@ std::u32string DecodeUtf8(std::string_view text) {
             value = (value << 6) | (next & 0x3Fu);
         }
         constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))) valid = false;
+        if (valid && (value < kSmallest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)))
+            valid = false;
         if (valid) {
             out.push_back(value);
             i += static_cast<size_t>(length);
@@ -147,7 +158,8 @@ FontAtlas::FontAtlas(SpriteAtlas& atlas, const std::vector<std::filesystem::path
             std::error_code error;
             if (!std::filesystem::is_regular_file(file, error)) continue;
             auto face = std::make_unique<Face>();
-            if (FT_New_Face(freetype_->library, file.string().c_str(), 0, &face->face) != 0 || !FT_IS_SCALABLE(face->face)) {
+            if (FT_New_Face(freetype_->library, file.string().c_str(), 0, &face->face) != 0 ||
+                !FT_IS_SCALABLE(face->face)) {
                 Log::Error("UI text: " + file.string() + " is not a font FreeType can read");
                 continue;
             }
@@ -158,7 +170,8 @@ FontAtlas::FontAtlas(SpriteAtlas& atlas, const std::vector<std::filesystem::path
             face->metrics.lineHeight = static_cast<float>(f->height) / face->unitsPerEm;
             face->metrics.capHeight = face->metrics.ascender * 0.75f;
             if (FT_Get_Char_Index(f, 'H') != 0 && FT_Load_Char(f, 'H', FT_LOAD_NO_SCALE) == 0)
-                face->metrics.capHeight = static_cast<float>(f->glyph->metrics.horiBearingY) / face->unitsPerEm;
+                face->metrics.capHeight =
+                    static_cast<float>(f->glyph->metrics.horiBearingY) / face->unitsPerEm;
             return face;
         }
         return nullptr;
@@ -168,7 +181,8 @@ FontAtlas::FontAtlas(SpriteAtlas& atlas, const std::vector<std::filesystem::path
     if (!regular_ && !bold_) {
         std::string where;
         for (const auto& folder : folders) where += (where.empty() ? "" : ", ") + folder.string();
-        Log::Error("UI text: DejaVuSans.ttf and DejaVuSans-Bold.ttf are in none of " + where + "; text is not drawn");
+        Log::Error("UI text: DejaVuSans.ttf and DejaVuSans-Bold.ttf are in none of " + where +
+                   "; text is not drawn");
     }
 }
 
@@ -230,12 +244,14 @@ float FontAtlas::LineWidth(std::u32string_view line, float fontSize, bool bold) 
     return width * fontSize;
 }
 
-std::vector<std::u32string> FontAtlas::WrapLines(const std::u32string& text, float fontSize, bool bold, float maxWidth) {
+std::vector<std::u32string> FontAtlas::WrapLines(const std::u32string& text, float fontSize, bool bold,
+                                                 float maxWidth) {
     std::vector<std::u32string> lines;
     size_t start = 0;
     while (true) {
         size_t end = text.find(U'\n', start);
-        std::u32string paragraph = text.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
+        std::u32string paragraph =
+            text.substr(start, end == std::u32string::npos ? std::u32string::npos : end - start);
         if (maxWidth <= 0.0f) {
             lines.push_back(paragraph);
         } else {
@@ -264,7 +280,8 @@ std::vector<std::u32string> FontAtlas::WrapLines(const std::u32string& text, flo
     return lines;
 }
 
-TextLayout FontAtlas::Layout(std::string_view utf8, float fontSize, bool bold, Text::Alignment alignment, glm::vec2 box) {
+TextLayout FontAtlas::Layout(std::string_view utf8, float fontSize, bool bold, Text::Alignment alignment,
+                             glm::vec2 box) {
     TextLayout layout;
     layout.bold = bold;
     if (!loaded() || !(fontSize > 0.0f) || !std::isfinite(fontSize)) return layout;
@@ -278,8 +295,10 @@ TextLayout FontAtlas::Layout(std::string_view utf8, float fontSize, bool bold, T
         lines = WrapLines(text, size, bold, bounded ? box.x : 0.0f);
         if (!bounded) break;
         float widest = 0.0f;
-        for (const auto& line : lines) widest = std::max(widest, LineWidth(TrimTrailingSpaces(line), size, bold));
-        float height = (m.ascender - m.descender + static_cast<float>(lines.size() - 1) * m.lineHeight) * size;
+        for (const auto& line : lines)
+            widest = std::max(widest, LineWidth(TrimTrailingSpaces(line), size, bold));
+        float height =
+            (m.ascender - m.descender + static_cast<float>(lines.size() - 1) * m.lineHeight) * size;
         // A hair of slack so that rounding never shrinks a label that fits exactly.
         if ((widest <= box.x * 1.001f && height <= box.y * 1.001f) || size <= fontSize * kMinShrink) break;
         size = std::max(size * kShrinkStep, fontSize * kMinShrink);
@@ -294,9 +313,15 @@ TextLayout FontAtlas::Layout(std::string_view utf8, float fontSize, bool bold, T
         line.width = LineWidth(content, size, bold);
         line.baseline = top + capHeight + static_cast<float>(i) * lineHeight;
         switch (alignment) {
-            case Text::Alignment::Left: line.x = 0.0f; break;
-            case Text::Alignment::Center: line.x = (box.x - line.width) * 0.5f; break;
-            case Text::Alignment::Right: line.x = box.x - line.width; break;
+            case Text::Alignment::Left:
+                line.x = 0.0f;
+                break;
+            case Text::Alignment::Center:
+                line.x = (box.x - line.width) * 0.5f;
+                break;
+            case Text::Alignment::Right:
+                line.x = box.x - line.width;
+                break;
         }
         line.firstGlyph = static_cast<int>(layout.glyphs.size());
         float pen = line.x;
@@ -316,15 +341,18 @@ TextLayout FontAtlas::Layout(std::string_view utf8, float fontSize, bool bold, T
 int FontAtlas::PictureSize(float pixels) {
     if (!(pixels > 0.0f)) return kMinPictureSize;
     float step = pixels <= 32.0f ? 1.0f : pixels <= 96.0f ? 2.0f : 4.0f;
-    return std::clamp(static_cast<int>(std::lround(pixels / step) * static_cast<long>(step)), kMinPictureSize, kMaxPictureSize);
+    return std::clamp(static_cast<int>(std::lround(pixels / step) * static_cast<long>(step)), kMinPictureSize,
+                      kMaxPictureSize);
 }
 
-const FontAtlas::GlyphImage& FontAtlas::Image(char32_t codepoint, bool bold, int pixelSize, Layer layer, float outline,
-                                               float blur) {
+const FontAtlas::GlyphImage& FontAtlas::Image(char32_t codepoint, bool bold, int pixelSize, Layer layer,
+                                              float outline, float blur) {
     pixelSize = std::clamp(pixelSize, kMinPictureSize, kMaxPictureSize);
     if (layer == Layer::Fill) outline = 0.0f;
     if (layer != Layer::Shadow) blur = 0.0f;
-    auto quarter = [](float pixels) { return static_cast<std::uint64_t>(std::clamp(std::lround(pixels * 4.0f), 0L, 255L)); };
+    auto quarter = [](float pixels) {
+        return static_cast<std::uint64_t>(std::clamp(std::lround(pixels * 4.0f), 0L, 255L));
+    };
     ImageKey key{static_cast<std::uint64_t>(codepoint & 0x1FFFFF) | (static_cast<std::uint64_t>(bold) << 21) |
                  (static_cast<std::uint64_t>(pixelSize) << 22) | (static_cast<std::uint64_t>(layer) << 32) |
                  (quarter(outline) << 34) | (quarter(blur) << 42)};
@@ -336,8 +364,8 @@ const FontAtlas::GlyphImage& FontAtlas::Image(char32_t codepoint, bool bold, int
     return images_.emplace(key, image).first->second;
 }
 
-FontAtlas::GlyphImage FontAtlas::Render(const Face& face, char32_t codepoint, int pixelSize, Layer layer, float outline,
-                                        float blur) {
+FontAtlas::GlyphImage FontAtlas::Render(const Face& face, char32_t codepoint, int pixelSize, Layer layer,
+                                        float outline, float blur) {
     FT_Face f = face.face;
     if (FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixelSize)) != 0) return {};
     // Light hinting sharpens horizontal stems without moving advances, which come from the
@@ -349,8 +377,8 @@ FontAtlas::GlyphImage FontAtlas::Render(const Face& face, char32_t codepoint, in
     if (FT_Get_Glyph(f->glyph, &raw) != 0) return {};
     std::unique_ptr<FT_GlyphRec_, GlyphDeleter> glyph(raw);
     if (layer != Layer::Fill && outline > 0.0f && freetype_->stroker) {
-        FT_Stroker_Set(freetype_->stroker, static_cast<FT_Fixed>(std::lround(outline * 64.0f)), FT_STROKER_LINECAP_ROUND,
-                       FT_STROKER_LINEJOIN_ROUND, 0);
+        FT_Stroker_Set(freetype_->stroker, static_cast<FT_Fixed>(std::lround(outline * 64.0f)),
+                       FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
         raw = glyph.release();
         // The outside border of every contour: the glyph grown by the radius.
         FT_Error error = FT_Glyph_StrokeBorder(&raw, freetype_->stroker, 0, 1);
@@ -372,15 +400,24 @@ FontAtlas::GlyphImage FontAtlas::Render(const Face& face, char32_t codepoint, in
     int w = width + 2 * margin, h = height + 2 * margin;
     std::vector<float> coverage(static_cast<size_t>(w) * static_cast<size_t>(h), 0.0f);
     for (int y = 0; y < height; ++y) {
-        const unsigned char* row = bitmap.pitch >= 0 ? bitmap.buffer + y * bitmap.pitch : bitmap.buffer + (height - 1 - y) * -bitmap.pitch;
+        const unsigned char* row = bitmap.pitch >= 0 ? bitmap.buffer + y * bitmap.pitch
+                                                     : bitmap.buffer + (height - 1 - y) * -bitmap.pitch;
         for (int x = 0; x < width; ++x)
-            coverage[static_cast<size_t>(y + margin) * static_cast<size_t>(w) + static_cast<size_t>(x + margin)] = row[x] / 255.0f;
+            coverage[static_cast<size_t>(y + margin) * static_cast<size_t>(w) +
+                     static_cast<size_t>(x + margin)] = row[x] / 255.0f;
     }
     if (radius > 0) Blur(coverage, w, h, radius);
     Bitmap picture(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            picture.Set(x, y, {255, 255, 255, static_cast<std::uint8_t>(std::lround(std::clamp(coverage[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)], 0.0f, 1.0f) * 255.0f))});
+            picture.Set(
+                x, y,
+                {255, 255, 255,
+                 static_cast<std::uint8_t>(std::lround(
+                     std::clamp(
+                         coverage[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)],
+                         0.0f, 1.0f) *
+                     255.0f))});
 
     std::optional<glm::vec4> uv = atlas_.AddGlyph(picture);
     if (!uv) {
@@ -391,12 +428,15 @@ FontAtlas::GlyphImage FontAtlas::Render(const Face& face, char32_t codepoint, in
         uv = atlas_.AddGlyph(picture);
     }
     if (!uv) {
-        if (!fullReported_) Log::Error("UI text: a glyph of " + std::to_string(pixelSize) + " pixels does not fit in the atlas");
+        if (!fullReported_)
+            Log::Error("UI text: a glyph of " + std::to_string(pixelSize) +
+                       " pixels does not fit in the atlas");
         fullReported_ = true;
         return {};
     }
     GlyphImage image;
-    image.offset = {static_cast<float>(bitmapGlyph->left - margin), -static_cast<float>(bitmapGlyph->top + margin)};
+    image.offset = {static_cast<float>(bitmapGlyph->left - margin),
+                    -static_cast<float>(bitmapGlyph->top + margin)};
     image.size = {static_cast<float>(w), static_cast<float>(h)};
     image.uv = *uv;
     return image;

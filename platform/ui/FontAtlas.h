@@ -2,13 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/ui/Text.h"
 
@@ -63,7 +62,8 @@ public:
     };
 
     // Opens the fonts from the first folder that has them; glyph pictures go into `atlas`.
-    explicit FontAtlas(SpriteAtlas& atlas, const std::vector<std::filesystem::path>& folders = DefaultFolders());
+    explicit FontAtlas(SpriteAtlas& atlas,
+                       const std::vector<std::filesystem::path>& folders = DefaultFolders());
     ~FontAtlas();
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
@@ -74,7 +74,7 @@ public:
     // Whether the font has a glyph of its own for the code point.
     bool Covers(char32_t codepoint, bool bold) const;
     Metrics metrics(bool bold) const;
-    float Advance(char32_t codepoint, bool bold);  // em
+    float Advance(char32_t codepoint, bool bold);                   // em
     float Kerning(char32_t left, char32_t right, bool bold) const;  // em
     // Advance width of one line at a font size, kerning included.
     float LineWidth(std::u32string_view line, float fontSize, bool bold);
@@ -84,13 +84,14 @@ public:
     // capitals and digits sit in the middle. When the text does not fit at its size it is set
     // smaller until it does (to a third of the size at most). A box with no width or height
     // does neither: the text is placed about the box's origin.
-    TextLayout Layout(std::string_view utf8, float fontSize, bool bold, Text::Alignment alignment, glm::vec2 box);
+    TextLayout Layout(std::string_view utf8, float fontSize, bool bold, Text::Alignment alignment,
+                      glm::vec2 box);
 
     // The picture of a glyph at a pixel size, rendered on first use: the glyph itself, grown by
     // `outline` pixels, or grown and blurred by `blur` pixels. A code point the font lacks shows
     // the font's missing-glyph box.
-    const GlyphImage& Image(char32_t codepoint, bool bold, int pixelSize, Layer layer = Layer::Fill, float outline = 0.0f,
-                            float blur = 0.0f);
+    const GlyphImage& Image(char32_t codepoint, bool bold, int pixelSize, Layer layer = Layer::Fill,
+                            float outline = 0.0f, float blur = 0.0f);
     // The pixel size a glyph picture is rendered at for text of `pixels` pixels: whole pixels
     // for small text, coarser steps for large, so that animated scales reuse pictures.
     static int PictureSize(float pixels);
@@ -109,8 +110,10 @@ private:
     };
 
     const Face* FaceFor(bool bold) const;
-    GlyphImage Render(const Face& face, char32_t codepoint, int pixelSize, Layer layer, float outline, float blur);
-    std::vector<std::u32string> WrapLines(const std::u32string& text, float fontSize, bool bold, float maxWidth);
+    GlyphImage Render(const Face& face, char32_t codepoint, int pixelSize, Layer layer, float outline,
+                      float blur);
+    std::vector<std::u32string> WrapLines(const std::u32string& text, float fontSize, bool bold,
+                                          float maxWidth);
 
     SpriteAtlas& atlas_;
     std::unique_ptr<FreeType> freetype_;

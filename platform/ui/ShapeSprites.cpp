@@ -37,7 +37,7 @@ float Polygon(vec2 p, const std::vector<vec2>& v) {
         vec2 w = p - v[i];
         vec2 b = w - e * std::clamp(glm::dot(w, e) / glm::dot(e, e), 0.0f, 1.0f);
         d = std::min(d, glm::dot(b, b));
-        bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        bool c1 = p.y >= v[i].y, c2 = p.y<v[j].y, c3 = e.x * w.y> e.y * w.x;
         if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) sign = -sign;
     }
     return sign * std::sqrt(d);
@@ -65,7 +65,9 @@ vec2 RotateAbout(vec2 p, vec2 centre, float degrees) {
 }
 
 Sdf Rotated(Sdf shape, vec2 centre, float degrees) {
-    return [shape = std::move(shape), centre, degrees](vec2 p) { return shape(RotateAbout(p, centre, -degrees)); };
+    return [shape = std::move(shape), centre, degrees](vec2 p) {
+        return shape(RotateAbout(p, centre, -degrees));
+    };
 }
 
 Sdf Union(std::vector<Sdf> shapes) {
@@ -88,7 +90,8 @@ Sdf Intersect(Sdf a, Sdf b) {
 // It paints with premultiplied alpha and hands out straight alpha.
 class Painter {
 public:
-    Painter(int pixels, float designSize) : image_(pixels, pixels), unit_(designSize / static_cast<float>(pixels)) {}
+    Painter(int pixels, float designSize)
+        : image_(pixels, pixels), unit_(designSize / static_cast<float>(pixels)) {}
 
     // Composites a grey shape over what is drawn; softness widens the edge (design units).
     void Fill(const Sdf& shape, float grey, float alpha = 1.0f, float softness = 0.0f) {
@@ -111,8 +114,10 @@ public:
         for (size_t i = 0; i < image_.pixels.size(); i += 4) {
             unsigned alpha = image_.pixels[i + 3];
             for (size_t c = 0; c < 3; ++c)
-                image_.pixels[i + c] = alpha == 0 ? edge
-                                                  : static_cast<std::uint8_t>(std::min(255u, (image_.pixels[i + c] * 255u + alpha / 2) / alpha));
+                image_.pixels[i + c] = alpha == 0
+                                           ? edge
+                                           : static_cast<std::uint8_t>(std::min(
+                                                 255u, (image_.pixels[i + c] * 255u + alpha / 2) / alpha));
         }
         return std::move(image_);
     }
@@ -159,14 +164,26 @@ std::vector<Layer> Struck(std::vector<Layer> layers) {
 
 std::vector<Layer> PhoneLayers(bool vibrating) {
     std::vector<Layer> layers = {
-        {[](vec2 p) { return Box(p, {50, 50}, {16, 29}, 6); }},
-        {[](vec2 p) { return Box(p, {50, 46}, {11, 19}, 2); }, 0.5f},
-        {[](vec2 p) { return Circle(p, {50, 72}, 3); }, 0.5f},
+        {[](vec2 p) {
+            return Box(p, {50, 50}, {16, 29}, 6);
+        }},
+        {[](vec2 p) {
+             return Box(p, {50, 46}, {11, 19}, 2);
+         },
+         0.5f},
+        {[](vec2 p) {
+             return Circle(p, {50, 72}, 3);
+         },
+         0.5f},
     };
     if (vibrating)
         for (float side : {-1.0f, 1.0f}) {
-            layers.push_back({[side](vec2 p) { return Segment(p, {50 + side * 26, 38}, {50 + side * 26, 62}, 3); }});
-            layers.push_back({[side](vec2 p) { return Segment(p, {50 + side * 37, 43}, {50 + side * 37, 57}, 3); }});
+            layers.push_back({[side](vec2 p) {
+                return Segment(p, {50 + side * 26, 38}, {50 + side * 26, 62}, 3);
+            }});
+            layers.push_back({[side](vec2 p) {
+                return Segment(p, {50 + side * 37, 43}, {50 + side * 37, 57}, 3);
+            }});
         }
     return layers;
 }
@@ -176,15 +193,20 @@ std::vector<Layer> SpeakerLayers() {
     auto wave = [centre](float radius) {
         return [centre, radius](vec2 p) {
             // The right-hand quarter of a ring, with round ends.
-            float arc = std::max(Ring(p, centre, radius, 3.5f),
-                                 Polygon(p, {centre, {centre.x + 60, centre.y - 50}, {centre.x + 60, centre.y + 50}}));
+            float arc = std::max(
+                Ring(p, centre, radius, 3.5f),
+                Polygon(p, {centre, {centre.x + 60, centre.y - 50}, {centre.x + 60, centre.y + 50}}));
             vec2 end1 = centre + radius * ClockDirection(50), end2 = centre + radius * ClockDirection(130);
             return std::min({arc, Circle(p, end1, 3.5f), Circle(p, end2, 3.5f)});
         };
     };
     return {
-        {[](vec2 p) { return Box(p, {22, 50}, {8, 11}, 2); }},
-        {[](vec2 p) { return Polygon(p, {{26, 39}, {48, 20}, {48, 80}, {26, 61}}) - 1.5f; }},
+        {[](vec2 p) {
+            return Box(p, {22, 50}, {8, 11}, 2);
+        }},
+        {[](vec2 p) {
+            return Polygon(p, {{26, 39}, {48, 20}, {48, 80}, {26, 61}}) - 1.5f;
+        }},
         {wave(15.0f)},
         {wave(28.0f)},
     };
@@ -197,9 +219,15 @@ std::vector<Layer> NoteLayers() {
     return {
         {head({31, 74})},
         {head({71, 66})},
-        {[](vec2 p) { return Segment(p, {40.5f, 72}, {40.5f, 24}, 2.8f); }},
-        {[](vec2 p) { return Segment(p, {80.5f, 64}, {80.5f, 16}, 2.8f); }},
-        {[](vec2 p) { return Polygon(p, {{38, 18}, {83, 10}, {83, 23}, {38, 31}}) - 1.0f; }},
+        {[](vec2 p) {
+            return Segment(p, {40.5f, 72}, {40.5f, 24}, 2.8f);
+        }},
+        {[](vec2 p) {
+            return Segment(p, {80.5f, 64}, {80.5f, 16}, 2.8f);
+        }},
+        {[](vec2 p) {
+            return Polygon(p, {{38, 18}, {83, 10}, {83, 23}, {38, 31}}) - 1.0f;
+        }},
     };
 }
 
@@ -218,7 +246,9 @@ ShapeSprite RestartArrow() {
     vec2 c(50, 54);
     float radius = 28.0f;
     // The ring with a gap from twelve o'clock to 50 degrees, the arrow at twelve pointing clockwise.
-    Sdf gap = [c](vec2 p) { return Polygon(p, {c, c + 70.0f * ClockDirection(0), c + 70.0f * ClockDirection(50)}); };
+    Sdf gap = [c](vec2 p) {
+        return Polygon(p, {c, c + 70.0f * ClockDirection(0), c + 70.0f * ClockDirection(50)});
+    };
     Sdf arc = Minus([c, radius](vec2 p) { return Ring(p, c, radius, 6); }, gap);
     vec2 tail = c + radius * ClockDirection(50);
     Sdf tailCap = [tail](vec2 p) { return Circle(p, tail, 6); };
@@ -232,37 +262,79 @@ ShapeSprite RestartArrow() {
 ShapeSprite Shoe() {
     // A low running shoe from the side, toe to the right.
     return Icon({
-        {[](vec2 p) { return Polygon(p, {{15, 72}, {15, 42}, {33, 39}, {43, 49}, {64, 53}, {83, 58}, {89, 66}, {89, 72}}) - 3.0f; }},
-        {[](vec2 p) { return Box(p, {52, 77}, {40, 6}, 5); }, kShade},
-        {[](vec2 p) { return Segment(p, {45, 51}, {50, 45}, 2.2f); }, kShade},
-        {[](vec2 p) { return Segment(p, {54, 53}, {59, 47}, 2.2f); }, kShade},
-        {[](vec2 p) { return Box(p, {18, 52}, {3, 8}, 2); }, kShade},
+        {[](vec2 p) {
+            return Polygon(p,
+                           {{15, 72}, {15, 42}, {33, 39}, {43, 49}, {64, 53}, {83, 58}, {89, 66}, {89, 72}}) -
+                   3.0f;
+        }},
+        {[](vec2 p) {
+             return Box(p, {52, 77}, {40, 6}, 5);
+         },
+         kShade},
+        {[](vec2 p) {
+             return Segment(p, {45, 51}, {50, 45}, 2.2f);
+         },
+         kShade},
+        {[](vec2 p) {
+             return Segment(p, {54, 53}, {59, 47}, 2.2f);
+         },
+         kShade},
+        {[](vec2 p) {
+             return Box(p, {18, 52}, {3, 8}, 2);
+         },
+         kShade},
     });
 }
 
 ShapeSprite Axe() {
-    Sdf blade = Intersect([](vec2 p) { return Polygon(p, {{55, 15}, {55, 39}, {16, 51}, {16, 5}}); },
-                          [](vec2 p) { return Circle(p, {58, 28}, 42); });
+    Sdf blade = Intersect(
+        [](vec2 p) {
+            return Polygon(p, {{55, 15}, {55, 39}, {16, 51}, {16, 5}});
+        },
+        [](vec2 p) {
+            return Circle(p, {58, 28}, 42);
+        });
     return Icon({
-        {[](vec2 p) { return Segment(p, {49, 10}, {61, 92}, 5); }, kShade},
+        {[](vec2 p) {
+             return Segment(p, {49, 10}, {61, 92}, 5);
+         },
+         kShade},
         {blade},
-        {[](vec2 p) { return Box(p, {62, 27}, {6, 9}, 2); }},
+        {[](vec2 p) {
+            return Box(p, {62, 27}, {6, 9}, 2);
+        }},
     });
 }
 
 ShapeSprite Hammer() {
     return Icon({
-        {[](vec2 p) { return Segment(p, {50, 34}, {50, 92}, 5.5f); }, kShade},
-        {[](vec2 p) { return Box(p, {50, 40}, {9, 6}, 2); }},
-        {[](vec2 p) { return Box(p, {50, 24}, {32, 11}, 3); }},
+        {[](vec2 p) {
+             return Segment(p, {50, 34}, {50, 92}, 5.5f);
+         },
+         kShade},
+        {[](vec2 p) {
+            return Box(p, {50, 40}, {9, 6}, 2);
+        }},
+        {[](vec2 p) {
+            return Box(p, {50, 24}, {32, 11}, 3);
+        }},
     });
 }
 
 ShapeSprite Pickaxe() {
     // A crescent: its points fall where the two circles cross.
-    Sdf head = Minus([](vec2 p) { return Circle(p, {50, 60}, 40); }, [](vec2 p) { return Circle(p, {50, 80}, 44); });
+    Sdf head = Minus(
+        [](vec2 p) {
+            return Circle(p, {50, 60}, 40);
+        },
+        [](vec2 p) {
+            return Circle(p, {50, 80}, 44);
+        });
     return Icon({
-        {[](vec2 p) { return Segment(p, {50, 24}, {50, 92}, 5); }, kShade},
+        {[](vec2 p) {
+             return Segment(p, {50, 24}, {50, 92}, 5);
+         },
+         kShade},
         {head},
     });
 }
@@ -270,24 +342,44 @@ ShapeSprite Pickaxe() {
 ShapeSprite Oar() {
     vec2 c(50, 50);
     return Icon({
-        {Rotated([](vec2 p) { return Segment(p, {50, 40}, {50, 88}, 4); }, c, 35), kShade},
-        {Rotated([](vec2 p) { return Segment(p, {44, 92}, {56, 92}, 4); }, c, 35), kShade},
-        {Rotated([](vec2 p) { return Box(p, {50, 28}, {11, 22}, 10); }, c, 35)},
+        {Rotated(
+             [](vec2 p) {
+                 return Segment(p, {50, 40}, {50, 88}, 4);
+             },
+             c, 35),
+         kShade},
+        {Rotated(
+             [](vec2 p) {
+                 return Segment(p, {44, 92}, {56, 92}, 4);
+             },
+             c, 35),
+         kShade},
+        {Rotated(
+            [](vec2 p) {
+                return Box(p, {50, 28}, {11, 22}, 10);
+            },
+            c, 35)},
     });
 }
 
 ShapeSprite Upgrade() {
-    return Icon({{[](vec2 p) { return Polygon(p, {{50, 12}, {85, 46}, {64, 46}, {64, 87}, {36, 87}, {36, 46}, {15, 46}}) - 2.5f; }}});
+    return Icon({{[](vec2 p) {
+        return Polygon(p, {{50, 12}, {85, 46}, {64, 46}, {64, 87}, {36, 87}, {36, 46}, {15, 46}}) - 2.5f;
+    }}});
 }
 
 ShapeSprite Check() {
-    return Icon({{[](vec2 p) { return std::min(Segment(p, {20, 52}, {40, 72}, 9), Segment(p, {40, 72}, {80, 28}, 9)); }}});
+    return Icon({{[](vec2 p) {
+        return std::min(Segment(p, {20, 52}, {40, 72}, 9), Segment(p, {40, 72}, {80, 28}, 9));
+    }}});
 }
 
 ShapeSprite Coin() {
     vec2 c(50, 50);
     std::vector<vec2> star;
-    for (int k = 0; k < 10; ++k) star.push_back(c + vec2(0, 1) + (k % 2 == 0 ? 17.0f : 7.5f) * ClockDirection(static_cast<float>(k) * 36.0f));
+    for (int k = 0; k < 10; ++k)
+        star.push_back(c + vec2(0, 1) +
+                       (k % 2 == 0 ? 17.0f : 7.5f) * ClockDirection(static_cast<float>(k) * 36.0f));
     return Icon(
         {
             {[c](vec2 p) { return Circle(p, c, 46); }, kShade},
@@ -315,7 +407,9 @@ ShapeSprite RoundedRect() {
 // The outline of a rounded rectangle, with the same corners as RoundedRect: a frame drawn
 // around a button to mark it as the selected one.
 ShapeSprite RoundedFrame() {
-    ShapeSprite sprite = Primitive(80, [](vec2 p) { return std::abs(Box(p, {40, 40}, {35, 35}, 32)) - 4.0f; });
+    ShapeSprite sprite = Primitive(80, [](vec2 p) {
+        return std::abs(Box(p, {40, 40}, {35, 35}, 32)) - 4.0f;
+    });
     sprite.style.border = glm::vec4(38.0f);
     return sprite;
 }
@@ -341,8 +435,12 @@ const std::vector<Entry>& Entries() {
         {"shape:rect", SolidRect},
         {"shape:roundedRect", RoundedRect},
         {"shape:frame", RoundedFrame},
-        {"shape:circle", [] { return Primitive(128, [](vec2 p) { return Circle(p, {64, 64}, 62.5f); }); }},
-        {"shape:ring", [] { return Primitive(128, [](vec2 p) { return Ring(p, {64, 64}, 55.5f, 7); }); }},
+        {"shape:circle", [] { return Primitive(128, [](vec2 p) {
+                                  return Circle(p, {64, 64}, 62.5f);
+                              }); }},
+        {"shape:ring", [] { return Primitive(128, [](vec2 p) {
+                                return Ring(p, {64, 64}, 55.5f, 7);
+                            }); }},
         {"shape:bar", Bar},
         {"shape:check", Check},
         {"shape:coin", Coin},

@@ -27,7 +27,8 @@ bool IsSafeResourcePath(std::string_view name) {
 
 std::string WithoutPngExtension(std::string_view name) {
     std::string result(name);
-    if (result.size() > 4 && result.compare(result.size() - 4, 4, ".png") == 0) result.resize(result.size() - 4);
+    if (result.size() > 4 && result.compare(result.size() - 4, 4, ".png") == 0)
+        result.resize(result.size() - 4);
     return result;
 }
 }  // namespace
@@ -57,12 +58,16 @@ SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kWidth) * kHeight * 4, 
 
 std::optional<glm::ivec2> SpriteAtlas::Copy(Shelves& shelves, const Bitmap& image) {
     glm::ivec2 at;
-    if (image.width <= 0 || image.height <= 0 || !shelves.Place(image.width + 2 * kPadding, image.height + 2 * kPadding, at))
+    if (image.width <= 0 || image.height <= 0 ||
+        !shelves.Place(image.width + 2 * kPadding, image.height + 2 * kPadding, at))
         return std::nullopt;
     for (int y = -kPadding; y < image.height + kPadding; ++y)
         for (int x = -kPadding; x < image.width + kPadding; ++x) {
-            glm::u8vec4 value = image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
-            std::uint8_t* p = &pixels_[(static_cast<size_t>(at.y + kPadding + y) * kWidth + static_cast<size_t>(at.x + kPadding + x)) * 4];
+            glm::u8vec4 value =
+                image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
+            std::uint8_t* p = &pixels_[(static_cast<size_t>(at.y + kPadding + y) * kWidth +
+                                        static_cast<size_t>(at.x + kPadding + x)) *
+                                       4];
             p[0] = value.x;
             p[1] = value.y;
             p[2] = value.z;
@@ -74,14 +79,15 @@ std::optional<glm::ivec2> SpriteAtlas::Copy(Shelves& shelves, const Bitmap& imag
 
 glm::vec4 SpriteAtlas::UvOf(glm::ivec4 rect) const {
     auto w = static_cast<float>(kWidth), h = static_cast<float>(kHeight);
-    return {static_cast<float>(rect.x) / w, 1.0f - static_cast<float>(rect.y) / h, static_cast<float>(rect.x + rect.z) / w,
-            1.0f - static_cast<float>(rect.y + rect.w) / h};
+    return {static_cast<float>(rect.x) / w, 1.0f - static_cast<float>(rect.y) / h,
+            static_cast<float>(rect.x + rect.z) / w, 1.0f - static_cast<float>(rect.y + rect.w) / h};
 }
 
 bool SpriteAtlas::Add(const std::string& name, const Bitmap& image, const SpriteStyle& style) {
     std::optional<glm::ivec2> at = Copy(spriteShelves_, image);
     if (!at) {
-        Log::Error("UI sprite \"" + name + "\" (" + std::to_string(image.width) + " x " + std::to_string(image.height) +
+        Log::Error("UI sprite \"" + name + "\" (" + std::to_string(image.width) + " x " +
+                   std::to_string(image.height) +
                    " pixels) does not fit in the sprite atlas; it is left out");
         return false;
     }
@@ -101,7 +107,8 @@ std::optional<glm::vec4> SpriteAtlas::AddGlyph(const Bitmap& image) {
 }
 
 void SpriteAtlas::ClearGlyphs() {
-    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(kSpriteRows) * kWidth * 4, pixels_.end(), std::uint8_t{0});
+    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(kSpriteRows) * kWidth * 4, pixels_.end(),
+              std::uint8_t{0});
     glyphShelves_ = Shelves{kSpriteRows, kHeight, 0, kSpriteRows, 0};
     ++version_;
 }
@@ -129,8 +136,10 @@ int SpriteAtlas::LoadFolder(const std::string& resourceFolder) {
     int added = 0;
     for (const auto& file : files) {
         std::string name = (std::filesystem::path(resourceFolder) / file.stem()).generic_string();
-        if (LoadFile(name, file)) ++added;
-        else failedFiles_.insert(name);
+        if (LoadFile(name, file))
+            ++added;
+        else
+            failedFiles_.insert(name);
     }
     return added;
 }
@@ -164,8 +173,9 @@ std::vector<std::uint8_t> SpriteAtlas::BottomRowFirst() const {
     std::vector<std::uint8_t> flipped(pixels_.size());
     size_t row = static_cast<size_t>(kWidth) * 4;
     for (int y = 0; y < kHeight; ++y)
-        std::copy_n(pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row), row,
-                    flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(kHeight - 1 - y) * row));
+        std::copy_n(
+            pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row), row,
+            flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(kHeight - 1 - y) * row));
     return flipped;
 }
 
@@ -175,5 +185,6 @@ glm::u8vec4 SpriteAtlas::PixelAt(int x, int y) const {
 }
 
 glm::u8vec4 SpriteAtlas::SpritePixel(const Sprite& sprite, int x, int y) const {
-    return PixelAt(sprite.pixels.x + std::clamp(x, 0, sprite.pixels.z - 1), sprite.pixels.y + std::clamp(y, 0, sprite.pixels.w - 1));
+    return PixelAt(sprite.pixels.x + std::clamp(x, 0, sprite.pixels.z - 1),
+                   sprite.pixels.y + std::clamp(y, 0, sprite.pixels.w - 1));
 }

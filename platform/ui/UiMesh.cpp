@@ -33,7 +33,9 @@ void UiMesh::BeginBatch(glm::vec2 canvasSize) {
 void UiMesh::AddPolygon(const std::vector<Corner>& polygon, const UiPlacement& placement, glm::vec4 color) {
     if (polygon.size() < 3) return;
     if (batches_.empty()) BeginBatch(glm::vec2(0.0f));
-    auto vertex = [&](const Corner& corner) { return OverlayVertex{placement.Map(corner.local), corner.uv, color}; };
+    auto vertex = [&](const Corner& corner) {
+        return OverlayVertex{placement.Map(corner.local), corner.uv, color};
+    };
     for (size_t i = 1; i + 1 < polygon.size(); ++i) {
         vertices_.push_back(vertex(polygon[0]));
         vertices_.push_back(vertex(polygon[i]));
@@ -72,7 +74,8 @@ void UiMesh::AddImage(const Sprite& sprite, glm::vec2 size, const UiPlacement& p
     glm::vec4 border = sprite.style.border;
     glm::vec4 local = border * sprite.style.borderScale;
     float largest = std::max({border.x, border.y, border.z, border.w});
-    if (sprite.style.capsule && largest > 0.0f) local = border * (std::min(extent.x, extent.y) * 0.5f / largest);
+    if (sprite.style.capsule && largest > 0.0f)
+        local = border * (std::min(extent.x, extent.y) * 0.5f / largest);
     float shrink = 1.0f;
     if (local.x + local.z > extent.x) shrink = std::min(shrink, extent.x / (local.x + local.z));
     if (local.y + local.w > extent.y) shrink = std::min(shrink, extent.y / (local.y + local.w));
@@ -129,7 +132,8 @@ void UiMesh::AddImage(const Sprite& sprite, glm::vec2 size, const UiPlacement& p
                     for (size_t i = 0; i < cell.size(); ++i) {
                         const Corner& a = cell[i];
                         const Corner& b = cell[(i + 1) % cell.size()];
-                        float fa = glm::dot(normal, a.local) - offset, fb = glm::dot(normal, b.local) - offset;
+                        float fa = glm::dot(normal, a.local) - offset,
+                              fb = glm::dot(normal, b.local) - offset;
                         if (fa <= 0.0f) clipped.push_back(a);
                         if ((fa < 0.0f && fb > 0.0f) || (fa > 0.0f && fb < 0.0f)) {
                             float t = fa / (fa - fb);
@@ -143,8 +147,8 @@ void UiMesh::AddImage(const Sprite& sprite, glm::vec2 size, const UiPlacement& p
         }
 }
 
-void UiMesh::AddText(const TextLayout& layout, const UiPlacement& placement, glm::vec4 color, const TextEffects& effects,
-                     FontAtlas& fonts, float pixelsPerUnit) {
+void UiMesh::AddText(const TextLayout& layout, const UiPlacement& placement, glm::vec4 color,
+                     const TextEffects& effects, FontAtlas& fonts, float pixelsPerUnit) {
     color = Sanitized(color);
     if (layout.glyphs.empty() || color.w <= 0.0f || !(pixelsPerUnit > 0.0f)) return;
     glm::vec2 scale = glm::abs(placement.scale);
@@ -165,18 +169,21 @@ void UiMesh::AddText(const TextLayout& layout, const UiPlacement& placement, glm
     float luminance = 0.2126f * color.x + 0.7152f * color.y + 0.0722f * color.z;
     if (effects.enabled && luminance >= effects.minLuminance) {
         if (effects.shadowAlpha > 0.0f)
-            passes.push_back({FontAtlas::Layer::Shadow, {0.0f, 0.0f, 0.0f, effects.shadowAlpha * color.w},
+            passes.push_back({FontAtlas::Layer::Shadow,
+                              {0.0f, 0.0f, 0.0f, effects.shadowAlpha * color.w},
                               effects.shadowOffset * layout.fontSize * scale});
         // Every outline before any letter, so that no outline covers a neighbouring letter.
         if (outline > 0.0f && effects.outlineAlpha > 0.0f)
-            passes.push_back({FontAtlas::Layer::Outline, {glm::vec3(color) * effects.outlineShade, effects.outlineAlpha * color.w},
+            passes.push_back({FontAtlas::Layer::Outline,
+                              {glm::vec3(color) * effects.outlineShade, effects.outlineAlpha * color.w},
                               glm::vec2(0.0f)});
     }
     passes.push_back({FontAtlas::Layer::Fill, color, glm::vec2(0.0f)});
 
     for (const Pass& pass : passes)
         for (const TextLayout::Glyph& glyph : layout.glyphs) {
-            FontAtlas::GlyphImage image = fonts.Image(glyph.codepoint, layout.bold, pictureSize, pass.layer, outline, blur);
+            FontAtlas::GlyphImage image =
+                fonts.Image(glyph.codepoint, layout.bold, pictureSize, pass.layer, outline, blur);
             if (image.size.x <= 0.0f) continue;
             // The pen on a whole screen pixel keeps the letters sharp.
             glm::vec2 pen = glm::round((placement.Map(glyph.pen) + pass.shift) * pixelsPerUnit);
@@ -189,6 +196,8 @@ void UiMesh::AddText(const TextLayout& layout, const UiPlacement& placement, glm
 float UiMesh::Area(size_t first) const {
     float area = 0.0f;
     for (size_t i = first; i + 2 < vertices_.size(); i += 3)
-        area += std::abs(Cross(vertices_[i + 1].position - vertices_[i].position, vertices_[i + 2].position - vertices_[i].position)) * 0.5f;
+        area += std::abs(Cross(vertices_[i + 1].position - vertices_[i].position,
+                               vertices_[i + 2].position - vertices_[i].position)) *
+                0.5f;
     return area;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/render/Renderer.h"
 #include "platform/ui/Image.h"
@@ -56,8 +55,8 @@ public:
                   Image::FillMethod fill = Image::FillMethod::None, float amount = 1.0f);
     // A laid-out label. pixelsPerUnit: screen pixels per canvas unit, for glyph pictures of the
     // size they are shown at, on whole pixels.
-    void AddText(const TextLayout& layout, const UiPlacement& placement, glm::vec4 color, const TextEffects& effects,
-                 FontAtlas& fonts, float pixelsPerUnit);
+    void AddText(const TextLayout& layout, const UiPlacement& placement, glm::vec4 color,
+                 const TextEffects& effects, FontAtlas& fonts, float pixelsPerUnit);
 
     const std::vector<OverlayVertex>& vertices() const { return vertices_; }
     const std::vector<Batch>& batches() const { return batches_; }

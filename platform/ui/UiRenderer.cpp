@@ -47,11 +47,13 @@ UiRenderer::UiRenderer() : fonts_(sprites_) {
 
 UiRenderer::~UiRenderer() = default;
 
-void UiRenderer::Visit(const GameObject& object, glm::vec2 canvasSize, float pixelsPerUnit, const Look& parent) {
+void UiRenderer::Visit(const GameObject& object, glm::vec2 canvasSize, float pixelsPerUnit,
+                       const Look& parent) {
     if (!Drawn(object)) return;
     Look look = parent;
     for (const CanvasGroup* group : object.GetComponents<CanvasGroup>())
-        if (group->enabled()) look.alpha *= std::isnan(group->alpha) ? 0.0f : std::clamp(group->alpha, 0.0f, 1.0f);
+        if (group->enabled())
+            look.alpha *= std::isnan(group->alpha) ? 0.0f : std::clamp(group->alpha, 0.0f, 1.0f);
     // An invisible group hides everything below it: nothing to draw there.
     if (look.alpha <= 0.0f) return;
 
@@ -80,12 +82,15 @@ void UiRenderer::Visit(const GameObject& object, glm::vec2 canvasSize, float pix
             const Sprite* sprite = sprites_.Find(image->sprite);
             if (!sprite) sprite = &sprites_.Get(image->sprite, ObjectPath(object));
             // The placeholder stays magenta whatever the tint, so that it is seen.
-            glm::vec4 color = sprite == &sprites_.placeholder() ? glm::vec4(1.0f, 1.0f, 1.0f, image->color.w) : image->color;
-            mesh_.AddImage(*sprite, frame.size, placement, look.Apply(color), image->fillMethod, image->fillAmount);
+            glm::vec4 color = sprite == &sprites_.placeholder() ? glm::vec4(1.0f, 1.0f, 1.0f, image->color.w)
+                                                                : image->color;
+            mesh_.AddImage(*sprite, frame.size, placement, look.Apply(color), image->fillMethod,
+                           image->fillAmount);
         }
         for (const Text* text : object.GetComponents<Text>()) {
             if (!text->enabled() || text->text.empty()) continue;
-            TextLayout layout = fonts_.Layout(text->text, text->fontSize, text->bold, text->alignment, frame.size);
+            TextLayout layout =
+                fonts_.Layout(text->text, text->fontSize, text->bold, text->alignment, frame.size);
             mesh_.AddText(layout, placement, look.Apply(text->color), textEffects, fonts_, pixelsPerUnit);
         }
     }
@@ -96,7 +101,8 @@ void UiRenderer::FindCanvases(const GameObject& object, glm::vec2 screenSize, gl
     if (!Drawn(object)) return;
     for (const Canvas* canvas : object.GetComponents<Canvas>()) {
         if (!canvas->enabled()) continue;
-        glm::vec2 size = canvasSize.x > 0.0f && canvasSize.y > 0.0f ? canvasSize : canvas->CanvasSize(screenSize);
+        glm::vec2 size =
+            canvasSize.x > 0.0f && canvasSize.y > 0.0f ? canvasSize : canvas->CanvasSize(screenSize);
         float pixelsPerUnit = screenSize.x > 0.0f && size.x > 0.0f ? screenSize.x / size.x : 1.0f;
         mesh_.BeginBatch(size);
         Visit(object, size, pixelsPerUnit, Look{});
@@ -122,7 +128,8 @@ const UiMesh& UiRenderer::Build(const Scene& scene, glm::vec2 screenSize, glm::v
 }
 
 const Texture2D& UiRenderer::texture() {
-    if (!texture_) texture_ = std::make_unique<Texture2D>(sprites_.width(), sprites_.height(), TextureFormat::RGBA8);
+    if (!texture_)
+        texture_ = std::make_unique<Texture2D>(sprites_.width(), sprites_.height(), TextureFormat::RGBA8);
     if (textureVersion_ != sprites_.version()) {
         texture_->SetTexels(sprites_.BottomRowFirst());
         textureVersion_ = sprites_.version();

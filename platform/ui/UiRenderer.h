@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
 #include <glm/glm.hpp>
+#include <memory>
 
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/SpriteAtlas.h"

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <thread>
 
-
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -55,7 +54,8 @@ struct GameDisplay::Impl {
             }
             try {
                 ImageFile::WritePng(shot.file, frame);
-                Log::Info("screenshot at " + std::to_string(clock.unscaledTime) + " s written to " + shot.file.string());
+                Log::Info("screenshot at " + std::to_string(clock.unscaledTime) + " s written to " +
+                          shot.file.string());
             } catch (const std::exception& e) {
                 Log::Error(std::string("screenshot not written: ") + e.what());
             }
@@ -81,8 +81,9 @@ std::unique_ptr<GameDisplay> GameDisplay::Open(const Options& options) {
         impl->renderer = std::make_unique<GlRenderer>();
     } catch (const std::exception& e) {
         impl.reset();
-        if (shots) throw WindowError(std::string("screenshots need a display to draw on: ") + e.what() +
-                                     " (run under xvfb-run for a headless machine)");
+        if (shots)
+            throw WindowError(std::string("screenshots need a display to draw on: ") + e.what() +
+                              " (run under xvfb-run for a headless machine)");
         Log::Warning(std::string("no window (") + e.what() + "): running headless");
         return nullptr;
     }
@@ -93,19 +94,32 @@ std::unique_ptr<GameDisplay> GameDisplay::Open(const Options& options) {
     UiRenderer* ui = impl->ui.get();
     impl->renderer->AddOverlayPass([ui](OverlayContext& context, Scene& scene) { ui->Draw(context, scene); });
     impl->pending = options.screenshots;
-    for (const Options::Screenshot& shot : options.screenshots) impl->lastShot = std::max(impl->lastShot, shot.at);
+    for (const Options::Screenshot& shot : options.screenshots)
+        impl->lastShot = std::max(impl->lastShot, shot.at);
     Device::SetGraphicsDeviceName(impl->renderer->name());
-    Log::Info("rendering with " + impl->renderer->name() + (options.headless ? " offscreen" : "") + " (video driver " +
-              impl->window->videoDriver() + ")");
+    Log::Info("rendering with " + impl->renderer->name() + (options.headless ? " offscreen" : "") +
+              " (video driver " + impl->window->videoDriver() + ")");
     return std::unique_ptr<GameDisplay>(new GameDisplay(std::move(impl)));
 }
 
-bool GameDisplay::windowed() const { return !impl_->window->hidden(); }
-Renderer& GameDisplay::renderer() { return *impl_->renderer; }
-Window& GameDisplay::window() { return *impl_->window; }
-bool GameDisplay::closeRequested() const { return impl_->window->closeRequested(); }
-std::vector<Options::Screenshot> GameDisplay::pendingScreenshots() const { return impl_->pending; }
-double GameDisplay::lastScreenshotTime() const { return impl_->lastShot; }
+bool GameDisplay::windowed() const {
+    return !impl_->window->hidden();
+}
+Renderer& GameDisplay::renderer() {
+    return *impl_->renderer;
+}
+Window& GameDisplay::window() {
+    return *impl_->window;
+}
+bool GameDisplay::closeRequested() const {
+    return impl_->window->closeRequested();
+}
+std::vector<Options::Screenshot> GameDisplay::pendingScreenshots() const {
+    return impl_->pending;
+}
+double GameDisplay::lastScreenshotTime() const {
+    return impl_->lastShot;
+}
 
 void GameDisplay::PumpInput(Scene& scene) {
     if (!windowed()) return;
@@ -121,7 +135,8 @@ void GameDisplay::Render(Scene& scene, const FrameClock& clock) {
     Impl& d = *impl_;
     if (windowed()) {
         glm::ivec4 viewport = d.window->viewport();
-        if (glm::ivec2(viewport.z, viewport.w) != d.renderer->outputSize()) d.renderer->SetOutputSize({viewport.z, viewport.w});
+        if (glm::ivec2(viewport.z, viewport.w) != d.renderer->outputSize())
+            d.renderer->SetOutputSize({viewport.z, viewport.w});
         d.renderer->RenderFrame(scene);
         d.WriteDueScreenshots(clock);
         d.renderer->Present(d.window->drawableSize(), viewport);
@@ -139,7 +154,9 @@ void GameDisplay::Pace() {
     Impl& d = *impl_;
     int target = Device::targetFrameRate();
     // With vertical sync on, the swap waits for the display and the target rate is not used.
-    d.pacer.SetRate(Device::vSyncCount() > 0 ? 0.0 : target > 0 ? static_cast<double>(target) : kDefaultFrameRate);
+    d.pacer.SetRate(Device::vSyncCount() > 0 ? 0.0
+                    : target > 0             ? static_cast<double>(target)
+                                             : kDefaultFrameRate);
     auto wait = d.pacer.NextWait(FramePacer::Clock::now());
     if (wait > FramePacer::Clock::duration::zero()) std::this_thread::sleep_for(wait);
 }

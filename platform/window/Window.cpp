@@ -1,6 +1,7 @@
 #include "platform/window/Window.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,8 +9,6 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
-
-#include <epoxy/gl.h>
 
 #include "platform/ui/Input.h"
 
@@ -94,7 +93,8 @@ Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>(opti
     d.hidden = options.hidden;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.es ? 0 : 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, options.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        options.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // Frames are drawn offscreen and copied in: the window itself needs no depth.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
@@ -102,22 +102,31 @@ Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>(opti
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.resizable && !options.hidden) flags |= SDL_WINDOW_RESIZABLE;
-    d.window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.aspect.x, d.aspect.y, flags));
+    d.window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    d.aspect.x, d.aspect.y, flags));
     if (!d.window) throw WindowError(std::string("no window: ") + SDL_GetError());
     d.context.reset(SDL_GL_CreateContext(d.window.get()));
-    if (!d.context) throw WindowError(std::string(options.es ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") + SDL_GetError());
+    if (!d.context)
+        throw WindowError(
+            std::string(options.es ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") +
+            SDL_GetError());
     if (SDL_GL_MakeCurrent(d.window.get(), d.context.get()) != 0)
         throw WindowError(std::string("the OpenGL context cannot be made current: ") + SDL_GetError());
     if (epoxy_gl_version() < (options.es ? 30 : 33))
-        throw WindowError(options.es ? "the OpenGL ES context is older than 3.0" : "the OpenGL context is older than 3.3");
+        throw WindowError(options.es ? "the OpenGL ES context is older than 3.0"
+                                     : "the OpenGL context is older than 3.3");
     SDL_SetWindowMinimumSize(d.window.get(), std::max(d.aspect.x / 4, 90), std::max(d.aspect.y / 4, 160));
 }
 
 Window::~Window() = default;
 
-bool Window::hidden() const { return impl_->hidden; }
+bool Window::hidden() const {
+    return impl_->hidden;
+}
 
-const std::string& Window::videoDriver() const { return impl_->video.driver(); }
+const std::string& Window::videoDriver() const {
+    return impl_->video.driver();
+}
 
 glm::ivec2 Window::windowSize() const {
     int w = 0, h = 0;
@@ -138,16 +147,22 @@ glm::ivec4 Window::viewport() const {
     return {fromTop.x, size.y - fromTop.y - fromTop.w, fromTop.z, fromTop.w};
 }
 
-glm::ivec2 Window::aspectSize() const { return impl_->aspect; }
+glm::ivec2 Window::aspectSize() const {
+    return impl_->aspect;
+}
 
-bool Window::closeRequested() const { return impl_->closeRequested; }
+bool Window::closeRequested() const {
+    return impl_->closeRequested;
+}
 
 void Window::PumpEvents(glm::vec2 canvasSize) {
     Impl& d = *impl_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: d.closeRequested = true; break;
+            case SDL_QUIT:
+                d.closeRequested = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) d.closeRequested = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) d.ReleaseEverything();
@@ -159,9 +174,10 @@ void Window::PumpEvents(glm::vec2 canvasSize) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                             : e.button.button == SDL_BUTTON_MIDDLE                                  ? 2
-                                                                                                     : -1;
+                int button = e.button.button == SDL_BUTTON_LEFT     ? 0
+                             : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                             : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                    : -1;
                 if (button < 0) break;
                 Input::SetPointerPosition(d.ToCanvas({e.button.x, e.button.y}, canvasSize));
                 Input::SetMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
@@ -196,7 +212,8 @@ void Window::PumpEvents(glm::vec2 canvasSize) {
                 }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
 }
@@ -208,12 +225,16 @@ void Window::SetSwapInterval(int vSyncCount) {
     SDL_GL_SetSwapInterval(interval);
 }
 
-void Window::Swap() { SDL_GL_SwapWindow(impl_->window.get()); }
+void Window::Swap() {
+    SDL_GL_SwapWindow(impl_->window.get());
+}
 
 glm::ivec4 Window::Letterbox(glm::ivec2 outer, glm::ivec2 aspect) {
-    if (outer.x <= 0 || outer.y <= 0 || aspect.x <= 0 || aspect.y <= 0) return {0, 0, std::max(outer.x, 0), std::max(outer.y, 0)};
+    if (outer.x <= 0 || outer.y <= 0 || aspect.x <= 0 || aspect.y <= 0)
+        return {0, 0, std::max(outer.x, 0), std::max(outer.y, 0)};
     // Integer cross-multiplication keeps an exact fit exact (540 x 960 in 1080 x 1920).
-    long long wide = static_cast<long long>(outer.x) * aspect.y, tall = static_cast<long long>(outer.y) * aspect.x;
+    long long wide = static_cast<long long>(outer.x) * aspect.y,
+              tall = static_cast<long long>(outer.y) * aspect.x;
     int w = outer.x, h = outer.y;
     if (wide > tall)
         w = std::max(1, static_cast<int>(tall / aspect.y));
@@ -230,14 +251,20 @@ glm::vec2 Window::WindowToCanvas(glm::vec2 point, glm::ivec4 viewport, glm::vec2
 
 std::string Window::KeyName(int keycode) {
     switch (keycode) {
-        case SDLK_SPACE: return "space";
-        case SDLK_ESCAPE: return "escape";
+        case SDLK_SPACE:
+            return "space";
+        case SDLK_ESCAPE:
+            return "escape";
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return "return";
-        case SDLK_AC_BACK: return "escape";  // a phone's back button
-        default: break;
+        case SDLK_KP_ENTER:
+            return "return";
+        case SDLK_AC_BACK:
+            return "escape";  // a phone's back button
+        default:
+            break;
     }
-    if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9) return std::string(1, static_cast<char>('1' + (keycode - SDLK_KP_1)));
+    if (keycode >= SDLK_KP_1 && keycode <= SDLK_KP_9)
+        return std::string(1, static_cast<char>('1' + (keycode - SDLK_KP_1)));
     if (keycode == SDLK_KP_0) return "0";
     const char* name = SDL_GetKeyName(static_cast<SDL_Keycode>(keycode));
     if (!name || !*name) return {};

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <glm/glm.hpp>
 
 // Raised when no window or OpenGL 3.3 context can be had (no display, no driver).
 class WindowError : public std::runtime_error {

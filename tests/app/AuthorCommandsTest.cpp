@@ -32,7 +32,8 @@ TEST(AuthorCommandsTest, PrefsListSetAndReset) {
     {
         auto settings = Settings::Open(folder / "settings.db");
         EXPECT_EQ(settings->GetInt("Level"), 3);
-        EXPECT_FLOAT_EQ(settings->GetFloat("levelOpenPercentage"), 50.0f) << "the game reads this key as a float";
+        EXPECT_FLOAT_EQ(settings->GetFloat("levelOpenPercentage"), 50.0f)
+            << "the game reads this key as a float";
     }
 
     Outcome bad = Author({"prefs", "set", "Level", "many", "--data-dir", dir});

@@ -1,16 +1,16 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <glm/glm.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 #include "level/LevelScript.h"
 #include "level/PlatformScript.h"
@@ -70,7 +70,8 @@ std::vector<SectionRoute> LoadRoutes() {
         r.name = s["name"];
         r.tools = s["tools"].get<std::vector<int>>();
         r.length = s["length"];
-        for (const nlohmann::json& step : s["route"]) r.route.push_back({step[0].get<float>(), step[1].get<int>()});
+        for (const nlohmann::json& step : s["route"])
+            r.route.push_back({step[0].get<float>(), step[1].get<int>()});
         for (const nlohmann::json& o : s["obstacles"]) r.obstacles.push_back({o[0], o[1], o[2]});
         r.par = s["par"];
         r.bound = s["bound"];
@@ -95,7 +96,8 @@ std::vector<std::string> LibraryNames() {
 // exit's pose, then pulled back so that its entry point (child 1) lands on that exit.
 GameObject* PlaceAfter(GameObject& previous, const std::string& section, GameObject* parent) {
     Transform& exit = previous.child(0)->transform();
-    GameObject* placed = Instantiate(Resources::LoadTemplate("Sections/" + section), exit.position(), exit.rotation(), parent);
+    GameObject* placed =
+        Instantiate(Resources::LoadTemplate("Sections/" + section), exit.position(), exit.rotation(), parent);
     Transform& t = placed->transform();
     glm::vec3 e = placed->child(1)->transform().localPosition();
     glm::vec3 s = t.localScale();
@@ -133,18 +135,20 @@ protected:
         // The main session on its ready-made test levels: the managers, the coin wallet and the
         // tool buttons that the sections talk to. The test's lanes lie well beside its level.
         test.Frames(2);
-        if (!CollectableManager::I()) test.scene().CreateObject("Coins")->AddComponent<CollectableManager>()->collectableValue = 5;
+        if (!CollectableManager::I())
+            test.scene().CreateObject("Coins")->AddComponent<CollectableManager>()->collectableValue = 5;
     }
     void TearDown() override { GameManager::CanPlay = false; }
 
-    Lane& AddLane(const std::string& section, const std::string& label, const std::string& racer = "Racers/Player",
-                  const std::string& runOut = "Ground02") {
+    Lane& AddLane(const std::string& section, const std::string& label,
+                  const std::string& racer = "Racers/Player", const std::string& runOut = "Ground02") {
         Lane& lane = lanes.emplace_back();
         lane.label = label;
         lane.x = kFirstLane + kLaneSpacing * static_cast<float>(lanes.size());
         lane.road = test.scene().CreateObject("Road " + label);
-        GameObject* start = Instantiate(Resources::LoadTemplate("Sections/Start"), kStartPosition + glm::vec3(lane.x, 0, 0),
-                                        glm::quat(1, 0, 0, 0), lane.road);
+        GameObject* start =
+            Instantiate(Resources::LoadTemplate("Sections/Start"), kStartPosition + glm::vec3(lane.x, 0, 0),
+                        glm::quat(1, 0, 0, 0), lane.road);
         lane.section = PlaceAfter(*start, section, lane.road);
         PlaceAfter(*lane.section, runOut, lane.road);
         lane.entry = lane.section->child(1)->transform().position().z;
@@ -161,7 +165,10 @@ protected:
         GameManager::CanPlay = true;
         for (Lane& lane : lanes) lane.behaviour->ChangeCanPlay(true);
         double start = test.now();
-        auto done = [&] { return std::all_of(lanes.begin(), lanes.end(), [](const Lane& l) { return l.crossed.has_value(); }); };
+        auto done = [&] {
+            return std::all_of(lanes.begin(), lanes.end(),
+                               [](const Lane& l) { return l.crossed.has_value(); });
+        };
         while (test.now() - start < seconds && !done()) {
             test.Frame();
             for (Lane& lane : lanes) {
@@ -200,7 +207,8 @@ protected:
 class SectionCrossingTest : public SectionLibraryTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClearlySlower) {
-    const SectionRoute& route = *std::find_if(Routes().begin(), Routes().end(), [](const SectionRoute& r) { return r.name == GetParam(); });
+    const SectionRoute& route = *std::find_if(Routes().begin(), Routes().end(),
+                                              [](const SectionRoute& r) { return r.name == GetParam(); });
     // The route's racer, then one racer per wrong tool that takes that tool wherever the route
     // takes an obstacle's tool (the shoes keep the shoes throughout).
     std::set<int> obstacleTools;
@@ -217,14 +225,16 @@ TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClea
         for (auto [z, t] : route.route) lane.pilot.push_back({lane.entry + z, t == 0 ? 0 : tool});
     }
     std::vector<Ref<GameObject>> coins;
-    for (Collectable* coin : own.section->GetComponentsInChildren<Collectable>()) coins.emplace_back(coin->gameObject());
+    for (Collectable* coin : own.section->GetComponentsInChildren<Collectable>())
+        coins.emplace_back(coin->gameObject());
     int coinsBefore = test.settings().GetInt("Coin", 0);
 
     // A racer that has not crossed by then has stalled.
     Race(std::max(route.bound * 2.0, 12.0));
 
     std::printf("%-18s %-16s %9s", route.name.c_str(), "route", Seconds(own.time()).c_str());
-    for (size_t i = 0; i < wrong.size(); ++i) std::printf("  %s %s", kToolNames[wrong[i]], Seconds(lanes[i + 1].time()).c_str());
+    for (size_t i = 0; i < wrong.size(); ++i)
+        std::printf("  %s %s", kToolNames[wrong[i]], Seconds(lanes[i + 1].time()).c_str());
     std::printf("\n");
 
     ASSERT_TRUE(own.time()) << "the route's tools do not get a racer across (stopped at local z "
@@ -241,9 +251,11 @@ TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClea
     }
     // The route's racer (the player) takes every coin of the section.
     if (!coins.empty()) {
-        size_t left = std::count_if(coins.begin(), coins.end(), [](const Ref<GameObject>& c) { return c && !c->destroyPending(); });
+        size_t left = std::count_if(coins.begin(), coins.end(),
+                                    [](const Ref<GameObject>& c) { return c && !c->destroyPending(); });
         EXPECT_EQ(left, 0u) << "coins off the racer's path";
-        EXPECT_EQ(test.settings().GetInt("Coin", 0) - coinsBefore, static_cast<int>(coins.size()) * CollectableManager::I()->collectableValue);
+        EXPECT_EQ(test.settings().GetInt("Coin", 0) - coinsBefore,
+                  static_cast<int>(coins.size()) * CollectableManager::I()->collectableValue);
     }
     EXPECT_EQ(Errors(), "");
 }
@@ -252,11 +264,13 @@ INSTANTIATE_TEST_SUITE_P(Library, SectionCrossingTest, ::testing::ValuesIn(Libra
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST_F(SectionLibraryTest, EverySectionFollowsTheTrackConventions) {
-    const std::set<std::string> kTags = {"Untagged", "ground", "log", "Water", "wall", "Brick", "climb", "Tranbolin"};
+    const std::set<std::string> kTags = {"Untagged", "ground", "log",   "Water",
+                                         "wall",     "Brick",  "climb", "Tranbolin"};
     float x = kFirstLane;
     for (const SectionRoute& route : Routes()) {
         SCOPED_TRACE(route.name);
-        GameObject* s = Instantiate(Resources::LoadTemplate("Sections/" + route.name), glm::vec3(x += 10.0f, -50.0f, 0));
+        GameObject* s =
+            Instantiate(Resources::LoadTemplate("Sections/" + route.name), glm::vec3(x += 10.0f, -50.0f, 0));
         ASSERT_GE(s->childCount(), 3u);
         EXPECT_EQ(s->child(0)->name(), "Exit");
         EXPECT_EQ(s->child(1)->name(), "Entry");
@@ -270,8 +284,12 @@ TEST_F(SectionLibraryTest, EverySectionFollowsTheTrackConventions) {
         for (const Obstacle& o : route.obstacles) obstacleTools.insert(o.tool);
         std::set<int> botTools;
         for (FixedTool* f : s->GetComponentsInChildren<FixedTool>(true)) botTools.insert(f->fixedToolİndex);
-        for (int tool : obstacleTools) EXPECT_TRUE(botTools.count(tool)) << "no fixed-tool volume gives the bots the " << kToolNames[tool];
-        for (int tool : route.tools) EXPECT_TRUE(tool == 0 || obstacleTools.count(tool)) << kToolNames[tool] << " is listed but not needed";
+        for (int tool : obstacleTools)
+            EXPECT_TRUE(botTools.count(tool))
+                << "no fixed-tool volume gives the bots the " << kToolNames[tool];
+        for (int tool : route.tools)
+            EXPECT_TRUE(tool == 0 || obstacleTools.count(tool))
+                << kToolNames[tool] << " is listed but not needed";
 
         // Solid shapes stay in the lane; only decor (no colliders) stands between the lanes.
         for (Collider* c : s->GetComponentsInChildren<Collider>(true)) {
@@ -281,7 +299,8 @@ TEST_F(SectionLibraryTest, EverySectionFollowsTheTrackConventions) {
         }
         // Water is never crossed without the oar, so every water slab has the oar's volume.
         bool water = false;
-        for (Collider* c : s->GetComponentsInChildren<Collider>(true)) water = water || c->gameObject()->CompareTag("Water");
+        for (Collider* c : s->GetComponentsInChildren<Collider>(true))
+            water = water || c->gameObject()->CompareTag("Water");
         if (water) {
             EXPECT_TRUE(botTools.count(4));
         }
@@ -361,19 +380,22 @@ TEST(LevelListContentTest, TheListGrowsFromOneToolToAllFiveWithBonusTracksAtEver
                     if (c["type"] == "ToolBox") {
                         std::vector<int> shown = c["fields"]["toolsToActivate"];
                         for (int tool : tools)
-                            EXPECT_NE(std::find(shown.begin(), shown.end(), tool), shown.end()) << s->name << " hides " << kToolNames[tool];
+                            EXPECT_NE(std::find(shown.begin(), shown.end(), tool), shown.end())
+                                << s->name << " hides " << kToolNames[tool];
                     }
         }
         toolsOfLevel.push_back(tools);
     }
     EXPECT_GE(normal, 30);
     EXPECT_EQ(toolsOfLevel[0].size(), 2u) << "the first level calls for the shoes and one tool";
-    EXPECT_EQ(toolsOfLevel[toolsOfLevel.size() - 2].size(), 5u) << "the last normal level calls for all five tools";
+    EXPECT_EQ(toolsOfLevel[toolsOfLevel.size() - 2].size(), 5u)
+        << "the last normal level calls for all five tools";
     for (const nlohmann::json& pair : holder["randomLevelIntervals"]) {
         int a = pair[0], b = pair[1];
         ASSERT_LE(a, b);
         ASSERT_LT(b, static_cast<int>(levels.size()));
-        for (int n = a; n <= b; ++n) EXPECT_NE((n + 1) % 5, 0) << "endless play would draw the bonus track " << n;
+        for (int n = a; n <= b; ++n)
+            EXPECT_NE((n + 1) % 5, 0) << "endless play would draw the bonus track " << n;
     }
 }
 

@@ -40,7 +40,8 @@ std::map<std::string, std::string> StoredValues(const std::filesystem::path& dat
     std::istringstream in(prefs.output);
     for (std::string text; std::getline(in, text);) {
         size_t equals = text.find('=');
-        if (equals != std::string::npos && equals > 0) values[text.substr(0, equals)] = text.substr(equals + 1);
+        if (equals != std::string::npos && equals > 0)
+            values[text.substr(0, equals)] = text.substr(equals + 1);
     }
     return values;
 }

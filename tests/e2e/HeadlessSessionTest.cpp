@@ -11,7 +11,6 @@
 namespace {
 using Result = CommandResult;
 
-
 std::vector<std::string> ReadLines(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::vector<std::string> lines;
@@ -36,15 +35,19 @@ void RunSession(const std::string& scene, const std::string& script) {
     folder.Write("input.txt", script);
     std::filesystem::path data = folder / "data";
     std::filesystem::path log = folder / "game.log";
-    Result game = RunCommand("SIDELANE_EXTRA_RESOURCES=" + ShellQuote(TestResourceRoot()) + " " + std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 40 --seed 7 --scene " + scene +
-                      " --data-dir " + ShellQuote(data) + " --log-file " + ShellQuote(log) + " --input " + ShellQuote(folder / "input.txt"));
+    Result game =
+        RunCommand("SIDELANE_EXTRA_RESOURCES=" + ShellQuote(TestResourceRoot()) + " " +
+                   std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 40 --seed 7 --scene " + scene +
+                   " --data-dir " + ShellQuote(data) + " --log-file " + ShellQuote(log) + " --input " +
+                   ShellQuote(folder / "input.txt"));
     ASSERT_EQ(game.exitCode, 0) << game.output;
 
     std::vector<std::string> lines = ReadLines(log);
-    ExpectInOrder(lines, {"level \"Levels/Level1\" built for level count 0", "info: It's not startable",
-                          "info: Start : 1", "info: Win : 1", "level \"Levels/Level2\" built for level count 1",
-                          "info: Start : 2", "info: Lose : 2", "level \"Levels/Level2\" built for level count 1",
-                          "stopped after"});
+    ExpectInOrder(
+        lines,
+        {"level \"Levels/Level1\" built for level count 0", "info: It's not startable", "info: Start : 1",
+         "info: Win : 1", "level \"Levels/Level2\" built for level count 1", "info: Start : 2",
+         "info: Lose : 2", "level \"Levels/Level2\" built for level count 1", "stopped after"});
     for (const std::string& line : lines) EXPECT_EQ(line.rfind("error: ", 0), std::string::npos) << line;
 
     // A new process reads the stored values back from the real settings file.
@@ -84,8 +87,8 @@ TEST(HeadlessSessionTest, BadCommandLinesAndScriptsAreReportedClearly) {
     EXPECT_NE(unknown.output.find("unknown option --bogus"), std::string::npos) << unknown.output;
 
     folder.Write("bad.txt", "1 press StartButton\nsoon press StartButton\n");
-    Result bad = RunCommand(std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 1 --data-dir " + ShellQuote(folder / "data") +
-                     " --input " + ShellQuote(folder / "bad.txt"));
+    Result bad = RunCommand(std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 1 --data-dir " +
+                            ShellQuote(folder / "data") + " --input " + ShellQuote(folder / "bad.txt"));
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.output.find("bad.txt:2:"), std::string::npos) << bad.output;
 }

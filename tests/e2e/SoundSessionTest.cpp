@@ -72,7 +72,8 @@ TEST(SoundSessionTest, ThreeCoinsAreThreeBurstsAndMutedEffectsAreSilent) {
         if (loud && !wasLoud) burstStarts.push_back(static_cast<int>(i));
     }
     EXPECT_EQ(burstStarts, (std::vector<int>{20, 40, 60})) << "bursts at 1, 2 and 3 s";
-    for (int quiet : {5, 15, 30, 50, 70}) EXPECT_EQ(loudness.at(static_cast<size_t>(quiet)), 0.0) << "window " << quiet;
+    for (int quiet : {5, 15, 30, 50, 70})
+        EXPECT_EQ(loudness.at(static_cast<size_t>(quiet)), 0.0) << "window " << quiet;
 
     std::vector<double> muted = PlayCoins("0.5 call SoundManager.ToggleMuteSFX\n");
     ASSERT_FALSE(muted.empty());

@@ -34,7 +34,8 @@ TEST_F(LevelAssetsTest, OneSharedObjectPerPathWithUnitsAndModulesNamingEachOther
     // Cells read paths through the same cache.
     LevelElementHolder row;
     NullReadContext context;
-    Codec<LevelElementHolder>::Read(nlohmann::json::parse(R"({"element0": "Matrix/Units/U1", "element4": null})"), row, context);
+    Codec<LevelElementHolder>::Read(
+        nlohmann::json::parse(R"({"element0": "Matrix/Units/U1", "element4": null})"), row, context);
     EXPECT_EQ(row.element0, unit);
     EXPECT_EQ(row.element4, nullptr);
 }
@@ -44,15 +45,20 @@ TEST_F(LevelAssetsTest, BrokenAssetsNameTheFileAndFieldAndLeaveNothingLoaded) {
         std::string file, content, message;
     };
     const std::vector<Case> cases = {
-        {"Matrix/Modules/M1.json", R"({"type": "LevelModule", "multiplier": "many", "levelUnit": "Matrix/Units/U1"})",
+        {"Matrix/Modules/M1.json",
+         R"({"type": "LevelModule", "multiplier": "many", "levelUnit": "Matrix/Units/U1"})",
          "Matrix/Modules/M1.json: LevelModule.multiplier: expected a whole number"},
-        {"Matrix/Modules/M1.json", R"({"type": "LevelModul", "levelUnit": "Matrix/Units/U1"})", "Matrix/Modules/M1.json: type: \"LevelModul\" is not a level asset kind"},
+        {"Matrix/Modules/M1.json", R"({"type": "LevelModul", "levelUnit": "Matrix/Units/U1"})",
+         "Matrix/Modules/M1.json: type: \"LevelModul\" is not a level asset kind"},
         {"Matrix/Units/U1.json", R"({"type": "LevelUnit", "unitPrefabs": [{"prefab": "Sections/S1"}]})",
          "Matrix/Units/U1.json: LevelUnit.levelModule: must name the unit's module"},
-        {"Matrix/Units/U1.json", R"({"type": "LevelUnit", "unitPrefabs": [{"prefab": "Sections/Nope"}], "levelModule": "Matrix/Modules/M1"})",
+        {"Matrix/Units/U1.json",
+         R"({"type": "LevelUnit", "unitPrefabs": [{"prefab": "Sections/Nope"}], "levelModule": "Matrix/Modules/M1"})",
          "LevelUnit.unitPrefabs[0].prefab: "},
-        {"Matrix/Units/U1.json", R"({"type": "LevelUnit", "levelModule": "Matrix/Patterns/P"})", "\"Matrix/Patterns/P\" is a PatternType, not a LevelModule"},
-        {"Matrix/Units/U1.json", R"({"type": "LevelUnit", "levelModule": "Matrix/Modules/M1", "colour": 3})", "LevelUnit.colour: no such field"},
+        {"Matrix/Units/U1.json", R"({"type": "LevelUnit", "levelModule": "Matrix/Patterns/P"})",
+         "\"Matrix/Patterns/P\" is a PatternType, not a LevelModule"},
+        {"Matrix/Units/U1.json", R"({"type": "LevelUnit", "levelModule": "Matrix/Modules/M1", "colour": 3})",
+         "LevelUnit.colour: no such field"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -67,7 +67,8 @@ TEST(LevelUnitTest, RunsInOrderThenRandomlyNeverTheLastRandomDrawTwice) {
     Random::Seed(11);
     Wrapped w({"A", "B", "C"}, {true, true, true});
     std::vector<std::string> drawn = w.Draw(400);
-    EXPECT_EQ(std::vector<std::string>(drawn.begin(), drawn.begin() + 3), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(std::vector<std::string>(drawn.begin(), drawn.begin() + 3),
+              (std::vector<std::string>{"A", "B", "C"}));
     std::map<std::string, int> counts;
     for (size_t i = 4; i < drawn.size(); ++i) {
         EXPECT_NE(drawn[i], drawn[i - 1]) << "draw " << i;
@@ -86,7 +87,8 @@ TEST(LevelUnitTest, RunsInOrderThenRandomlyNeverTheLastRandomDrawTwice) {
 
 TEST(LevelUnitTest, ContainersCarryTheModuleColourAndAMissingModuleIsReported) {
     Wrapped w({"A"}, {true});
-    std::optional<LevelPrefabContainer> container = w.module->GetPrefab(99);  // a module in a cell ignores intervals
+    std::optional<LevelPrefabContainer> container =
+        w.module->GetPrefab(99);  // a module in a cell ignores intervals
     ASSERT_TRUE(container);
     EXPECT_EQ(container->moduleColor, glm::vec4(0.1f, 0.2f, 0.3f, 1.0f));
     EXPECT_EQ(container->unitListIndex, 0);
@@ -126,7 +128,8 @@ TEST(PatternTypeTest, DrawnModuleDropsToOneAndTheOtherEligibleOnesGrow) {
     EXPECT_EQ(Name(pattern.GetPrefab(15)), "B") << "only M2 is eligible at 15";
 
     EXPECT_EQ(Name(pattern.GetPrefab(30)), "none") << "nothing eligible: no container";
-    EXPECT_TRUE(test.log().Contains("warning: PatternType \"PatternType\": no module may be drawn for level index 30"));
+    EXPECT_TRUE(test.log().Contains(
+        "warning: PatternType \"PatternType\": no module may be drawn for level index 30"));
     EXPECT_EQ(outside.module->multiplier, 7);
 
     pattern.ClearIndex();

@@ -40,16 +40,19 @@ TEST(LevelListWalkTest, EveryLevelOfTheListBuildsWithoutErrorsAndItsSectionsMeet
         for (size_t i = 1; i < sections.size(); ++i) {
             glm::vec3 entry = sections[i]->transform().GetChild(1)->position();
             glm::vec3 exit = sections[i - 1]->transform().GetChild(0)->position();
-            EXPECT_LT(glm::length(entry - exit), 1e-4f) << sections[i]->name() << " after " << sections[i - 1]->name();
+            EXPECT_LT(glm::length(entry - exit), 1e-4f)
+                << sections[i]->name() << " after " << sections[i - 1]->name();
         }
         std::vector<GameObject*> lanes;
         GameObject& root = *level->gameObject();
         for (size_t i = 0; i < root.childCount(); ++i)
-            if (root.child(i) != &road && !root.child(i)->GetComponentInChildren<CharacterBehaviour>(true)) lanes.push_back(root.child(i));
+            if (root.child(i) != &road && !root.child(i)->GetComponentInChildren<CharacterBehaviour>(true))
+                lanes.push_back(root.child(i));
         ASSERT_EQ(lanes.size(), static_cast<size_t>(players - 1));
         for (size_t i = 0; i < lanes.size(); ++i) {
             glm::vec3 offset = lanes[i]->transform().position() - road.transform().position();
-            EXPECT_LT(glm::length(offset - glm::vec3(5.0f * static_cast<float>(i + 1), 0, 0)), 1e-4f) << "lane " << i + 1;
+            EXPECT_LT(glm::length(offset - glm::vec3(5.0f * static_cast<float>(i + 1), 0, 0)), 1e-4f)
+                << "lane " << i + 1;
         }
     }
 }
@@ -64,8 +67,10 @@ TEST(LevelListWalkTest, TheRealMatrixBuildsTheSameListTwiceFromTheSameSeed) {
         bool found = false;
         std::function<void(const nlohmann::json&, int)> walk = [&](const nlohmann::json& node, int depth) {
             if (found || depth > 8 || !node.is_object()) return;
-            if (node.contains("template")) walk(Resources::LoadJson(node["template"].get<std::string>()), depth + 1);
-            for (const auto& c : node.value("components", nlohmann::json::array())) found = found || c.value("type", "") == "LevelMatrixHolder";
+            if (node.contains("template"))
+                walk(Resources::LoadJson(node["template"].get<std::string>()), depth + 1);
+            for (const auto& c : node.value("components", nlohmann::json::array()))
+                found = found || c.value("type", "") == "LevelMatrixHolder";
             for (const char* list : {"objects", "children"})
                 for (const auto& child : node.value(list, nlohmann::json::array())) walk(child, depth);
         };
@@ -80,7 +85,8 @@ TEST(LevelListWalkTest, TheRealMatrixBuildsTheSameListTwiceFromTheSameSeed) {
         const TempFolder& folder = i == 0 ? first : second;
         std::ostringstream out, err;
         ResourceRoot restore(Resources::Root(), Resources::ExtraRoots());
-        int code = RunAuthor({"matrix", "build", "--seed", "42", "--resources", (folder / "Resources").string()}, out, err);
+        int code = RunAuthor(
+            {"matrix", "build", "--seed", "42", "--resources", (folder / "Resources").string()}, out, err);
         LevelAssets::Clear();
         ASSERT_EQ(code, 0) << err.str();
         std::ostringstream shown;

@@ -31,7 +31,8 @@ LevelInFinalList Level(const std::vector<std::string>& slots) {
 class Recorder : public ILevelGeneratorEntry {
 public:
     enum class Answer { Section, Empty, Nothing };
-    explicit Recorder(std::string name, Answer answer = Answer::Section) : name_(std::move(name)), answer_(answer) {}
+    explicit Recorder(std::string name, Answer answer = Answer::Section)
+        : name_(std::move(name)), answer_(answer) {}
     std::optional<LevelPrefabContainer> GetPrefab(int levelIndex) override {
         asked.push_back(levelIndex);
         if (answer_ == Answer::Nothing) return std::nullopt;
@@ -96,7 +97,9 @@ TEST_F(LevelMatrixTest, LevelsPastTheListAreDrawnFromTheIntervals) {
         holder.GetLevel(6);
         FAIL() << "an interval past the list is not drawn from";
     } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "LevelMatrixHolder.randomLevelIntervals[0] = (3, 6) does not lie within the list of 6 levels");
+        EXPECT_STREQ(
+            e.what(),
+            "LevelMatrixHolder.randomLevelIntervals[0] = (3, 6) does not lie within the list of 6 levels");
     }
 }
 
@@ -127,12 +130,14 @@ TEST_F(LevelMatrixTest, BuildKeepsTheStretchesThenAppendsOneLevelPerRowWithASect
     EXPECT_EQ(holder.levels[12].color2, glm::vec4(0.5f, 0.5f, 0.5f, 1.0f)) << "containers carry their colour";
     EXPECT_EQ(list[13], "G6");
     EXPECT_EQ(good->clears, 6) << "cleared once per cell before the draw";
-    EXPECT_EQ(good->asked, (std::vector<int>{0, 0, 1, 2, 2, 3})) << "one counter for the shared entry, down the rows";
+    EXPECT_EQ(good->asked, (std::vector<int>{0, 0, 1, 2, 2, 3}))
+        << "one counter for the shared entry, down the rows";
     EXPECT_EQ(holder.keptLevels(), 11);
     EXPECT_EQ(holder.droppedRows(), 1);
     EXPECT_EQ(test.log().Count("info: valid"), 6);
     EXPECT_EQ(test.log().Count("info: not valid"), 2);
-    EXPECT_TRUE(test.log().Contains("warning: level list build: row 3, cell 1 yielded nothing; its slot stays empty"));
+    EXPECT_TRUE(test.log().Contains(
+        "warning: level list build: row 3, cell 1 yielded nothing; its slot stays empty"));
     EXPECT_EQ(matrix.holders[0].entries.size(), 2u);
     EXPECT_EQ(matrix.holders[1].GetColor0(), glm::vec4(0.5f, 0.5f, 0.5f, 1.0f));
     EXPECT_EQ(matrix.holders[1].GetColor2(), glm::vec4(0, 1, 0, 1));
@@ -150,7 +155,8 @@ TEST_F(LevelMatrixTest, KeepPairsOverlapRepeatAndRefuseStretchesOutsideTheList) 
         holder.GenerateList();
         FAIL();
     } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "LevelMatrixHolder.levelsToKeep[1] = (3, 5) does not lie within the list of 5 levels");
+        EXPECT_STREQ(e.what(),
+                     "LevelMatrixHolder.levelsToKeep[1] = (3, 5) does not lie within the list of 5 levels");
     }
     EXPECT_EQ(List(), before) << "nothing changed";
 

@@ -24,7 +24,9 @@ Outcome Author(std::vector<std::string> args, const TempFolder& folder) {
     return {code, out.str(), err.str()};
 }
 
-std::string Read(const TempFolder& folder, const std::string& file) { return Files::ReadAll(folder / file).value_or(""); }
+std::string Read(const TempFolder& folder, const std::string& file) {
+    return Files::ReadAll(folder / file).value_or("");
+}
 
 nlohmann::json Levels(const TempFolder& folder) {
     return nlohmann::json::parse(Read(folder, "Session/Track.json"))["components"][1]["fields"]["levels"];
@@ -55,9 +57,13 @@ TEST(MatrixCommandTest, BuildIsTheSameForTheSameSeedAndStoresTheDrawState) {
     EXPECT_EQ(levels[0]["prefabObj0"], "Sections/S4") << "level 0 was kept";
     EXPECT_EQ(levels[1]["prefabObj0"], "Sections/S1") << "row 0 starts U1's ordered run";
     EXPECT_EQ(levels[1]["color0"], nlohmann::json::parse("[1.0, 0.0, 0.0, 1.0]"));
-    EXPECT_NE(a.out.find("kept 1 of 1 levels (levelsToKeep (0, 0)), added 4 from the matrix, dropped 0 row(s)"), std::string::npos) << a.out;
+    EXPECT_NE(
+        a.out.find("kept 1 of 1 levels (levelsToKeep (0, 0)), added 4 from the matrix, dropped 0 row(s)"),
+        std::string::npos)
+        << a.out;
     EXPECT_NE(a.out.find("wrote "), std::string::npos);
-    EXPECT_EQ(nlohmann::json::parse(Read(first, "Scenes/Main.json"))["objects"][1]["name"], "Other") << "the scene is left alone";
+    EXPECT_EQ(nlohmann::json::parse(Read(first, "Scenes/Main.json"))["objects"][1]["name"], "Other")
+        << "the scene is left alone";
     nlohmann::json unit = nlohmann::json::parse(Read(first, "Matrix/Units/U1.json"));
     EXPECT_GE(unit["index"].get<int>(), 2);
     EXPECT_EQ(unit["levelModule"], "Matrix/Modules/M1");
@@ -72,7 +78,9 @@ TEST(MatrixCommandTest, ShowPrintsTheListAndTheMatrix) {
     WriteMatrixData(folder);
     Outcome shown = Author({"matrix", "show"}, folder);
     ASSERT_EQ(shown.code, 0) << shown.err;
-    EXPECT_NE(shown.out.find("level list: 1 level(s)\nlevel  0   1  2  3  4  5  6\n0      S4  -  -  -  -  -  -\n"), std::string::npos)
+    EXPECT_NE(
+        shown.out.find("level list: 1 level(s)\nlevel  0   1  2  3  4  5  6\n0      S4  -  -  -  -  -  -\n"),
+        std::string::npos)
         << shown.out;
     EXPECT_NE(shown.out.find("level matrix: 4 row(s)"), std::string::npos);
     EXPECT_NE(shown.out.find("0    U1        P         -         M2"), std::string::npos) << shown.out;
@@ -82,10 +90,13 @@ TEST(MatrixCommandTest, ShowPrintsTheListAndTheMatrix) {
 TEST(MatrixCommandTest, InsertPutsTheRecordInTheList) {
     TempFolder folder;
     WriteMatrixData(folder);
-    folder.Write("new.json", R"({"prefabObj0": "Sections/S2", "color0": [0, 1, 0, 1], "prefabObj2": "Sections/S3"})");
-    Outcome done = Author({"matrix", "insert", "--at", "0", "--level", (folder / "new.json").string()}, folder);
+    folder.Write("new.json",
+                 R"({"prefabObj0": "Sections/S2", "color0": [0, 1, 0, 1], "prefabObj2": "Sections/S3"})");
+    Outcome done =
+        Author({"matrix", "insert", "--at", "0", "--level", (folder / "new.json").string()}, folder);
     ASSERT_EQ(done.code, 0) << done.err;
-    EXPECT_NE(done.out.find("inserted level 0 (S2, S3); the list now has 2 levels"), std::string::npos) << done.out;
+    EXPECT_NE(done.out.find("inserted level 0 (S2, S3); the list now has 2 levels"), std::string::npos)
+        << done.out;
     nlohmann::json levels = Levels(folder);
     ASSERT_EQ(levels.size(), 2u);
     EXPECT_EQ(levels[0]["prefabObj2"], "Sections/S3");
@@ -101,34 +112,58 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
         int code = 1;
     };
     const std::vector<Case> cases = {
-        {"keep pair outside the list", {"matrix", "build", "--seed", "1"},
+        {"keep pair outside the list",
+         {"matrix", "build", "--seed", "1"},
          [](const TempFolder& f) {
              std::string track = *Files::ReadAll(f / "Session/Track.json");
              track.replace(track.find("[[0, 0]]"), 8, "[[0, 3]]");
              f.Write("Session/Track.json", track);
          },
          "LevelMatrixHolder.levelsToKeep[0] = (0, 3) does not lie within the list of 1 levels"},
-        {"unit without its module", {"matrix", "build"},
-         [](const TempFolder& f) { f.Write("Matrix/Units/U2.json", R"({"type": "LevelUnit", "unitPrefabs": [{"prefab": "Sections/S3"}]})"); },
+        {"unit without its module",
+         {"matrix", "build"},
+         [](const TempFolder& f) {
+             f.Write("Matrix/Units/U2.json",
+                     R"({"type": "LevelUnit", "unitPrefabs": [{"prefab": "Sections/S3"}]})");
+         },
          "U2.json: LevelUnit.levelModule: must name the unit's module"},
-        {"intervals past the new list", {"matrix", "build"},
+        {"intervals past the new list",
+         {"matrix", "build"},
          [](const TempFolder& f) {
              std::string track = *Files::ReadAll(f / "Session/Track.json");
              track.replace(track.find("[[0, 1]]"), 8, "[[0, 9]]");
              f.Write("Session/Track.json", track);
          },
-         "randomLevelIntervals[0] = (0, 9) does not lie within the new list of 5 levels; nothing was written"},
-        {"insert index out of range", {"matrix", "insert", "--at", "3", "--level", "LEVEL"}, {},
+         "randomLevelIntervals[0] = (0, 9) does not lie within the new list of 5 levels; nothing was "
+         "written"},
+        {"insert index out of range",
+         {"matrix", "insert", "--at", "3", "--level", "LEVEL"},
+         {},
          "LevelMatrixHolder.insertionIndex 3 is outside 0..1"},
-        {"insert of an unknown section", {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
-         [](const TempFolder& f) { f.Write("new.json", R"({"prefabObj0": "Sections/Nope"})"); }, "new.json: prefabObj0: "},
-        {"insert of a misspelt field", {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
-         [](const TempFolder& f) { f.Write("new.json", R"({"prefabObj9": "Sections/S1"})"); }, "new.json: prefabObj9: no such field"},
-        {"insert of an empty level", {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
-         [](const TempFolder& f) { f.Write("new.json", "{}"); }, "names no section"},
-        {"insert without --at", {"matrix", "insert", "--level", "LEVEL"}, {}, "needs --at N and --level FILE", 2},
-        {"seed that is no number", {"matrix", "build", "--seed", "x"}, {}, "--seed \"x\" is not a whole number", 2},
-        {"no matrix in the scene", {"matrix", "show"},
+        {"insert of an unknown section",
+         {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
+         [](const TempFolder& f) { f.Write("new.json", R"({"prefabObj0": "Sections/Nope"})"); },
+         "new.json: prefabObj0: "},
+        {"insert of a misspelt field",
+         {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
+         [](const TempFolder& f) { f.Write("new.json", R"({"prefabObj9": "Sections/S1"})"); },
+         "new.json: prefabObj9: no such field"},
+        {"insert of an empty level",
+         {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
+         [](const TempFolder& f) { f.Write("new.json", "{}"); },
+         "names no section"},
+        {"insert without --at",
+         {"matrix", "insert", "--level", "LEVEL"},
+         {},
+         "needs --at N and --level FILE",
+         2},
+        {"seed that is no number",
+         {"matrix", "build", "--seed", "x"},
+         {},
+         "--seed \"x\" is not a whole number",
+         2},
+        {"no matrix in the scene",
+         {"matrix", "show"},
          [](const TempFolder& f) { f.Write("Scenes/Main.json", R"({"objects": [{"name": "Empty"}]})"); },
          "no object has a LevelMatrixHolder"},
     };
@@ -153,7 +188,8 @@ TEST(MatrixCommandTest, ACellThatGivesNothingLeavesItsSlotEmptyWithAWarning) {
     TempFolder folder;
     WriteMatrixData(folder);
     // Level index 5 lies outside M2's interval and M1 is dropped from the pattern: nothing to draw.
-    folder.Write("Matrix/Patterns/P.json", R"({"type": "PatternType", "levelModules": ["Matrix/Modules/M2"]})");
+    folder.Write("Matrix/Patterns/P.json",
+                 R"({"type": "PatternType", "levelModules": ["Matrix/Modules/M2"]})");
     Outcome built = Author({"matrix", "build", "--seed", "3"}, folder);
     ASSERT_EQ(built.code, 0) << built.err;
     EXPECT_NE(built.out.find("cell(s) gave nothing"), std::string::npos) << built.out;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "tests/support/TestEngine.h"
 
@@ -11,18 +10,27 @@
 // and a pattern P of both.
 inline void WriteMatrixData(const TempFolder& folder) {
     for (const char* name : {"S1", "S2", "S3", "S4"})
-        folder.Write(std::string("Sections/") + name + ".json",
-                     nlohmann::json{{"name", name}, {"children", {{{"name", "Exit"}, {"position", {0, 0, 10}}}, {{"name", "Entry"}}}}}.dump(2));
-    folder.Write("Matrix/Units/U1.json", R"({"type": "LevelUnit", "unitPrefabs": [{"isRandomizable": true, "prefab": "Sections/S1"},
+        folder.Write(
+            std::string("Sections/") + name + ".json",
+            nlohmann::json{{"name", name},
+                           {"children", {{{"name", "Exit"}, {"position", {0, 0, 10}}}, {{"name", "Entry"}}}}}
+                .dump(2));
+    folder.Write("Matrix/Units/U1.json",
+                 R"({"type": "LevelUnit", "unitPrefabs": [{"isRandomizable": true, "prefab": "Sections/S1"},
         {"isRandomizable": true, "prefab": "Sections/S2"}], "levelModule": "Matrix/Modules/M1", "index": 0, "beforeGameObject": null})");
-    folder.Write("Matrix/Units/U2.json", R"({"type": "LevelUnit", "unitPrefabs": [{"isRandomizable": true, "prefab": "Sections/S3"},
+    folder.Write("Matrix/Units/U2.json",
+                 R"({"type": "LevelUnit", "unitPrefabs": [{"isRandomizable": true, "prefab": "Sections/S3"},
         {"isRandomizable": false, "prefab": "Sections/S4"}], "levelModule": "Matrix/Modules/M2"})");
-    folder.Write("Matrix/Modules/M1.json", R"({"type": "LevelModule", "multiplier": 1, "levelUnit": "Matrix/Units/U1",
+    folder.Write("Matrix/Modules/M1.json",
+                 R"({"type": "LevelModule", "multiplier": 1, "levelUnit": "Matrix/Units/U1",
         "moduleSpawnableIntervals": [[0, 10]], "moduleColorOnMatrix": [1, 0, 0, 1]})");
-    folder.Write("Matrix/Modules/M2.json", R"({"type": "LevelModule", "multiplier": 1, "levelUnit": "Matrix/Units/U2",
+    folder.Write("Matrix/Modules/M2.json",
+                 R"({"type": "LevelModule", "multiplier": 1, "levelUnit": "Matrix/Units/U2",
         "moduleSpawnableIntervals": [[2, 3]], "moduleColorOnMatrix": [0, 0, 1, 1]})");
-    folder.Write("Matrix/Patterns/P.json", R"({"type": "PatternType", "levelModules": ["Matrix/Modules/M1", "Matrix/Modules/M2"]})");
-    folder.Write("Scenes/Main.json", R"({"objects": [{"template": "Session/Track", "id": "track"}, {"name": "Other"}]})");
+    folder.Write("Matrix/Patterns/P.json",
+                 R"({"type": "PatternType", "levelModules": ["Matrix/Modules/M1", "Matrix/Modules/M2"]})");
+    folder.Write("Scenes/Main.json",
+                 R"({"objects": [{"template": "Session/Track", "id": "track"}, {"name": "Other"}]})");
     folder.Write("Session/Track.json", R"({"name": "Track", "components": [
         {"type": "LevelMatrixManager", "fields": {"holders": [
             {"element0": "Matrix/Units/U1", "element1": "Matrix/Patterns/P", "element3": "Matrix/Modules/M2"},

@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <glm/glm.hpp>
 
 #include "obstacles/LogInteractions.h"
 #include "obstacles/LogTrigger.h"
@@ -62,7 +62,8 @@ TEST_F(BreakableObstaclesTest, ABotsAxeSplitsALogSilentlyAndThePlayersLaterAxeDo
 
     test.Frame();
     EXPECT_GT(PieceSpeed(*log), 0.0f) << "the freed pieces are blown apart";
-    EXPECT_GT(log->_parts[0]->velocity().x * -1.0f, 0.0f) << "the left piece flies left, away from the centre";
+    EXPECT_GT(log->_parts[0]->velocity().x * -1.0f, 0.0f)
+        << "the left piece flies left, away from the centre";
 }
 
 // The three kinds of log, each entered twice by the player's axe.
@@ -227,8 +228,10 @@ TEST_F(WallTest, TheForwardPushIsOnForThePickaxeOffForOtherToolsAndOffOnLeaving)
     body->useGravity = false;
     auto* collider = racer->AddComponent<BoxCollider>();
     auto* tools = racer->AddComponent<ToolSwitch>();
-    const ToolType types[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe, ToolType::Oar};
-    for (ToolType type : types) tools->tools.push_back(ToolObject{type, scene().CreateObject("Tool", racer), body, {}});
+    const ToolType types[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe,
+                              ToolType::Oar};
+    for (ToolType type : types)
+        tools->tools.push_back(ToolObject{type, scene().CreateObject("Tool", racer), body, {}});
     racer->SetActive(true);
     test.Frame();
 

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
-#include <glm/glm.hpp>
 
 #include "obstacles/InteractionEffects.h"
 #include "platform/physics/Collision.h"
@@ -17,7 +17,8 @@ protected:
         GameObject* surface = scene().CreateObject("Surface");
         surface->SetTag(surfaceTag);
         auto* box = surface->AddComponent<BoxCollider>();
-        return Collision(rig.collider, box, glm::vec3(0.0f), {ContactPoint{point, glm::vec3(0, 1, 0), -0.01f}});
+        return Collision(rig.collider, box, glm::vec3(0.0f),
+                         {ContactPoint{point, glm::vec3(0, 1, 0), -0.01f}});
     }
     Collider& Surface(const std::string& tag) {
         GameObject* surface = scene().CreateObject("Volume");
@@ -38,21 +39,31 @@ TEST_F(InteractionEffectsTest, EachToolGivesItsParticleOnGroundAndItsSoundForThe
         std::optional<Sounds> sound;
     };
     const Case cases[] = {
-        {"shoe on ground", &InteractionEffects::ShoeEffectSpawn, "Player", "ground", "ShoeParticle", Sounds::ShoeGround},
+        {"shoe on ground", &InteractionEffects::ShoeEffectSpawn, "Player", "ground", "ShoeParticle",
+         Sounds::ShoeGround},
         {"shoe on a log", &InteractionEffects::ShoeEffectSpawn, "Player", "log", std::nullopt, std::nullopt},
-        {"shoe on water", &InteractionEffects::ShoeEffectSpawn, "Player", "Water", std::nullopt, std::nullopt},
-        {"axe on a log", &InteractionEffects::AxeEffectSpawn, "Player", "log", std::nullopt, Sounds::Axe_Wood},
-        {"axe on ground", &InteractionEffects::AxeEffectSpawn, "Player", "ground", "AxeParticle", Sounds::Axe_Default},
-        {"axe on a wall", &InteractionEffects::AxeEffectSpawn, "Player", "wall", std::nullopt, Sounds::Axe_Default},
-        {"bot's axe on ground", &InteractionEffects::AxeEffectSpawn, "enemy", "ground", "AxeParticle", std::nullopt},
-        {"pickaxe on ground", &InteractionEffects::PickAxeEffectSpawn, "Player", "ground", "PicaxeParticle", Sounds::Pickaxe},
+        {"shoe on water", &InteractionEffects::ShoeEffectSpawn, "Player", "Water", std::nullopt,
+         std::nullopt},
+        {"axe on a log", &InteractionEffects::AxeEffectSpawn, "Player", "log", std::nullopt,
+         Sounds::Axe_Wood},
+        {"axe on ground", &InteractionEffects::AxeEffectSpawn, "Player", "ground", "AxeParticle",
+         Sounds::Axe_Default},
+        {"axe on a wall", &InteractionEffects::AxeEffectSpawn, "Player", "wall", std::nullopt,
+         Sounds::Axe_Default},
+        {"bot's axe on ground", &InteractionEffects::AxeEffectSpawn, "enemy", "ground", "AxeParticle",
+         std::nullopt},
+        {"pickaxe on ground", &InteractionEffects::PickAxeEffectSpawn, "Player", "ground", "PicaxeParticle",
+         Sounds::Pickaxe},
         {"hammer on ground", &InteractionEffects::HammerEffectSpawn, "Player", "ground", "HammerParticle",
          Sounds::HammerDefault},
-        {"hammer on a wall", &InteractionEffects::HammerEffectSpawn, "Player", "wall", std::nullopt, Sounds::HammerDefault},
-        {"bot's hammer on ground", &InteractionEffects::HammerEffectSpawn, "enemy", "ground", "HammerParticle",
+        {"hammer on a wall", &InteractionEffects::HammerEffectSpawn, "Player", "wall", std::nullopt,
+         Sounds::HammerDefault},
+        {"bot's hammer on ground", &InteractionEffects::HammerEffectSpawn, "enemy", "ground",
+         "HammerParticle", std::nullopt},
+        {"oar on ground", &InteractionEffects::OarEffectSpawn, "Player", "ground", "OarGroundParticle",
+         Sounds::OarGround},
+        {"oar on water (a contact)", &InteractionEffects::OarEffectSpawn, "Player", "Water", std::nullopt,
          std::nullopt},
-        {"oar on ground", &InteractionEffects::OarEffectSpawn, "Player", "ground", "OarGroundParticle", Sounds::OarGround},
-        {"oar on water (a contact)", &InteractionEffects::OarEffectSpawn, "Player", "Water", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,8 +104,9 @@ TEST_F(InteractionEffectsTest, SplashesShowAtTheRelayOnlyWhenTheEnteredColliderI
 
     player.effects->OarEffectSpawnWater(Surface("Water"), *player.tool);
     ASSERT_EQ(Spawns("OarSplashParticle").size(), 1u);
-    EXPECT_NEAR(glm::distance(Spawns("OarSplashParticle")[0].instance->transform().position(), glm::vec3(2, 0.3f, 9)), 0.0f,
-                1e-5f);
+    EXPECT_NEAR(
+        glm::distance(Spawns("OarSplashParticle")[0].instance->transform().position(), glm::vec3(2, 0.3f, 9)),
+        0.0f, 1e-5f);
     EXPECT_EQ(Plays(Sounds::OarWater), 1);
 
     bot.effects->OtherEffectSpawnWater(Surface("Water"), *bot.tool);

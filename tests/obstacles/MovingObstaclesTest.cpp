@@ -1,9 +1,9 @@
-#include <set>
-#include <vector>
-
 #include <gtest/gtest.h>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <set>
+#include <vector>
 
 #include "obstacles/LinearObstacle.h"
 #include "obstacles/ParticleController.h"
@@ -51,7 +51,8 @@ TEST_F(MovingObstaclesTest, ALinearObstacleShuttlesBetweenItsStartAndTheOffsetIn
         double at;
         float z;
     };
-    const Sample samples[] = {{2.5, 12.0f}, {5.0, 14.0f}, {7.5, 12.0f}, {10.0, 10.0f}, {12.5, 12.0f}, {15.0, 14.0f}};
+    const Sample samples[] = {{2.5, 12.0f},  {5.0, 14.0f},  {7.5, 12.0f},
+                              {10.0, 10.0f}, {12.5, 12.0f}, {15.0, 14.0f}};
     double now = 0.0;
     for (const Sample& s : samples) {
         test.RunFor(s.at - now);
@@ -111,7 +112,8 @@ TEST_F(MovingObstaclesTest, ARotatingObjectTurnsHalfATurnPerLegWithPausesWhenItD
         float yaw;
     };
     // First leg after startDelay 1 s: 0 to -180 over 5 s; then 0.4 s pause and 0.2 s delay.
-    const Sample samples[] = {{0.9, 0.0f}, {3.5, -90.0f}, {6.0, 180.0f}, {6.5, 180.0f}, {9.1, 90.0f}, {11.6, 0.0f}};
+    const Sample samples[] = {{0.9, 0.0f},   {3.5, -90.0f}, {6.0, 180.0f},
+                              {6.5, 180.0f}, {9.1, 90.0f},  {11.6, 0.0f}};
     double now = 0.0;
     for (const Sample& s : samples) {
         test.RunFor(s.at - now);
@@ -133,7 +135,8 @@ TEST_F(MovingObstaclesTest, ARewindingObjectSwingsByItsAngleOneWayThenBack) {
         double at;
         float yaw;
     };
-    const Sample samples[] = {{3.5, -30.0f}, {6.0, -60.0f}, {6.5, -60.0f}, {9.1, -30.0f}, {11.6, 0.0f}, {14.7, -30.0f}};
+    const Sample samples[] = {{3.5, -30.0f}, {6.0, -60.0f}, {6.5, -60.0f},
+                              {9.1, -30.0f}, {11.6, 0.0f},  {14.7, -30.0f}};
     double now = 0.0;
     for (const Sample& s : samples) {
         test.RunFor(s.at - now);
@@ -150,7 +153,8 @@ TEST_F(MovingObstaclesTest, ARandomActivatorKeepsExactlyOneVariantAndDrawsEach) 
         GameObject* piece = scene().CreateObject("Piece");
         piece->SetActive(false);
         auto* activator = piece->AddComponent<RandomActivator>();
-        for (int i = 0; i < 3; ++i) activator->randomizedChildObjects.emplace_back(scene().CreateObject("Variant", piece));
+        for (int i = 0; i < 3; ++i)
+            activator->randomizedChildObjects.emplace_back(scene().CreateObject("Variant", piece));
         piece->SetActive(true);
         test.Frame();
         int active = 0;

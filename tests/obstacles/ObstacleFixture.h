@@ -1,12 +1,12 @@
 #pragma once
 
-#include <algorithm>
-#include <string>
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "core/ObjectType_Old.h"
 #include "core/Sounds.h"
@@ -54,8 +54,8 @@ protected:
         for (size_t i = 0; i < kinds.size(); ++i) {
             nlohmann::json data = {{"name", kinds[i]}, {"components", {{{"type", "EffectProbe"}}}}};
             pooler->Pools.push_back({static_cast<ObjectType_Old>(i),
-                                     std::make_shared<const ObjectTemplate>(
-                                         ObjectTemplate{"Tests/" + kinds[i], "test template " + kinds[i], data}),
+                                     std::make_shared<const ObjectTemplate>(ObjectTemplate{
+                                         "Tests/" + kinds[i], "test template " + kinds[i], data}),
                                      2});
         }
         scene().CreateObject("Sound")->AddComponent<SoundManager>();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <glm/glm.hpp>
 
 #include "platform/resources/Resources.h"

@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <glm/glm.hpp>
 
 #include "tests/physics/PhysicsTestSupport.h"
 

@@ -38,22 +38,24 @@ TEST(PhysicsQueries, ARaycastHitsTheNearestColliderOnTheMaskWithinItsReach) {
         float distance;
     };
     const std::vector<Case> cases = {
-        {kAllLayers, kInfinity, false, "Near", 4.5f}, {1u << 2, kInfinity, false, "Far", 9.5f},
-        {1u << 3, kInfinity, false, "Lid", 14.5f},    {kAllLayers, 4.0f, false, "", 0},
-        {kAllLayers, kInfinity, true, "Mist", 1.5f},  {0, kInfinity, true, "", 0},
+        {kAllLayers, kInfinity, false, "Near", 4.5f},  {1u << 2, kInfinity, false, "Far", 9.5f},
+        {1u << 3, kInfinity, false, "Lid", 14.5f},     {kAllLayers, 4.0f, false, "", 0},
+        {kAllLayers, kInfinity, true, "Mist", 1.5f},   {0, kInfinity, true, "", 0},
         {1u << 2 | 1u << 3, 12.0f, true, "Far", 9.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mask " + std::to_string(c.mask) + " reach " + std::to_string(c.reach));
         float distance = -1;
-        EXPECT_EQ(HitName(rig.world(), {0, 0, 0}, {0, 0, 2}, c.reach, c.mask, c.triggers, &distance), c.expected);
+        EXPECT_EQ(HitName(rig.world(), {0, 0, 0}, {0, 0, 2}, c.reach, c.mask, c.triggers, &distance),
+                  c.expected);
         if (!c.expected.empty()) {
             EXPECT_NEAR(distance, c.distance, 1e-4f);
         }
     }
     RaycastHit hit;
     ASSERT_TRUE(rig.world().Raycast({0, 0, 0}, {0, 0, 1}, kInfinity, 1u << 3, &hit));
-    EXPECT_EQ(hit.rigidbody(), crate->GetComponent<Rigidbody>()) << "a body's child collider reports its body";
+    EXPECT_EQ(hit.rigidbody(), crate->GetComponent<Rigidbody>())
+        << "a body's child collider reports its body";
     EXPECT_FALSE(rig.world().Raycast({0, 0, 0}, {0, 0, 0}, kInfinity)) << "no direction, no hit";
 
     auto names = [](const std::vector<Ref<Collider>>& found) {
@@ -125,7 +127,8 @@ TEST(PhysicsData, TemplatesSetBodyAndColliderFieldsAndBrokenMeshesAreNamed) {
     EXPECT_EQ(body->mass, 3.0f);
     EXPECT_EQ(body->collisionDetection, CollisionDetection::Continuous);
     EXPECT_EQ(crate->GetComponent<BoxCollider>()->size, glm::vec3(2, 1, 1));
-    EXPECT_TRUE(rig.test.log().Contains("MeshCollider on \"Crate/Bad\": triangles[1] = 1 is not one of the 1 vertices"));
+    EXPECT_TRUE(rig.test.log().Contains(
+        "MeshCollider on \"Crate/Bad\": triangles[1] = 1 is not one of the 1 vertices"));
 
     body->SetVelocity({0, 5, 1});
     rig.Steps(10);

@@ -33,7 +33,10 @@ TEST(PhysicsTriggers, ABodyPassingThroughAVolumeEntersOnceStaysEveryStepAndExits
         std::function<Rigidbody*(PhysicsRig&)> make;
     };
     const std::vector<Case> cases = {
-        {"falling under gravity", [](PhysicsRig& rig) { return rig.Ball("Ball", {0, 3, 0}); }},
+        {"falling under gravity",
+         [](PhysicsRig& rig) {
+             return rig.Ball("Ball", {0, 3, 0});
+         }},
         {"pushed sideways",
          [](PhysicsRig& rig) {
              Rigidbody* ball = rig.Ball("Ball", {-3, 0, 0}, 0.5f, false);
@@ -93,17 +96,27 @@ TEST(PhysicsTriggers, AColliderLeavingTheWorldEndsItsContactsWithOneExit) {
         bool comesBack = false;  // reactivating the ball brings it back in
     };
     const std::vector<Case> cases = {
-        {"ball deactivated", [](Rigidbody& ball, ContactLog&) { ball.gameObject()->SetActive(false); },
-         {"exit Ball"}, {}, true},
-        {"ball destroyed at the end of the frame", [](Rigidbody& ball, ContactLog&) { Destroy(ball.gameObject()); },
-         {"stay Ball", "exit Ball"}, {}},
+        {"ball deactivated",
+         [](Rigidbody& ball, ContactLog&) { ball.gameObject()->SetActive(false); },
+         {"exit Ball"},
+         {},
+         true},
+        {"ball destroyed at the end of the frame",
+         [](Rigidbody& ball, ContactLog&) { Destroy(ball.gameObject()); },
+         {"stay Ball", "exit Ball"},
+         {}},
         {"ball's collider disabled",
          [](Rigidbody& ball, ContactLog&) { ball.GetComponent<SphereCollider>()->SetEnabled(false); },
-         {"exit Ball"}, {"exit Volume"}},
+         {"exit Ball"},
+         {"exit Volume"}},
         {"ball's body disabled: the collider stays as a static one and a static pair is no pair",
-         [](Rigidbody& ball, ContactLog&) { ball.SetEnabled(false); }, {"exit Ball"}, {"exit Volume"}},
+         [](Rigidbody& ball, ContactLog&) { ball.SetEnabled(false); },
+         {"exit Ball"},
+         {"exit Volume"}},
         {"volume destroyed at the end of the frame",
-         [](Rigidbody&, ContactLog& volume) { Destroy(volume.gameObject()); }, {}, {"stay Volume", "exit Volume"}},
+         [](Rigidbody&, ContactLog& volume) { Destroy(volume.gameObject()); },
+         {},
+         {"stay Volume", "exit Volume"}},
         {"ball deactivated by the volume's stay callback",
          [](Rigidbody& ball, ContactLog& volume) {
              GameObject* object = ball.gameObject();
@@ -111,7 +124,8 @@ TEST(PhysicsTriggers, AColliderLeavingTheWorldEndsItsContactsWithOneExit) {
                  if (kind == "stay") object->SetActive(false);
              };
          },
-         {"stay Ball", "exit Ball"}, {}},
+         {"stay Ball", "exit Ball"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +151,8 @@ TEST(PhysicsTriggers, AColliderLeavingTheWorldEndsItsContactsWithOneExit) {
         if (c.comesBack) {
             ball->gameObject()->SetActive(true);
             rig.Steps(2);
-            EXPECT_EQ(volumeRef->Trail(), (Trail{"exit Ball", "enter Ball", "stay Ball"})) << "it comes back in";
+            EXPECT_EQ(volumeRef->Trail(), (Trail{"exit Ball", "enter Ball", "stay Ball"}))
+                << "it comes back in";
         }
     }
 }
@@ -165,7 +180,8 @@ struct CartDrop {
     ContactLog* groundLog = PhysicsRig::Add<ContactLog>(ground);
 
     CartDrop() {
-        body->constraints.freezeRotationX = body->constraints.freezeRotationY = body->constraints.freezeRotationZ = true;
+        body->constraints.freezeRotationX = body->constraints.freezeRotationY =
+            body->constraints.freezeRotationZ = true;
     }
 };
 
@@ -173,7 +189,8 @@ TEST(PhysicsContacts, ASolidContactIsReportedOncePerPairWithItsPointsToBothObjec
     CartDrop drop;
     drop.rig.Steps(200);
 
-    ASSERT_EQ(drop.wheelLog->Trail(), (Trail{"hit Ground"})) << "one enter while it rests, however many points";
+    ASSERT_EQ(drop.wheelLog->Trail(), (Trail{"hit Ground"}))
+        << "one enter while it rests, however many points";
     EXPECT_EQ(drop.cartLog->Trail(), (Trail{"hit Ground"})) << "the body's object hears its child's contacts";
     EXPECT_EQ(drop.groundLog->Trail(), (Trail{"hit Wheel"}));
 
@@ -233,7 +250,8 @@ TEST(PhysicsContacts, ChildCollidersResizedOrRemovedAtRunTimeRebuildTheBodyWitho
     }
     RaycastHit hit;
     glm::vec3 toolAt = tool->transform().position();
-    ASSERT_TRUE(drop.rig.world().Raycast(toolAt + glm::vec3(0, 0, -5), {0, 0, 1}, kInfinity, kAllLayers, &hit, true));
+    ASSERT_TRUE(
+        drop.rig.world().Raycast(toolAt + glm::vec3(0, 0, -5), {0, 0, 1}, kInfinity, kAllLayers, &hit, true));
     EXPECT_EQ(hit.collider, tool);
     EXPECT_NEAR(hit.distance, 5.0f - 0.1f * 11, 1e-3f);
     EXPECT_EQ(drop.cartLog->Count("enter"), 1) << "the grown tool reaches the ground";
@@ -257,7 +275,8 @@ TEST(PhysicsContacts, OnlyPairsWithSomethingMovingAreReported) {
     lift->isKinematic = true;
     auto* liftLog = PhysicsRig::Add<ContactLog>(lift);
     rig.Steps(3);
-    EXPECT_EQ(staticLog->Trail(), (Trail{"enter Lift", "stay Lift", "stay Lift"})) << "a kinematic body fires triggers";
+    EXPECT_EQ(staticLog->Trail(), (Trail{"enter Lift", "stay Lift", "stay Lift"}))
+        << "a kinematic body fires triggers";
     EXPECT_EQ(liftLog->Count("hit"), 0) << "but a kinematic body has no solid contacts with static ground";
     EXPECT_EQ(staticLog->Count("hit"), 0) << "and static colliders never meet";
 }

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
@@ -55,7 +54,8 @@ struct ContactLog : Component {
 private:
     void Note(const std::string& kind, Collider& other, const Collision& collision = {}) {
         if (kind == throwOn) throw std::runtime_error("log refuses " + kind);
-        entries.push_back({kind, other.gameObject()->name(), Engine::Current().physicsStepCount(), collision});
+        entries.push_back(
+            {kind, other.gameObject()->name(), Engine::Current().physicsStepCount(), collision});
         if (react) react(kind, other);
     }
 };
@@ -84,7 +84,8 @@ public:
         object->transform().SetLocalPosition(position);
         return object;
     }
-    BoxCollider* Box(const std::string& name, glm::vec3 position, glm::vec3 size, GameObject* parent = nullptr) {
+    BoxCollider* Box(const std::string& name, glm::vec3 position, glm::vec3 size,
+                     GameObject* parent = nullptr) {
         auto* box = Make(name, position, parent)->AddComponent<BoxCollider>();
         box->size = size;
         return box;

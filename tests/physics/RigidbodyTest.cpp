@@ -73,7 +73,8 @@ TEST(RigidbodyForces, ExplosionForceFallsOffWithDistanceAndStopsAtTheRadius) {
     };
     const std::vector<Target> targets = {{1, 8}, {3, 4}, {4.5f, 1}, {6, 0}};
     std::vector<Rigidbody*> bodies;
-    for (const Target& t : targets) bodies.push_back(rig.Ball("At" + std::to_string(t.x), {t.x, 0, 10 * t.x}, 0.1f, false));
+    for (const Target& t : targets)
+        bodies.push_back(rig.Ball("At" + std::to_string(t.x), {t.x, 0, 10 * t.x}, 0.1f, false));
     Rigidbody* lifted = rig.Ball("Lifted", {0, 0, -20}, 0.1f, false);
     Rigidbody* pushed = rig.Ball("Pushed", {0, 0, -40}, 0.1f, false);
     pushed->mass = 4;
@@ -145,7 +146,9 @@ TEST(RigidbodyTweens, PhysicsMovesAndRotationsDriveAKinematicBodyInThePhysicsSte
     platform->isKinematic = true;
     bool back = false;
     PhysicsTweens::Move(*platform, {0, 0, 4}, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
-        PhysicsTweens::Move(*platform, {0, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] { back = true; });
+        PhysicsTweens::Move(*platform, {0, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
+            back = true;
+        });
     });
     rig.test.RunFor(0.5);
     EXPECT_NEAR(platform->position().z, 2.0f, 0.1f);
@@ -182,14 +185,16 @@ std::vector<float> RunPile() {
     rig.Ground();
     std::vector<Rigidbody*> bodies;
     for (int i = 0; i < 12; ++i) {
-        GameObject* box = rig.Make("Box" + std::to_string(i), {0.3f * (i % 3), 0.6f + 1.1f * i, 0.2f * (i % 2)});
+        GameObject* box =
+            rig.Make("Box" + std::to_string(i), {0.3f * (i % 3), 0.6f + 1.1f * i, 0.2f * (i % 2)});
         box->transform().SetLocalEulerAngles({7.0f * i, 11.0f * i, 0});
         box->AddComponent<BoxCollider>();
         bodies.push_back(box->AddComponent<Rigidbody>());
     }
     GameObject* racer = rig.Make("Racer", {3, 1, -5});
     racer->AddComponent<CapsuleCollider>();
-    for (int t = 0; t < 5; ++t) rig.Box("Tool" + std::to_string(t), {0.2f * t, -0.8f, 0.3f}, {0.2f, 0.2f, 0.4f}, racer);
+    for (int t = 0; t < 5; ++t)
+        rig.Box("Tool" + std::to_string(t), {0.2f * t, -0.8f, 0.3f}, {0.2f, 0.2f, 0.4f}, racer);
     Rigidbody* body = racer->AddComponent<Rigidbody>();
     body->SetVelocity({0, 0, 6});
     bodies.push_back(body);

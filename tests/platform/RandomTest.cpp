@@ -29,7 +29,8 @@ TEST(RandomTest, SameSeedSameSequence) {
     auto sequence = [](std::uint64_t seed) {
         Random::Seed(seed);
         std::vector<float> values;
-        for (int i = 0; i < 16; ++i) values.push_back(static_cast<float>(Random::Range(0, 1000)) + Random::Value());
+        for (int i = 0; i < 16; ++i)
+            values.push_back(static_cast<float>(Random::Range(0, 1000)) + Random::Value());
         return values;
     };
     EXPECT_EQ(sequence(42), sequence(42));

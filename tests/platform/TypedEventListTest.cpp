@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/EventList.h"
 #include "platform/core/TypeRegistry.h"
@@ -20,7 +20,9 @@ class ContactListener : public Component {
 public:
     std::vector<std::string> heard;
     void Touched(Collider& other) { heard.push_back("touched " + other.name()); }
-    void TouchedAt(Collider& other, GameObject& where) { heard.push_back("touched " + other.name() + " at " + where.name()); }
+    void TouchedAt(Collider& other, GameObject& where) {
+        heard.push_back("touched " + other.name() + " at " + where.name());
+    }
     void Broken(Collider&) { throw MissingReference("nothing to break"); }
     void Count(int n) { heard.push_back("count " + std::to_string(n)); }
 };
@@ -53,7 +55,8 @@ protected:
         nlohmann::json data = {
             {"name", "Relay"},
             {"id", "relay"},
-            {"components", {{{"type", "ListHolder"}, {"fields", {{"onTouch", onTouch}}}}, {{"type", "ContactListener"}}}}};
+            {"components",
+             {{{"type", "ListHolder"}, {"fields", {{"onTouch", onTouch}}}}, {{"type", "ContactListener"}}}}};
         try {
             GameObject* object = Resources::Instantiate(ObjectTemplate{"Tests/Relay", "relay.json", data});
             if (holder) *holder = object->GetComponent<ListHolder>();
@@ -97,9 +100,12 @@ TEST_F(TypedEventListTest, ABindingThatDoesNotFitTheListIsALoadErrorNamingTheFie
     nlohmann::json withArgs = Call("Touched");
     withArgs["args"] = nlohmann::json::array({1});
     const Case cases[] = {
-        {nlohmann::json::array({Call("Count")}), "onTouch[0].method: ContactListener.Count takes (int), this list passes (Collider)"},
-        {nlohmann::json::array({Call("TouchedAt")}), "takes (Collider, GameObject), this list passes (Collider)"},
-        {nlohmann::json::array({Call("Missing")}), "onTouch[0].method: ContactListener has no bindable method \"Missing\""},
+        {nlohmann::json::array({Call("Count")}),
+         "onTouch[0].method: ContactListener.Count takes (int), this list passes (Collider)"},
+        {nlohmann::json::array({Call("TouchedAt")}),
+         "takes (Collider, GameObject), this list passes (Collider)"},
+        {nlohmann::json::array({Call("Missing")}),
+         "onTouch[0].method: ContactListener has no bindable method \"Missing\""},
         {nlohmann::json::array({withArgs}), "onTouch[0].args: no such field"},
     };
     for (const Case& c : cases) {

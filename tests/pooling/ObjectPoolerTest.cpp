@@ -111,7 +111,8 @@ TEST_F(ObjectPoolerTest, BadConfigurationIsReportedAndSpawnsNothing) {
     test.Frame();
     EXPECT_TRUE(test.log().Contains("Pools[2].typeOld: a second entry for CoinParticle"));
 
-    EXPECT_THROW(Spawn(ObjectType_Old::LogParticle, glm::vec3(0)), std::out_of_range) << "after the duplicate: no ring";
+    EXPECT_THROW(Spawn(ObjectType_Old::LogParticle, glm::vec3(0)), std::out_of_range)
+        << "after the duplicate: no ring";
     EXPECT_EQ(test.log().Count("warning: Type Yanlış"), 1);
     EXPECT_THROW(Spawn(ObjectType_Old::ShoeParticle, glm::vec3(0)), std::out_of_range);
     EXPECT_EQ(test.log().Count("warning: Type Yanlış"), 2);

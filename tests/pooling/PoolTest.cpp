@@ -17,8 +17,8 @@
 namespace {
 
 TemplateRef CrateTemplate() {
-    return std::make_shared<const ObjectTemplate>(
-        ObjectTemplate{"Tests/Crate", "test template Crate", {{"name", "Crate"}, {"components", nlohmann::json::array()}}});
+    return std::make_shared<const ObjectTemplate>(ObjectTemplate{
+        "Tests/Crate", "test template Crate", {{"name", "Crate"}, {"components", nlohmann::json::array()}}});
 }
 
 class PoolTest : public ::testing::Test {
@@ -152,7 +152,8 @@ TEST_F(PoolTest, RaycastSpawnStandsOnTheSurfaceAndMissesTakeNothing) {
     ASSERT_TRUE(pool->Spawn(glm::vec3(1, 0, 0), glm::vec3(0, 0, 1), 100.0f, kAllLayers, true));
     Transform& turned = pool->GetSpawnInstance()->transform();
     EXPECT_NEAR(glm::distance(turned.up(), glm::vec3(0, 0, -1)), 0.0f, 1e-4f);
-    EXPECT_NEAR(glm::dot(turned.forward(), glm::vec3(0, 0, -1)), 0.0f, 1e-4f) << "forward lies in the surface";
+    EXPECT_NEAR(glm::dot(turned.forward(), glm::vec3(0, 0, -1)), 0.0f, 1e-4f)
+        << "forward lies in the surface";
 }
 
 TEST_F(PoolTest, IdsContinueAfterAllPoolsAreDestroyedAndARedundantInitializeRegistersAgain) {
@@ -174,9 +175,10 @@ TEST_F(PoolTest, IdsContinueAfterAllPoolsAreDestroyedAndARedundantInitializeRegi
     EXPECT_THROW(module->GetPool(2), std::out_of_range);
 
     third->Initialize();
-    EXPECT_TRUE(test.log().Contains(
-        "info: pool with ID: 2 is already initialized but there was a redundant initialization attempt. (pool.Initialize "
-        "is called more than once on the same pool)"));
+    EXPECT_TRUE(
+        test.log().Contains("info: pool with ID: 2 is already initialized but there was a redundant "
+                            "initialization attempt. (pool.Initialize "
+                            "is called more than once on the same pool)"));
     EXPECT_EQ(third->poolID, 3);
     EXPECT_EQ(third->totalCreated, 2);
 }

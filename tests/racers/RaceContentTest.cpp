@@ -1,8 +1,8 @@
+#include <gtest/gtest.h>
+
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/animation/Animator.h"
 #include "platform/particles/ParticleSystem.h"
@@ -72,11 +72,13 @@ struct RacerCase {
 TEST_F(RaceContentTest, RacerTemplatesFollowTheToolAndChildConventions) {
     InstantiateManagers();
     nlohmann::json control = AuthoredComponent("Session/Managers", "GameControl")["fields"];
-    const ToolType kOrder[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe, ToolType::Oar};
+    const ToolType kOrder[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe,
+                               ToolType::Oar};
     // The tag of each tool's colliders and the reaction of its speed component, by tool index.
     const char* kColliderTags[] = {"shoe", "Axe", "hammer", "Untagged", "oar"};
-    const std::optional<ToolSpeedBoost::Tool> kSpeedTools[] = {std::nullopt, ToolSpeedBoost::Tool::Axe, ToolSpeedBoost::Tool::Hammer,
-                                                               ToolSpeedBoost::Tool::PickAxe, ToolSpeedBoost::Tool::Oar};
+    const std::optional<ToolSpeedBoost::Tool> kSpeedTools[] = {
+        std::nullopt, ToolSpeedBoost::Tool::Axe, ToolSpeedBoost::Tool::Hammer, ToolSpeedBoost::Tool::PickAxe,
+        ToolSpeedBoost::Tool::Oar};
     const RacerCase cases[] = {{"Racers/Player", "Player", false, "Materials/RacerBody"},
                                {"Racers/Bot", "enemy", true, "Materials/RacerBot"}};
     float x = 0.0f;
@@ -104,7 +106,8 @@ TEST_F(RaceContentTest, RacerTemplatesFollowTheToolAndChildConventions) {
 
         for (Animator* anim : {racer->StartAnim.get(), racer->FinishAnim.get()}) {
             ASSERT_NE(anim, nullptr);
-            for (const char* state : {"Idle", "Ready", "Run", "Dance"}) EXPECT_NE(anim->FindState(state), nullptr) << state;
+            for (const char* state : {"Idle", "Ready", "Run", "Dance"})
+                EXPECT_NE(anim->FindState(state), nullptr) << state;
             EXPECT_NE(anim->FindState(control["startLevelAnim"].get<std::string>()), nullptr);
             EXPECT_NE(anim->FindState(control["finishLevelAnim"].get<std::string>()), nullptr);
         }
@@ -125,7 +128,8 @@ TEST_F(RaceContentTest, RacerTemplatesFollowTheToolAndChildConventions) {
             EXPECT_FALSE(tool.renders.empty());
             for (const Ref<MeshRenderer>& render : tool.renders) {
                 ASSERT_TRUE(render);
-                EXPECT_TRUE(IsUnder(*render->gameObject(), *tool.toolObj)) << render->name() << " is not part of the model";
+                EXPECT_TRUE(IsUnder(*render->gameObject(), *tool.toolObj))
+                    << render->name() << " is not part of the model";
             }
             tools->Toolswitch(i);
             test.Frame();
@@ -150,7 +154,8 @@ TEST_F(RaceContentTest, RacerTemplatesFollowTheToolAndChildConventions) {
             }
         }
         EXPECT_EQ(models.size(), 5u);
-        EXPECT_EQ(tools->tools[0].toolObj->GetComponentsInChildren<SpeedBosstTrigger>(true).size(), 2u) << "a shoe pair";
+        EXPECT_EQ(tools->tools[0].toolObj->GetComponentsInChildren<SpeedBosstTrigger>(true).size(), 2u)
+            << "a shoe pair";
         EXPECT_EQ(tools->tools[4].toolObj->GetComponentsInChildren<SpeedBosstTrigger>(true).size(), 1u);
     }
     // The tool button highlighted at a level's start is the one of the player template's tool.
@@ -171,7 +176,8 @@ TEST_F(RaceContentTest, TheMainScenesEffectRingsHoldOneBurstPerKind) {
     test.Frame();
     for (size_t k = 0; k < kinds.size(); ++k) {
         SCOPED_TRACE(kinds[k]);
-        GameObject* effect = ObjectPooler_Old::SpawnFromPool(static_cast<ObjectType_Old>(k), glm::vec3(0, 1, 0), glm::quat(1, 0, 0, 0));
+        GameObject* effect = ObjectPooler_Old::SpawnFromPool(static_cast<ObjectType_Old>(k),
+                                                             glm::vec3(0, 1, 0), glm::quat(1, 0, 0, 0));
         test.Frame();
         ParticleSystem* burst = effect->GetComponentInChildren<ParticleSystem>();
         ASSERT_NE(burst, nullptr);
@@ -194,10 +200,12 @@ TEST_F(RaceContentTest, TheTestTrackIsTaggedGeometryWithoutBehaviour) {
         if (o->GetComponent<Collider>()) tags.insert(o->tag());
         for (const auto& c : o->components()) {
             std::string type = c->typeName();
-            EXPECT_TRUE(type == "BoxCollider" || type == "MeshRenderer") << o->name() << " carries a " << type;
+            EXPECT_TRUE(type == "BoxCollider" || type == "MeshRenderer")
+                << o->name() << " carries a " << type;
         }
     }
-    for (const char* tag : {"ground", "log", "Brick", "wall", "Water", "Tranbolin"}) EXPECT_GT(tags.count(tag), 0u) << tag;
+    for (const char* tag : {"ground", "log", "Brick", "wall", "Water", "Tranbolin"})
+        EXPECT_GT(tags.count(tag), 0u) << tag;
     GameObject* climb = track->Find("ClimbingWall");
     ASSERT_NE(climb, nullptr);
     EXPECT_EQ(climb->tag(), "climb");

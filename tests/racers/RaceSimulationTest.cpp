@@ -1,14 +1,14 @@
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <glm/glm.hpp>
 
 #include "platform/core/Random.h"
 #include "platform/physics/BoxCollider.h"
@@ -48,11 +48,14 @@ public:
             tools->ActivateDeactivateForwardForce(HoldsPickaxe(*tools));
     }
     void OnTriggerExit(Collider& other) override {
-        if (ToolSwitch* tools = other.GetComponent<ToolSwitch>()) tools->ActivateDeactivateForwardForce(false);
+        if (ToolSwitch* tools = other.GetComponent<ToolSwitch>())
+            tools->ActivateDeactivateForwardForce(false);
     }
 
 private:
-    static bool HoldsPickaxe(const ToolSwitch& tools) { return tools.currentTool.toolType == ToolType::Pickaxe; }
+    static bool HoldsPickaxe(const ToolSwitch& tools) {
+        return tools.currentTool.toolType == ToolType::Pickaxe;
+    }
 };
 
 GameObject* FindBelow(GameObject& root, const std::string& name) {
@@ -141,7 +144,8 @@ protected:
         r.lane = x;
         r.track = Instantiate(Resources::LoadTemplate("Tracks/PhysicsTest"), glm::vec3(x, 0, 0));
         FindBelow(*r.track, "PushVolume")->AddComponent<PushVolumeStandIn>();
-        r.root = Instantiate(Resources::LoadTemplate(racerTemplate), glm::vec3(x, kTrackSurface + kRacerHalfHeight, z));
+        r.root = Instantiate(Resources::LoadTemplate(racerTemplate),
+                             glm::vec3(x, kTrackSurface + kRacerHalfHeight, z));
         r.racer = r.root->GetComponent<CharacterBehaviour>();
         r.tools = r.root->GetComponent<ToolSwitch>();
         r.body = r.root->GetComponent<Rigidbody>();
@@ -152,7 +156,9 @@ protected:
     // runners' pilots and recording the marks they pass.
     void Race(double seconds, const std::vector<float>& marks) {
         double start = test.now();
-        auto done = [&] { return std::all_of(runners.begin(), runners.end(), [](const Runner& r) { return r.finished; }); };
+        auto done = [&] {
+            return std::all_of(runners.begin(), runners.end(), [](const Runner& r) { return r.finished; });
+        };
         while (test.now() - start < seconds && !done()) {
             test.Frame();
             for (Runner& r : runners) {
@@ -189,7 +195,8 @@ protected:
     }
 
     TestEngine test{60.0};
-    std::vector<Stretch> stretches{{"Ground", 0}, {"Logs", 1}, {"Wall", 2}, {"Climb", 3}, {"Water", 4}, {"Trampoline", 0}};
+    std::vector<Stretch> stretches{{"Ground", 0}, {"Logs", 1},  {"Wall", 2},
+                                   {"Climb", 3},  {"Water", 4}, {"Trampoline", 0}};
     float end = 0.0f;
     std::vector<Runner> runners;  // reserved in the tests: runners are referred to by address
 };
@@ -211,8 +218,10 @@ TEST_F(RaceSimulationTest, TheMatchingToolTakenBeforeEachStretchCarriesARacerOve
 
     std::printf("%-11s %-9s %s\n", "stretch", "tool", "time");
     for (const Stretch& s : stretches)
-        std::printf("%-11s %-9s %s\n", s.name.c_str(), kToolNames[s.tool], Seconds(matching.TimeBetween(s.start, s.end)).c_str());
-    std::printf("%-11s %-9s %s\n", "whole", "matching", Seconds(matching.TimeBetween(stretches[0].start, end)).c_str());
+        std::printf("%-11s %-9s %s\n", s.name.c_str(), kToolNames[s.tool],
+                    Seconds(matching.TimeBetween(s.start, s.end)).c_str());
+    std::printf("%-11s %-9s %s\n", "whole", "matching",
+                Seconds(matching.TimeBetween(stretches[0].start, end)).c_str());
 
     EXPECT_GE(matching.position().z, end) << "stopped at z = " << matching.position().z;
     for (const Stretch& s : stretches) EXPECT_TRUE(matching.TimeBetween(s.start, s.end)) << s.name;

@@ -1,12 +1,12 @@
+#include <gtest/gtest.h>
+
 #include <array>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/app/Options.h"
 #include "platform/physics/Rigidbody.h"
@@ -15,9 +15,9 @@
 #include "racers/CharacterBehaviour.h"
 #include "racers/RaceTrace.h"
 #include "racers/ToolSwitch.h"
+#include "tests/support/Commands.h"
 #include "tests/support/GameScene.h"
 #include "tests/support/TestEngine.h"
-#include "tests/support/Commands.h"
 
 namespace {
 
@@ -69,13 +69,15 @@ TEST(RaceTraceTest, TraceOptionNamesItsFile) {
 
 using Result = CommandResult;
 
-Result RunGame(const std::string& arguments) { return RunCommand(std::string(SIDELANE_GAME_BINARY) + " " + arguments); }
+Result RunGame(const std::string& arguments) {
+    return RunCommand(std::string(SIDELANE_GAME_BINARY) + " " + arguments);
+}
 
 TEST(RaceTraceTest, AHeadlessRunWritesEveryRacerEveryHalfSecondOfRealTime) {
     TempFolder folder;
     std::filesystem::path trace = folder / "race.jsonl";
-    Result game = RunGame("--headless --seconds 2 --fps 30 --data-dir '" + (folder / "data").string() + "' --trace '" +
-                          trace.string() + "'");
+    Result game = RunGame("--headless --seconds 2 --fps 30 --data-dir '" + (folder / "data").string() +
+                          "' --trace '" + trace.string() + "'");
     ASSERT_EQ(game.exitCode, 0) << game.output;
     std::ifstream in(trace);
     std::stringstream text;
@@ -95,13 +97,14 @@ TEST(RaceTraceTest, AHeadlessRunWritesEveryRacerEveryHalfSecondOfRealTime) {
         EXPECT_TRUE(lines[i].contains("tool"));
     }
 
-    Result refused = RunGame("--headless --seconds 1 --data-dir '" + (folder / "data").string() + "' --trace '" +
-                             (folder / "missing" / "race.jsonl").string() + "'");
+    Result refused = RunGame("--headless --seconds 1 --data-dir '" + (folder / "data").string() +
+                             "' --trace '" + (folder / "missing" / "race.jsonl").string() + "'");
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.output.find("--trace: cannot write"), std::string::npos) << refused.output;
 
     // A file that fails once the run is going ends the trace with one error, not the game.
-    Result full = RunGame("--headless --seconds 2 --data-dir '" + (folder / "data").string() + "' --trace /dev/full");
+    Result full =
+        RunGame("--headless --seconds 2 --data-dir '" + (folder / "data").string() + "' --trace /dev/full");
     EXPECT_EQ(full.exitCode, 0) << full.output;
     size_t error = full.output.find("error: --trace: /dev/full");
     EXPECT_NE(error, std::string::npos) << full.output;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 #include "platform/animation/Animator.h"
 #include "platform/core/Time.h"
@@ -37,7 +37,8 @@ public:
 };
 
 inline TemplateRef MakeTemplate(const std::string& name, nlohmann::json data) {
-    return std::make_shared<const ObjectTemplate>(ObjectTemplate{"Tests/" + name, "test template " + name, std::move(data)});
+    return std::make_shared<const ObjectTemplate>(
+        ObjectTemplate{"Tests/" + name, "test template " + name, std::move(data)});
 }
 
 inline void ExpectNear(glm::vec3 actual, glm::vec3 expected, float tolerance = 1e-3f) {
@@ -74,7 +75,8 @@ protected:
         GameManager::CanPlay = false;
         GameObject* object = scene().CreateObject("Pooler");
         pooler = object->AddComponent<ObjectPooler_Old>();
-        TemplateRef probe = MakeTemplate("Spark", {{"name", "Spark"}, {"components", {{{"type", "SpawnProbe"}}}}});
+        TemplateRef probe =
+            MakeTemplate("Spark", {{"name", "Spark"}, {"components", {{{"type", "SpawnProbe"}}}}});
         pooler->Pools = {{ObjectType_Old::SwitchParticle, probe, switchRing},
                          {ObjectType_Old::CoinParticle, probe, 3}};
     }
@@ -85,7 +87,8 @@ protected:
     template <class B>
     TestRacer MakeRacer(const std::string& name, const std::string& tag, glm::vec3 position,
                         const std::function<void(TestRacer&)>& configure = {}) {
-        static const ToolType kTypes[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe, ToolType::Oar};
+        static const ToolType kTypes[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe,
+                                          ToolType::Oar};
         static const char* kNames[] = {"Shoes", "Axe", "Hammer", "Pickaxe", "Oar"};
         TestRacer r;
         r.root = scene().CreateObject(name);
@@ -100,7 +103,8 @@ protected:
             GameObject* tool = scene().CreateObject(kNames[i], r.root);
             auto* toolRb = tool->AddComponent<Rigidbody>();
             toolRb->useGravity = false;
-            r.tools->tools.push_back(ToolObject{kTypes[i], tool, toolRb, {tool->AddComponent<MeshRenderer>()}});
+            r.tools->tools.push_back(
+                ToolObject{kTypes[i], tool, toolRb, {tool->AddComponent<MeshRenderer>()}});
         }
         GameObject* figure = scene().CreateObject("Figure", r.root);
         r.finishAnim = figure->AddComponent<Animator>();

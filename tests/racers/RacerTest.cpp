@@ -1,6 +1,6 @@
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/core/Random.h"
 #include "racers/EnemyBehaviour.h"
@@ -13,7 +13,8 @@ namespace {
 
 class RacerTest : public RacerWorld {
 protected:
-    TestRacer MakeBot(const std::string& name, glm::vec3 position, float minTime = 100.0f, float maxTime = 100.0f) {
+    TestRacer MakeBot(const std::string& name, glm::vec3 position, float minTime = 100.0f,
+                      float maxTime = 100.0f) {
         return MakeRacer<EnemyBehaviour>(name, "enemy", position, [&](TestRacer& r) {
             r.as<EnemyBehaviour>().minTime = minTime;
             r.as<EnemyBehaviour>().maxTime = maxTime;
@@ -21,7 +22,8 @@ protected:
     }
 
     FixedTool& MakeFixedToolVolume(glm::vec3 position) {
-        FixedTool& volume = *MakeVolume("Untagged", position, glm::vec3(4, 2, 2), true)->AddComponent<FixedTool>();
+        FixedTool& volume =
+            *MakeVolume("Untagged", position, glm::vec3(4, 2, 2), true)->AddComponent<FixedTool>();
         volume.fixedToolİndex = 4;
         volume.time = 5.0f;
         volume.minFixedToolDelay = volume.maxFixedToolDelay = 0.5f;
@@ -191,7 +193,8 @@ struct PlaceCase {
 };
 
 TEST(PlayerBehaviourTest, PlaceDecidesTheBonusAndTheWin) {
-    for (PlaceCase c : {PlaceCase{1, 230, true}, PlaceCase{2, 130, true}, PlaceCase{3, 80, true}, PlaceCase{4, 0, false}}) {
+    for (PlaceCase c :
+         {PlaceCase{1, 230, true}, PlaceCase{2, 130, true}, PlaceCase{3, 80, true}, PlaceCase{4, 0, false}}) {
         SCOPED_TRACE(c.place);
         GameScene s;
         s.StartRace();

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "racers/ChangeYFollow.h"
 #include "racers/SpeedBoost.h"
@@ -22,8 +22,8 @@ class SpeedTest : public RacerWorld {
 protected:
     // A tagged static collider far from everything: handed to the contact hooks directly.
     Collider& Surface(const std::string& tag) {
-        GameObject* surface = MakeVolume(tag, glm::vec3(0, -100.0f - static_cast<float>(surfaces_++) * 10.0f, 0),
-                                         glm::vec3(1), false);
+        GameObject* surface = MakeVolume(
+            tag, glm::vec3(0, -100.0f - static_cast<float>(surfaces_++) * 10.0f, 0), glm::vec3(1), false);
         return *surface->GetComponent<BoxCollider>();
     }
     // One frame holding exactly one physics step (frames of 1/60 s leave half a step over).
@@ -62,10 +62,12 @@ TEST_F(SpeedTest, ToolContactsSetTheForwardSpeedOrPushByToolAndSurface) {
     r.racer->ChangeCanPlay(true);
 
     const ContactCase cases[] = {
-        {Tool::Hammer, "wall", {}, 600, 3}, {Tool::Hammer, "ground", 7, 0, 0}, {Tool::Hammer, "Brick", 7, 0, 0},
-        {Tool::Hammer, "log", {}, 0, 0},    {Tool::Axe, "log", {}, 3, 3},       {Tool::Axe, "ground", 6, 0, 0},
-        {Tool::Axe, "wall", {}, 0, 0},      {Tool::PickAxe, "ground", 8, 0, 0}, {Tool::PickAxe, "wall", {}, 0, 0},
-        {Tool::PickAxe, "Water", {}, 0, 0}, {Tool::Oar, "Water", {}, 300, 3},   {Tool::Oar, "ground", 9, 0, 0},
+        {Tool::Hammer, "wall", {}, 600, 3}, {Tool::Hammer, "ground", 7, 0, 0},
+        {Tool::Hammer, "Brick", 7, 0, 0},   {Tool::Hammer, "log", {}, 0, 0},
+        {Tool::Axe, "log", {}, 3, 3},       {Tool::Axe, "ground", 6, 0, 0},
+        {Tool::Axe, "wall", {}, 0, 0},      {Tool::PickAxe, "ground", 8, 0, 0},
+        {Tool::PickAxe, "wall", {}, 0, 0},  {Tool::PickAxe, "Water", {}, 0, 0},
+        {Tool::Oar, "Water", {}, 300, 3},   {Tool::Oar, "ground", 9, 0, 0},
         {Tool::Oar, "log", {}, 0, 0},
     };
     for (const ContactCase& c : cases) {
@@ -96,8 +98,9 @@ TEST_F(SpeedTest, ContactCounterCountsShoesOnGroundAndLogsAndTheOarInWater) {
     auto& speed = *r.root->GetComponent<SpeedBoost>();
     auto& trigger = *r.tool(0)->AddComponent<SpeedBosstTrigger>();
     trigger.script = &speed;
-    const CounterCase cases[] = {{"shoe", "ground", 1}, {"shoe", "log", 1},    {"oar", "Water", 1}, {"shoe", "Water", 0},
-                                 {"oar", "ground", 0},  {"shoe", "wall", 0},   {"oar", "log", 0},   {"Untagged", "ground", 0}};
+    const CounterCase cases[] = {{"shoe", "ground", 1}, {"shoe", "log", 1},       {"oar", "Water", 1},
+                                 {"shoe", "Water", 0},  {"oar", "ground", 0},     {"shoe", "wall", 0},
+                                 {"oar", "log", 0},     {"Untagged", "ground", 0}};
     for (const CounterCase& c : cases) {
         SCOPED_TRACE(std::string(c.own) + " on " + c.other);
         r.tool(0)->SetTag(c.own);
@@ -182,7 +185,8 @@ TEST_F(SpeedTest, SingleShoeContactHoldsTheSpeedForAThirdOfASecondAtMost) {
 
 TEST_F(SpeedTest, TrampolineLaunchClearsSidewaysSpeed) {
     MakeVolume("Tranbolin", glm::vec3(0, 0, 3), glm::vec3(4, 4, 1), true);
-    TestRacer r = MakeRunner([](TestRacer& r) { r.root->AddComponent<TrambolinScript>()->_playerRigidbody = r.body; });
+    TestRacer r =
+        MakeRunner([](TestRacer& r) { r.root->AddComponent<TrambolinScript>()->_playerRigidbody = r.body; });
     test.Frame();
     r.racer->ChangeCanPlay(true);
     r.body->SetVelocity(glm::vec3(4, 0, 8));
@@ -272,7 +276,8 @@ TEST_F(TimeSwitchTest, ChangeTargetRampsTheRateAlongTheSpeedUpCurveOnlyForAHighe
     test.Frame();
     EXPECT_FLOAT_EQ(Time::timeScale(), 0.5f);
     EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.5f * kStep);
-    for (TargetCase c : {TargetCase{0.8f, 2.5f}, TargetCase{0.8f, 7.5f}, TargetCase{0.3f, 7.5f}, TargetCase{0.6f, 2.5f}}) {
+    for (TargetCase c :
+         {TargetCase{0.8f, 2.5f}, TargetCase{0.8f, 7.5f}, TargetCase{0.3f, 7.5f}, TargetCase{0.6f, 2.5f}}) {
         SCOPED_TRACE(c.target);
         time.ChangeTarget(c.target);
         EXPECT_FLOAT_EQ(time.targetTime, c.target);

@@ -78,8 +78,8 @@ protected:
         levels = managers->AddComponent<LevelManager>();
         levels->_levelNames = {"Test"};
         levels->_useSampleLevel = true;
-        levels->_sampleLevel =
-            MakeTemplate("Level", {{"name", "Level"}, {"components", {{{"type", "LevelScript"}, {"enabled", false}}}}});
+        levels->_sampleLevel = MakeTemplate(
+            "Level", {{"name", "Level"}, {"components", {{{"type", "LevelScript"}, {"enabled", false}}}}});
         SetPlayerTemplateTool("Pickaxe");
         controller = managers->AddComponent<SwitchToolController>();
         row = scene().CreateObject("Row")->AddComponent<RectElement>();
@@ -88,7 +88,8 @@ protected:
             controller->ButtonHolders.push_back(
                 ButtonHolder{button->AddComponent<RectElement>(), 0, button->AddComponent<Image>(), nullptr});
             auto* click = button->AddComponent<Button>();
-            click->onClick.calls = {BoundCall{managers, "SwitchToolController", "SwitchButtonClickedAt", {i}}};
+            click->onClick.calls = {
+                BoundCall{managers, "SwitchToolController", "SwitchButtonClickedAt", {i}}};
             controller->buttonSprites.push_back("s" + std::to_string(i));
             controller->buttonPressedSprites.push_back("p" + std::to_string(i));
         }
@@ -98,8 +99,10 @@ protected:
 
     void SetPlayerTemplateTool(const std::string& toolType) {
         levels->playerPrefab = MakeTemplate(
-            "Player", {{"name", "Player"},
-                       {"components", {{{"type", "ToolSwitch"}, {"fields", {{"currentTool", {{"toolType", toolType}}}}}}}}});
+            "Player",
+            {{"name", "Player"},
+             {"components",
+              {{{"type", "ToolSwitch"}, {"fields", {{"currentTool", {{"toolType", toolType}}}}}}}}});
     }
 
     std::vector<std::string> ShownSprites() const {
@@ -109,7 +112,10 @@ protected:
         return shown;
     }
 
-    Button& ButtonAt(int index) { return *controller->ButtonHolders.at(static_cast<size_t>(index)).buttonTransform->GetComponent<Button>(); }
+    Button& ButtonAt(int index) {
+        return *controller->ButtonHolders.at(static_cast<size_t>(index))
+                    .buttonTransform->GetComponent<Button>();
+    }
 
     LevelManager* levels = nullptr;
     SwitchToolController* controller = nullptr;
@@ -140,7 +146,8 @@ TEST_F(ToolButtonsTest, LayoutShowsTheListedToolsInOrderHighlightsTheStartingToo
         row->sizeDelta = kept;
         controller->SwitchTools(c.tools, true);
         EXPECT_EQ(ShownSprites(), c.shown);
-        for (size_t i = 0; i < c.tools.size(); ++i) EXPECT_EQ(controller->ButtonHolders[i].toolindex, c.tools[i]);
+        for (size_t i = 0; i < c.tools.size(); ++i)
+            EXPECT_EQ(controller->ButtonHolders[i].toolindex, c.tools[i]);
         EXPECT_EQ(row->sizeDelta, c.rowSize);
     }
 }
@@ -173,7 +180,8 @@ TEST_F(ToolButtonsTest, PressSwitchesThePlayerAndARepeatedPressReplaysTheGrowInA
 }
 
 TEST_F(ToolButtonsTest, ToolBoxActsOnceAndOnlyForThePlayer) {
-    ToolBox& box = *MakeVolume("Untagged", glm::vec3(0, 0, 5), glm::vec3(20, 4, 1), true)->AddComponent<ToolBox>();
+    ToolBox& box =
+        *MakeVolume("Untagged", glm::vec3(0, 0, 5), glm::vec3(20, 4, 1), true)->AddComponent<ToolBox>();
     box.toolsToActivate = {4, 1};
     TestRacer bot = MakeRacer<EnemyBehaviour>("Bot", "enemy", glm::vec3(-5, 0, 0));
     TestRacer player = MakeRacer<PlayerBehaviour>("Player", "Player", glm::vec3(0, 0, -3));

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
-
 #include <glm/gtc/constants.hpp>
+#include <memory>
 
 #include "platform/core/Scene.h"
 #include "platform/particles/ParticleSystem.h"
@@ -206,4 +205,6 @@ TEST_P(GlRendererTest, ParticlesAreSoftCameraFacingDotsInTheirColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, GlRendererTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Es30" : "Desktop33"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Es30" : "Desktop33";
+                         });

@@ -28,9 +28,11 @@ class MaterialTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterRenderTypes();
-        folder.Write("Materials/Log.json", R"({"shader": "Lit", "colors": {"_Color": "#B9773F", "_Tint": [0.5, 0.25, 1]},
+        folder.Write("Materials/Log.json",
+                     R"({"shader": "Lit", "colors": {"_Color": "#B9773F", "_Tint": [0.5, 0.25, 1]},
                                                "floats": {"_Glossiness": 0.25}, "vectors": {"_ScaleOffset": [1, 2]}})");
-        folder.Write("Materials/Glass.json", R"({"shader": "Unlit", "colors": {"_Color": [1, 1, 1, 0.5]}, "blend": "alpha"})");
+        folder.Write("Materials/Glass.json",
+                     R"({"shader": "Unlit", "colors": {"_Color": [1, 1, 1, 0.5]}, "blend": "alpha"})");
         folder.Write("Objects/Logs.json", R"({"name": "Logs", "children": [
             {"name": "A", "position": [0, 0, 10], "components": [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "Materials/Log"}}]},
             {"name": "B", "position": [1, 0, 12], "components": [{"type": "MeshRenderer", "fields": {"mesh": "cylinder", "material": "Materials/Log"}}]},
@@ -109,7 +111,8 @@ TEST_F(MaterialTest, BadAssetsNameTheFileAndTheField) {
         {"Materials/B", R"({"colors": {"_Color": "#12345"}})", "B.json: colors._Color: expected a colour"},
         {"Materials/C", R"({"colors": {"_Color": [1, 0]}})", "C.json: colors._Color: expected a colour"},
         {"Materials/D", R"({"colours": {}})", "D.json: colours: not a material field"},
-        {"Materials/E", R"({"floats": {"_Glossiness": "shiny"}})", "E.json: floats._Glossiness: expected a number"},
+        {"Materials/E", R"({"floats": {"_Glossiness": "shiny"}})",
+         "E.json: floats._Glossiness: expected a number"},
         {"Materials/F", R"({"textures": {"_MainTex": "Sprites/None.png"}})", "F.json: textures._MainTex:"},
         {"Materials/G", R"({"blend": "additive"})", "G.json: blend: expected \"opaque\" or \"alpha\""},
     };
@@ -121,8 +124,9 @@ TEST_F(MaterialTest, BadAssetsNameTheFileAndTheField) {
     EXPECT_NE(LoadErrorOf("Materials/Nothing").find("Nothing.json: no such resource"), std::string::npos);
 
     // Named in a template, the error says where the material was asked for.
-    folder.Write("Objects/Broken.json",
-                 R"({"name": "Broken", "components": [{"type": "MeshRenderer", "fields": {"material": "Materials/A"}}]})");
+    folder.Write(
+        "Objects/Broken.json",
+        R"({"name": "Broken", "components": [{"type": "MeshRenderer", "fields": {"material": "Materials/A"}}]})");
     try {
         Resources::Instantiate(*Resources::LoadTemplate("Objects/Broken"));
         FAIL() << "no error";
@@ -149,6 +153,7 @@ TEST(ColorTest, ReadsHexAndNumberForms) {
         glm::vec4 colour = ReadColor(c.value);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(colour[i], c.expected[i], 1e-6f) << c.value.dump();
     }
-    for (const nlohmann::json& bad : {nlohmann::json("red"), nlohmann::json("#GG0000"), nlohmann::json(1), nlohmann::json::array({1, "x", 0})})
+    for (const nlohmann::json& bad : {nlohmann::json("red"), nlohmann::json("#GG0000"), nlohmann::json(1),
+                                      nlohmann::json::array({1, "x", 0})})
         EXPECT_THROW(ReadColor(bad), FieldError) << bad.dump();
 }

@@ -17,7 +17,8 @@ double SignedVolume(const Mesh& mesh) {
     const auto& t = mesh.triangles();
     double volume = 0.0;
     for (size_t i = 0; i + 2 < t.size(); i += 3)
-        volume += glm::dot(glm::dvec3(v[t[i]]), glm::cross(glm::dvec3(v[t[i + 1]]), glm::dvec3(v[t[i + 2]]))) / 6.0;
+        volume +=
+            glm::dot(glm::dvec3(v[t[i]]), glm::cross(glm::dvec3(v[t[i + 1]]), glm::dvec3(v[t[i + 2]]))) / 6.0;
     return volume;
 }
 
@@ -28,7 +29,9 @@ struct PrimitiveCase {
     double tolerance;
 };
 
-void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrimitiveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
 }  // namespace
@@ -50,7 +53,8 @@ TEST_P(PrimitiveTest, IsWellFormedWoundOutwardAndSized) {
     const auto& n = mesh->normals();
     for (size_t i = 0; i < t.size(); i += 3) {
         glm::vec3 face = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
-        ASSERT_GT(glm::dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]), 0.0f) << c.name << " triangle " << i / 3;
+        ASSERT_GT(glm::dot(face, n[t[i]] + n[t[i + 1]] + n[t[i + 2]]), 0.0f)
+            << c.name << " triangle " << i / 3;
     }
 
     EXPECT_NEAR(mesh->boundsMax().x - mesh->boundsMin().x, c.size.x, 1e-4f);
@@ -66,13 +70,16 @@ TEST_P(PrimitiveTest, IsWellFormedWoundOutwardAndSized) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Primitives, PrimitiveTest,
-    ::testing::Values(PrimitiveCase{"box", {1, 1, 1}, 1.0, 1e-6}, PrimitiveCase{"sphere", {1, 1, 1}, M_PI / 6.0, 0.03},
-                      PrimitiveCase{"capsule", {1, 2, 1}, M_PI * 0.25 * 1.0 + M_PI / 6.0, 0.03},
-                      PrimitiveCase{"cylinder", {1, 2, 1}, M_PI * 0.25 * 2.0, 0.02}, PrimitiveCase{"wedge", {1, 1, 1}, 0.5, 1e-6},
-                      PrimitiveCase{"plane", {10, 0, 10}, 0.0, 0.0}, PrimitiveCase{"quad", {1, 1, 0}, 0.0, 0.0}),
-    [](const ::testing::TestParamInfo<PrimitiveCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Primitives, PrimitiveTest,
+                         ::testing::Values(PrimitiveCase{"box", {1, 1, 1}, 1.0, 1e-6},
+                                           PrimitiveCase{"sphere", {1, 1, 1}, M_PI / 6.0, 0.03},
+                                           PrimitiveCase{
+                                               "capsule", {1, 2, 1}, M_PI * 0.25 * 1.0 + M_PI / 6.0, 0.03},
+                                           PrimitiveCase{"cylinder", {1, 2, 1}, M_PI * 0.25 * 2.0, 0.02},
+                                           PrimitiveCase{"wedge", {1, 1, 1}, 0.5, 1e-6},
+                                           PrimitiveCase{"plane", {10, 0, 10}, 0.0, 0.0},
+                                           PrimitiveCase{"quad", {1, 1, 0}, 0.0, 0.0}),
+                         [](const ::testing::TestParamInfo<PrimitiveCase>& info) { return info.param.name; });
 
 TEST(PrimitivesTest, FlatOnesFaceTheirViewerAndNamesAreShared) {
     EXPECT_EQ(Primitives::Shared("plane")->normals().front(), glm::vec3(0, 1, 0));
@@ -138,14 +145,17 @@ TEST(MeshTest, AssetsLoadByPathAndBadOnesNameTheField) {
     auto tri = Mesh::Find("Meshes/Tri");
     ASSERT_EQ(tri->triangleCount(), 1u);
     EXPECT_EQ(tri->name(), "Meshes/Tri");
-    EXPECT_NEAR(glm::distance(tri->normals()[0], glm::vec3(0, 0, -1)), 0.0f, 1e-6f) << "normals made when absent";
+    EXPECT_NEAR(glm::distance(tri->normals()[0], glm::vec3(0, 0, -1)), 0.0f, 1e-6f)
+        << "normals made when absent";
     EXPECT_EQ(Mesh::Find("Meshes/Tri"), tri) << "cached";
 
     try {
         Mesh::Load("Meshes/Bad");
         FAIL() << "no error";
     } catch (const LoadError& e) {
-        EXPECT_NE(std::string(e.what()).find("Bad.json: vertices[1]: expected a list of 3 numbers"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Bad.json: vertices[1]: expected a list of 3 numbers"),
+                  std::string::npos)
+            << e.what();
     }
     EXPECT_THROW(Mesh::Load("Meshes/Broken"), LoadError);
 
@@ -158,6 +168,7 @@ TEST(MeshTest, AssetsLoadByPathAndBadOnesNameTheField) {
         Codec<MeshRef>::Read("Meshes/Nope", field, context);
         FAIL() << "no error";
     } catch (const FieldError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"Meshes/Nope\" is no primitive"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"Meshes/Nope\" is no primitive"), std::string::npos)
+            << e.what();
     }
 }

@@ -43,9 +43,11 @@ protected:
 
 TEST_F(RenderSceneTest, SettingsLoadFromSceneDataAndTakeColoursFromTheirMaterials) {
     TempFolder folder;
-    folder.Write("Materials/Sky.json", R"({"shader": "Sky", "colors": {"_ColorLow": "#FF0000", "_ColorHigh": "#0000FF"}})");
+    folder.Write("Materials/Sky.json",
+                 R"({"shader": "Sky", "colors": {"_ColorLow": "#FF0000", "_ColorHigh": "#0000FF"}})");
     folder.Write("Materials/Fog.json", R"({"shader": "Unlit", "colors": {"_Color": "#00FF00"}})");
-    folder.Write("Objects/Settings.json", R"({"name": "Settings", "components": [{"type": "RenderSettings", "fields": {
+    folder.Write("Objects/Settings.json",
+                 R"({"name": "Settings", "components": [{"type": "RenderSettings", "fields": {
         "skyMaterial": "Materials/Sky", "fogMaterial": "Materials/Fog", "fogMode": "Exponential", "fogDensity": 0.05,
         "heightFogColor": [0.1, 0.2, 0.3, 1], "heightFogHeight": 2, "heightFogDensity": 0.5, "heightFogDistance": 10}}]})");
     ResourceRoot root(folder.path());
@@ -86,14 +88,18 @@ TEST(RenderSettingsTest, FogAmountsFollowTheirModes) {
         float expected;
     };
     std::vector<Case> cases{
-        {FogMode::Linear, 0, 0},       {FogMode::Linear, 10, 0},
-        {FogMode::Linear, 20, 0.5f},   {FogMode::Linear, 500, 1},
-        {FogMode::Exponential, 10, 1 - std::exp(-1.0f)}, {FogMode::ExponentialSquared, 10, 1 - std::exp(-1.0f)},
+        {FogMode::Linear, 0, 0},
+        {FogMode::Linear, 10, 0},
+        {FogMode::Linear, 20, 0.5f},
+        {FogMode::Linear, 500, 1},
+        {FogMode::Exponential, 10, 1 - std::exp(-1.0f)},
+        {FogMode::ExponentialSquared, 10, 1 - std::exp(-1.0f)},
         {FogMode::ExponentialSquared, 5, 1 - std::exp(-0.25f)},
     };
     for (const Case& c : cases) {
         s.fogMode = c.mode;
-        EXPECT_NEAR(s.FogAmount(c.distance), c.expected, 1e-5f) << static_cast<int>(c.mode) << " at " << c.distance;
+        EXPECT_NEAR(s.FogAmount(c.distance), c.expected, 1e-5f)
+            << static_cast<int>(c.mode) << " at " << c.distance;
     }
     // Start and end at the same distance: a wall of fog there, not a division by zero.
     s.fogMode = FogMode::Linear;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -63,7 +62,8 @@ TEST(RenderTextureTest, UnlitMeshesLandByTheirMatrixAndSharedEdgesFillOnce) {
     red.SetColor({1, 0, 0, 1});
     // The unit quad, moved and scaled into the middle half of the texture: two triangles with a
     // shared diagonal must cover exactly 16 x 16 texels.
-    glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    glm::mat4 place = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f)) *
+                      glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     target.DrawMesh(*Primitives::Shared("quad"), place, red);
     Bitmap b = target.ReadPixels();
     EXPECT_EQ(CountTexels(b, {255, 0, 0, 255}), 16 * 16);

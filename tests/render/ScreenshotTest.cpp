@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <array>
@@ -17,8 +16,6 @@
 namespace {
 using Result = CommandResult;
 
-
-
 // Screenshots stay in the build folder, where CI keeps them as artifacts.
 std::filesystem::path ShotFolder() {
     std::filesystem::path folder = std::filesystem::path(SIDELANE_GAME_BINARY).parent_path() / "screenshots";
@@ -26,7 +23,9 @@ std::filesystem::path ShotFolder() {
     return folder;
 }
 
-glm::vec3 Colour(const Bitmap& b, int x, int y) { return glm::vec3(b.At(x, y)) / 255.0f; }
+glm::vec3 Colour(const Bitmap& b, int x, int y) {
+    return glm::vec3(b.At(x, y)) / 255.0f;
+}
 
 // A scene of its own, so that the picture does not change with the HUD or the levels: the
 // camera looks level along +z from 2 m up, over the meadow, at a red box straight ahead.
@@ -43,7 +42,8 @@ const char* kScene = R"({"objects": [
 }  // namespace
 
 TEST(ScreenshotOptionsTest, EachAtBelongsToItsScreenshot) {
-    Options o = Options::Parse({"--screenshot", "a.png", "--at", "2", "--at", "5", "--screenshot", "b.png", "--screenshot", "c.png"});
+    Options o = Options::Parse({"--screenshot", "a.png", "--at", "2", "--at", "5", "--screenshot", "b.png",
+                                "--screenshot", "c.png"});
     ASSERT_EQ(o.screenshots.size(), 3u);
     EXPECT_EQ(o.screenshots[0].file, "a.png");
     EXPECT_EQ(o.screenshots[0].at, 2.0);
@@ -53,8 +53,12 @@ TEST(ScreenshotOptionsTest, EachAtBelongsToItsScreenshot) {
     EXPECT_EQ(sized.width, 720);
     EXPECT_EQ(sized.height, 1280);
 
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--at", "3"}, {"--screenshot", "a.png", "--at", "-1"}, {"--size", "720"}, {"--size", "720x1280x3"}, {"--size", "4x4"}})
+    for (const std::vector<std::string>& bad :
+         std::vector<std::vector<std::string>>{{"--at", "3"},
+                                               {"--screenshot", "a.png", "--at", "-1"},
+                                               {"--size", "720"},
+                                               {"--size", "720x1280x3"},
+                                               {"--size", "4x4"}})
         EXPECT_THROW(Options::Parse(bad), std::invalid_argument) << bad.back();
 }
 
@@ -64,8 +68,9 @@ TEST(ScreenshotTest, TheGameDrawsSkyGroundAndMeshesUnderXvfb) {
     folder.Write("Scenes/Look.json", kScene);
     std::filesystem::path shot = ShotFolder() / "render-look.png";
     std::filesystem::remove(shot);
-    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --data-dir " + ShellQuote(folder / "data") +
-                      " --scene " + ShellQuote(folder / "Scenes/Look") + " --screenshot " + ShellQuote(shot) + " --at 0.5");
+    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --data-dir " +
+                             ShellQuote(folder / "data") + " --scene " + ShellQuote(folder / "Scenes/Look") +
+                             " --screenshot " + ShellQuote(shot) + " --at 0.5");
     ASSERT_EQ(game.exitCode, 0) << game.output;
     EXPECT_NE(game.output.find("rendering with OpenGL 3.3"), std::string::npos) << game.output;
 
@@ -93,11 +98,13 @@ TEST(ScreenshotTest, TheMainSceneIsOnScreen) {
     std::filesystem::path shot = ShotFolder() / "render-main.png";
     std::filesystem::remove(shot);
     // At 4 s the opening cover has faded out.
-    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --seed 3 --data-dir " +
-                      ShellQuote(folder / "data") + " --screenshot " + ShellQuote(shot) + " --at 4");
+    Result game =
+        RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --seed 3 --data-dir " +
+                   ShellQuote(folder / "data") + " --screenshot " + ShellQuote(shot) + " --at 4");
     ASSERT_EQ(game.exitCode, 0) << game.output;
-    EXPECT_NE(game.output.find("stopped after 240 frames"), std::string::npos) << "a headless run ends with its last screenshot\n"
-                                                                               << game.output;
+    EXPECT_NE(game.output.find("stopped after 240 frames"), std::string::npos)
+        << "a headless run ends with its last screenshot\n"
+        << game.output;
     EXPECT_EQ(game.output.find("error: "), std::string::npos) << game.output;
     Bitmap b = ImageFile::ReadPng(shot);
     ASSERT_EQ(b.width, 540);
@@ -120,16 +127,19 @@ TEST(ScreenshotTest, TheMainSceneIsOnScreen) {
 
 TEST(ScreenshotTest, WithoutADisplayAScreenshotIsAClearErrorAndAPlainRunNeedsNone) {
     TempFolder folder;
-    std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(SIDELANE_GAME_BINARY) + " --data-dir " + ShellQuote(folder / "data");
+    std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(SIDELANE_GAME_BINARY) +
+                            " --data-dir " + ShellQuote(folder / "data");
     // Only the X11 driver allowed and no X server: nothing can draw the picture.
-    Result shot = RunCommand("SDL_VIDEODRIVER=x11 " + noDisplay + " --headless --screenshot " + ShellQuote(folder / "x.png") + " --at 0");
+    Result shot = RunCommand("SDL_VIDEODRIVER=x11 " + noDisplay + " --headless --screenshot " +
+                             ShellQuote(folder / "x.png") + " --at 0");
     EXPECT_EQ(shot.exitCode, 1) << shot.output;
     EXPECT_NE(shot.output.find("screenshots need a display"), std::string::npos) << shot.output;
     EXPECT_FALSE(std::filesystem::exists(folder / "x.png"));
 
     Result plain = RunCommand(noDisplay + " --headless --seconds 0.5");
     EXPECT_EQ(plain.exitCode, 0) << plain.output;
-    EXPECT_EQ(plain.output.find("rendering with"), std::string::npos) << "no GL in a plain headless run\n" << plain.output;
+    EXPECT_EQ(plain.output.find("rendering with"), std::string::npos) << "no GL in a plain headless run\n"
+                                                                      << plain.output;
 
     // Asked for a window where there is no display, the game runs headless on the simulated
     // clock rather than in a window nobody sees.

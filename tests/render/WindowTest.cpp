@@ -12,13 +12,14 @@ TEST(WindowTest, TheGameViewKeepsThePhoneAspectCentredInAnyWindow) {
     };
     const glm::ivec2 phone(540, 960);
     std::vector<Case> cases{
-        {{540, 960}, {0, 0, 540, 960}},      // as made
-        {{1080, 1920}, {0, 0, 1080, 1920}},  // doubled: still exact
-        {{1920, 1080}, {656, 0, 607, 1080}}, // a landscape monitor: bars left and right
-        {{540, 1200}, {0, 120, 540, 960}},   // taller: bars above and below
-        {{0, 0}, {0, 0, 0, 0}},              // minimised
+        {{540, 960}, {0, 0, 540, 960}},       // as made
+        {{1080, 1920}, {0, 0, 1080, 1920}},   // doubled: still exact
+        {{1920, 1080}, {656, 0, 607, 1080}},  // a landscape monitor: bars left and right
+        {{540, 1200}, {0, 120, 540, 960}},    // taller: bars above and below
+        {{0, 0}, {0, 0, 0, 0}},               // minimised
     };
-    for (const Case& c : cases) EXPECT_EQ(Window::Letterbox(c.window, phone), c.view) << c.window.x << " x " << c.window.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(Window::Letterbox(c.window, phone), c.view) << c.window.x << " x " << c.window.y;
 }
 
 TEST(WindowTest, PointerPositionsMapIntoTheCanvasOfTheView) {

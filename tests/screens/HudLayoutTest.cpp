@@ -26,7 +26,9 @@ struct Box {
     glm::vec2 min{0.0f}, max{0.0f};
     std::string what;
 
-    bool Overlaps(const Box& o) const { return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y; }
+    bool Overlaps(const Box& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
     bool Inside(glm::vec2 canvas) const {
         constexpr float slack = 1.0f;
         return min.x >= -slack && min.y >= -slack && max.x <= canvas.x + slack && max.y <= canvas.y + slack;
@@ -58,7 +60,6 @@ constexpr float kSmallestButton = 110.0f;  // about 7 mm across on a 6-inch phon
 
 class HudLayoutTest : public FontsFixture {
 protected:
-
     // Long values where they can grow: a three-digit next level and a five-digit wallet.
     GameScene s{"Scenes/Main", [](Settings& settings) {
                     settings.SetInt("Level", 98);
@@ -116,7 +117,8 @@ protected:
     template <class T>
     void Collect(GameObject& object, std::vector<const T*>& found) {
         if (!Shown(object)) return;
-        if (const T* c = object.GetComponent<T>(); c && c->enabled() && object.GetComponent<RectElement>()) found.push_back(c);
+        if (const T* c = object.GetComponent<T>(); c && c->enabled() && object.GetComponent<RectElement>())
+            found.push_back(c);
         for (size_t i = 0; i < object.childCount(); ++i) Collect(*object.child(i), found);
     }
 
@@ -129,7 +131,8 @@ protected:
         Collect(hud(), images);
         ASSERT_FALSE(texts.empty()) << screen;
         for (glm::vec2 canvas : kCanvases) {
-            SCOPED_TRACE(screen + " on a " + std::to_string(int(canvas.x)) + " x " + std::to_string(int(canvas.y)) + " canvas");
+            SCOPED_TRACE(screen + " on a " + std::to_string(int(canvas.x)) + " x " +
+                         std::to_string(int(canvas.y)) + " canvas");
             std::vector<std::pair<Box, const Text*>> labels;
             for (const Text* text : texts) {
                 if (text->text.empty()) continue;
@@ -138,7 +141,8 @@ protected:
                 if (ink.max.x - ink.min.x < 1.0f || ink.max.y - ink.min.y < 1.0f) continue;  // scaled away
                 EXPECT_FLOAT_EQ(setSize, text->fontSize) << ink.what << " had to shrink to fit its box";
                 EXPECT_TRUE(ink.Inside(canvas)) << ink.what << " leaves the screen";
-                for (const auto& [other, otherText] : labels) EXPECT_FALSE(ink.Overlaps(other)) << ink.what << " overlaps " << other.what;
+                for (const auto& [other, otherText] : labels)
+                    EXPECT_FALSE(ink.Overlaps(other)) << ink.what << " overlaps " << other.what;
                 for (const Button* button : buttons) {
                     if (IsAncestor(*button->gameObject(), *text->gameObject())) continue;
                     Box area = RectBox(*button->GetComponent<RectElement>(), canvas);
@@ -151,7 +155,8 @@ protected:
                 Box area = RectBox(*button->GetComponent<RectElement>(), canvas);
                 EXPECT_GE(area.max.x - area.min.x, kSmallestButton) << area.what << " is too narrow to tap";
                 EXPECT_GE(area.max.y - area.min.y, kSmallestButton) << area.what << " is too low to tap";
-                for (const Box& other : areas) EXPECT_FALSE(area.Overlaps(other)) << area.what << " overlaps " << other.what;
+                for (const Box& other : areas)
+                    EXPECT_FALSE(area.Overlaps(other)) << area.what << " overlaps " << other.what;
                 areas.push_back(area);
             }
             for (const Image* image : images) {
@@ -160,9 +165,7 @@ protected:
             }
         }
     }
-
 };
-
 
 TEST_F(HudLayoutTest, EveryScreenOfASessionFitsEveryPhoneShape) {
     ASSERT_TRUE(fonts_->loaded());
@@ -211,7 +214,8 @@ TEST_F(HudLayoutTest, SettingsTogglesTakeTapsOnlyWhileTheyShow) {
     // Where the toggles come out, one below the other under the gear.
     const glm::vec2 gear(974, 104), music(974, 274), effects(974, 444), haptics(974, 614);
     for (glm::vec2 edge : {gear + glm::vec2(0, 70), gear - glm::vec2(70, 0), gear + glm::vec2(0, -70)})
-        EXPECT_EQ(buttonAt(edge), "SettingsButton") << "the closed toggles hide under the gear, which takes the taps";
+        EXPECT_EQ(buttonAt(edge), "SettingsButton")
+            << "the closed toggles hide under the gear, which takes the taps";
     for (glm::vec2 spot : {music, effects, haptics}) EXPECT_EQ(buttonAt(spot), "nothing");
 
     Tap("SettingsButton");
@@ -223,7 +227,8 @@ TEST_F(HudLayoutTest, SettingsTogglesTakeTapsOnlyWhileTheyShow) {
     bool haptic = s.game().isHapticEnabled;
     UiEvents::ButtonAt(s.scene(), canvas, haptics)->Click();
     EXPECT_NE(s.game().isHapticEnabled, haptic);
-    EXPECT_EQ(s.ui().toggleHapticButton->GetComponent<Image>()->sprite, haptic ? "icon:haptic_off" : "icon:haptic_on");
+    EXPECT_EQ(s.ui().toggleHapticButton->GetComponent<Image>()->sprite,
+              haptic ? "icon:haptic_off" : "icon:haptic_on");
 
     Tap("SettingsButton");
     s.RunFor(1.2);
@@ -239,7 +244,8 @@ TEST_F(HudLayoutTest, ToolButtonsAreWiredToTheToolController) {
         const EventList& click = holder.buttonTransform->GetComponent<Button>()->onClick;
         ASSERT_EQ(click.calls.size(), 1u);
         EXPECT_EQ(click.calls[0].method, "SwitchButtonClickedAt");
-        EXPECT_EQ(click.calls[0].args.at(0), static_cast<int>(i)) << "button " << i << " reports its own place";
+        EXPECT_EQ(click.calls[0].args.at(0), static_cast<int>(i))
+            << "button " << i << " reports its own place";
         EXPECT_EQ(holder.img->sprite, tools->buttonSprites.at(static_cast<size_t>(holder.toolindex)));
     }
 

@@ -10,7 +10,9 @@
 namespace {
 constexpr double kFrame = 1.0 / 60.0;
 
-float CoverAlpha(GameScene& s) { return s.ui().fadeCanvasGroup->alpha; }
+float CoverAlpha(GameScene& s) {
+    return s.ui().fadeCanvasGroup->alpha;
+}
 
 TEST(GameManagerTest, OpeningFadeThenStartTapFreesTheRacersAfterTheCountdown) {
     GameScene s{GameScene::kReadyMadeScene};
@@ -134,8 +136,8 @@ struct HapticCase {
 };
 
 TEST(GameManagerTest, HapticsFollowTheStoredKey) {
-    for (HapticCase c : {HapticCase{std::nullopt, true}, HapticCase{1, true}, HapticCase{0, false}, HapticCase{2, false},
-                         HapticCase{-1, false}}) {
+    for (HapticCase c : {HapticCase{std::nullopt, true}, HapticCase{1, true}, HapticCase{0, false},
+                         HapticCase{2, false}, HapticCase{-1, false}}) {
         GameScene s(GameScene::kReadyMadeScene, [&](Settings& settings) {
             if (c.stored) settings.SetInt("isHapticEnabled", *c.stored);
         });

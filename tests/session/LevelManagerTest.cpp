@@ -30,7 +30,8 @@ TEST_F(LevelManagerTest, PlayOrderTakesEveryFifthLevelFromTheBonusList) {
     manager->_levelNames = Names("N", 10);
     manager->_bonusLevelNames = Names("B", 3);
     const char* expected[] = {"N1", "N2", "N3", "N4", "B0", "N5", "N6", "N7", "N8", "B1", "N9"};
-    for (int count = 0; count <= 10; ++count) EXPECT_EQ(Pick(*manager, count), expected[count]) << "count " << count;
+    for (int count = 0; count <= 10; ++count)
+        EXPECT_EQ(Pick(*manager, count), expected[count]) << "count " << count;
 }
 
 TEST_F(LevelManagerTest, NormalNamesWrapAroundTheList) {
@@ -50,9 +51,11 @@ TEST_F(LevelManagerTest, EmptyNameListsAreReportedNotDividedBy) {
 
 TEST_F(LevelManagerTest, ThemeChangesEveryFourLevelsOverTheFirstFour) {
     manager->levelThemePool.resize(5);
-    for (auto [count, theme] : std::vector<std::pair<int, int>>{{0, 0}, {3, 0}, {4, 1}, {8, 2}, {12, 3}, {15, 3}, {16, 0}}) {
+    for (auto [count, theme] :
+         std::vector<std::pair<int, int>>{{0, 0}, {3, 0}, {4, 1}, {8, 2}, {12, 3}, {15, 3}, {16, 0}}) {
         LevelManager::LevelCount = count;
-        EXPECT_EQ(manager->GetLevelTheme(), &manager->levelThemePool[static_cast<size_t>(theme)]) << "count " << count;
+        EXPECT_EQ(manager->GetLevelTheme(), &manager->levelThemePool[static_cast<size_t>(theme)])
+            << "count " << count;
     }
     EXPECT_EQ(manager->bonusLevelIndex, 0) << "no theme was complete: no rotation";
 }
@@ -97,7 +100,8 @@ TEST(LevelManagerSceneTest, StartLevelOverrideAndSampleLevelOverride) {
 
     auto build = [&](const char* fields) {
         nlohmann::json scene = nlohmann::json::parse(R"({"objects":[{"name":"levels","components":[
-            {"type":"LevelManager","fields":)" + std::string(fields) + R"(}]}]})");
+            {"type":"LevelManager","fields":)" + std::string(fields) +
+                                                     R"(}]}]})");
         ObjectTemplate source{"test", "test scene", scene};
         test.scene().Clear();
         Resources::InstantiateScene(source, test.scene());
@@ -113,7 +117,8 @@ TEST(LevelManagerSceneTest, StartLevelOverrideAndSampleLevelOverride) {
 
     build(R"({"_levelNames":["Level0"],"_bonusLevelNames":["Bonus0"],"levelThemePool":[{},{},{},{}],
         "_useSampleLevel":true,"_sampleLevel":"Levels/Level2","_setStartLevel":true,"_levelIndex":4})");
-    EXPECT_EQ(LevelManager::_currentLevel->gameObject()->name(), "Level2") << "bonus levels use the sample too";
+    EXPECT_EQ(LevelManager::_currentLevel->gameObject()->name(), "Level2")
+        << "bonus levels use the sample too";
     Ref<LevelScript> old = LevelManager::_currentLevel;
     LevelManager::Instance()->SendNewLevel();
     EXPECT_TRUE(old) << "the old level goes at the end of the frame";

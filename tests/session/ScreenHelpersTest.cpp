@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/RectElement.h"
 #include "session/CameraManager.h"
 #include "session/SettingDropDown.h"
 #include "session/TacManager.h"
-#include "platform/ui/RectElement.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -17,7 +17,8 @@ TEST(CameraManagerTest, FollowFactorsApplyPerFrameAndPerStepAndAnAbsentTargetSto
     manager->_offset = glm::vec3(0, 6, -9);
     manager->SetTarget(target, nullptr);
     test.Frame();
-    EXPECT_EQ(glm::distance(cam->transform().position(), glm::vec3(2, 7, 21)), 0.0f) << "factor 6 lands on the goal";
+    EXPECT_EQ(glm::distance(cam->transform().position(), glm::vec3(2, 7, 21)), 0.0f)
+        << "factor 6 lands on the goal";
 
     manager->_followSpeed = 0.1f;
     manager->_followSpeedy = 0.1f;

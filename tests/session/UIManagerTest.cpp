@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "racers/PlayerBehaviour.h"
-#include "session/ProgressBarManager.h"
 #include "platform/ui/Input.h"
 #include "platform/ui/RectElement.h"
+#include "racers/PlayerBehaviour.h"
+#include "session/ProgressBarManager.h"
 #include "session/WinUIDelays.h"
 #include "tests/support/GameScene.h"
 
@@ -122,8 +122,8 @@ TEST_F(UIManagerTest, LevelCycleIndicator) {
         std::vector<int> checks, currents;
         float fill;
     };
-    for (const Case& c : {Case{0, {}, {0}, 0.0f}, Case{2, {0, 1}, {2}, 0.25f}, Case{4, {0, 1, 2, 3}, {}, 0.75f},
-                          Case{10, {}, {0}, 0.0f}}) {
+    for (const Case& c : {Case{0, {}, {0}, 0.0f}, Case{2, {0, 1}, {2}, 0.25f},
+                          Case{4, {0, 1, 2, 3}, {}, 0.75f}, Case{10, {}, {0}, 0.0f}}) {
         LevelManager::LevelCount = c.count;
         bar.SetBeforeGameProgressBar();
         EXPECT_EQ(shown(bar._checks), c.checks) << "count " << c.count;
@@ -169,10 +169,12 @@ TEST(ProgressBarTest, MarkerRunsFromTheEndToTheStartAsThePlayerNearsTheFinish) {
     glm::vec2 atEnd = bar._end->GetComponent<RectElement>()->CanvasPosition(canvas);
 
     s.Frame();
-    EXPECT_NEAR(glm::distance(marker.CanvasPosition(canvas), atEnd), 0.0f, 0.01f) << "a full track from the finish";
+    EXPECT_NEAR(glm::distance(marker.CanvasPosition(canvas), atEnd), 0.0f, 0.01f)
+        << "a full track from the finish";
     player->transform().SetPosition(glm::vec3(0, 0, 75));
     s.Frame();
-    EXPECT_NEAR(glm::distance(marker.CanvasPosition(canvas), atStart + 0.25f * (atEnd - atStart)), 0.0f, 0.01f);
+    EXPECT_NEAR(glm::distance(marker.CanvasPosition(canvas), atStart + 0.25f * (atEnd - atStart)), 0.0f,
+                0.01f);
     EXPECT_FLOAT_EQ(bar._fill->fillAmount, 0.75f);
     bar.EndGame();
     s.Frame();

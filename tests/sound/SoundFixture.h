@@ -29,9 +29,11 @@ protected:
         TypeRegistry::Get().Register<AudioSource>("AudioSource");
         AudioMixer::ResetMain();
         registry = test.scene().CreateObject("Sound")->AddComponent<SoundManager>();
-        registry->defaultSoundPlayer = std::make_shared<const ObjectTemplate>(ObjectTemplate{
-            "Tests/SoundPlayer", "test template SoundPlayer",
-            {{"name", "SoundPlayer"}, {"components", {{{"type", "AudioSource"}}, {{"type", "SoundPlayer"}}}}}});
+        registry->defaultSoundPlayer = std::make_shared<const ObjectTemplate>(
+            ObjectTemplate{"Tests/SoundPlayer",
+                           "test template SoundPlayer",
+                           {{"name", "SoundPlayer"},
+                            {"components", {{{"type", "AudioSource"}}, {{"type", "SoundPlayer"}}}}}});
         registry->customPlayerPoolType = poolType::Dynamic;
         registry->customPlayerPoolAmount = 4;
     }
@@ -44,14 +46,16 @@ protected:
         for (int i = 0; i < variations; ++i) {
             SoundPreset preset;
             preset.name = name + "#" + std::to_string(i);
-            preset.clip = AudioClip::FromSamples(std::vector<std::int16_t>(static_cast<size_t>(clipSeconds * frequency), 1000),
-                                                 1, frequency, "Tests/" + preset.name);
+            preset.clip = AudioClip::FromSamples(
+                std::vector<std::int16_t>(static_cast<size_t>(clipSeconds * frequency), 1000), 1, frequency,
+                "Tests/" + preset.name);
             preset.volume = 0.8f;
             sound->clip.push_back(preset);
         }
         return sound;
     }
-    void Ticket(Sounds key, SoundObjectRef sound, bool pooled = false, Mode mode = Mode::none, int amount = 3) {
+    void Ticket(Sounds key, SoundObjectRef sound, bool pooled = false, Mode mode = Mode::none,
+                int amount = 3) {
         SoundObjectTicket ticket;
         ticket.key = key;
         ticket.soundObject = std::move(sound);
@@ -68,7 +72,9 @@ protected:
 
     SoundPlayerPool& PoolOf(Sounds key) { return *registry->soundPools.at(key); }
     SoundPlayerPool& Custom() { return *registry->customPlayerPool; }
-    static SoundPlayer& LastPlayer(Pool& pool) { return *pool.GetSpawnInstance()->GetComponent<SoundPlayer>(); }
+    static SoundPlayer& LastPlayer(Pool& pool) {
+        return *pool.GetSpawnInstance()->GetComponent<SoundPlayer>();
+    }
     static std::string Playing(Pool& pool) { return LastPlayer(pool).currentPreset.name; }
 
     TestEngine test{64.0};

@@ -22,7 +22,8 @@ TEST_F(SoundManagerTest, DuplicateTicketsKeepTheFirstAndTheTotalsCountThem) {
 
     std::vector<std::string> lines;
     for (const std::string& line : test.log().lines())
-        if (line.find("key") != std::string::npos || line.find("Total") != std::string::npos) lines.push_back(line);
+        if (line.find("key") != std::string::npos || line.find("Total") != std::string::npos)
+            lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "info: SoundObject added for key: Pickaxe",
                          "info: Pool created and added for key: Pickaxe",
@@ -43,7 +44,8 @@ TEST_F(SoundManagerTest, PooledKeysUseTheirPoolAndOtherPlaysACustomPlayer) {
     Ticket(Sounds::Pickaxe, MakeSound("Pick", 3), true, Mode::ordered);
     Ticket(Sounds::Axe_Wood, MakeSound("Wood", 3));
     registry->PlaySound(Sounds::Axe_Wood);
-    EXPECT_TRUE(test.log().Contains("warning: Key: Axe_Wood given to PlaySound is not related to any soundObject."))
+    EXPECT_TRUE(
+        test.log().Contains("warning: Key: Axe_Wood given to PlaySound is not related to any soundObject."))
         << "nothing is registered before the pools start";
     StartPools();
 
@@ -67,7 +69,8 @@ TEST_F(SoundManagerTest, PooledKeysUseTheirPoolAndOtherPlaysACustomPlayer) {
     test.log().Clear();
     registry->PlaySound(Sounds::_Custom, -1);
     EXPECT_EQ(test.log().lines(),
-              (std::vector<std::string>{"warning: Key: _Custom given to PlaySound is not related to any soundObject."}));
+              (std::vector<std::string>{
+                  "warning: Key: _Custom given to PlaySound is not related to any soundObject."}));
     EXPECT_EQ(Custom().busyInstances.size(), 2u);
 }
 
@@ -137,16 +140,19 @@ TEST(SoundObjectAsset, TicketsNameTheirSoundObjectsByPathAndBrokenAssetsNameFile
     TestEngine test;
     TempFolder folder;
     ResourceRoot root(folder.path());
-    folder.Write("Sounds/Pick.json", R"({"Name": "Pick", "clip": [{"name": "soft", "volume": 0.5, "pitch": 1.2}]})");
+    folder.Write("Sounds/Pick.json",
+                 R"({"Name": "Pick", "clip": [{"name": "soft", "volume": 0.5, "pitch": 1.2}]})");
     folder.Write("Sounds/Broken.json", R"({"Name": "Broken", "clip": [{"name": "loud", "volume": "very"}]})");
     auto registryTemplate = [](const std::string& asset) {
-        return ObjectTemplate{"Tests/Registry", "test template Registry",
-                              {{"name", "Registry"},
-                               {"components",
-                                {{{"type", "SoundManager"},
-                                  {"fields",
-                                   {{"soundObjectTickets",
-                                     {{{"key", "Pickaxe"}, {"soundObject", asset}, {"isPooled", true}}}}}}}}}}};
+        return ObjectTemplate{
+            "Tests/Registry",
+            "test template Registry",
+            {{"name", "Registry"},
+             {"components",
+              {{{"type", "SoundManager"},
+                {"fields",
+                 {{"soundObjectTickets",
+                   {{{"key", "Pickaxe"}, {"soundObject", asset}, {"isPooled", true}}}}}}}}}}};
     };
 
     GameObject* loaded = Resources::Instantiate(registryTemplate("Sounds/Pick"));

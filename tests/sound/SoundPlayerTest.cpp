@@ -45,7 +45,8 @@ TEST_F(SoundPlayerTest, RandomNoRepeatShiftsDrawsAtOrAboveTheLastVariation) {
     };
     for (const Case& c : cases) {
         const int n = c.key == Sounds::Pickaxe ? 2 : 3;
-        SCOPED_TRACE("n " + std::to_string(n) + " last " + std::to_string(c.last) + " draw " + std::to_string(c.draw));
+        SCOPED_TRACE("n " + std::to_string(n) + " last " + std::to_string(c.last) + " draw " +
+                     std::to_string(c.draw));
         std::uint64_t seed = 1;
         for (;; ++seed) {
             Random::Seed(seed);
@@ -55,7 +56,8 @@ TEST_F(SoundPlayerTest, RandomNoRepeatShiftsDrawsAtOrAboveTheLastVariation) {
         SoundPlayer& player = *instance.GetComponent<SoundPlayer>();
         Random::Seed(seed);
         player.Play();
-        EXPECT_EQ(player.currentPreset.name, registry->sounds.at(c.key)->Name + "#" + std::to_string(c.expected));
+        EXPECT_EQ(player.currentPreset.name,
+                  registry->sounds.at(c.key)->Name + "#" + std::to_string(c.expected));
         player.ReturnToPool();
     }
 }
@@ -66,8 +68,8 @@ TEST_F(SoundPlayerTest, SingleVariationSoundsForceTheModeToNoneWithAWarning) {
     test.log().Clear();
     registry->PlaySound(Sounds::CoinPickUp);
     SoundPlayer& player = LastPlayer(Custom());
-    EXPECT_TRUE(test.log().Contains(
-        "warning: Sound Object Coin in " + player.name() + "is single and mode is set to random, changing poolMode to none"));
+    EXPECT_TRUE(test.log().Contains("warning: Sound Object Coin in " + player.name() +
+                                    "is single and mode is set to random, changing poolMode to none"));
     EXPECT_EQ(player.defaultVariationMode, Mode::none);
     EXPECT_EQ(player.currentPreset.name, "Coin#0");
 }

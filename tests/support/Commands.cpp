@@ -29,4 +29,6 @@ std::string ShellQuote(const std::filesystem::path& path) {
     return quoted;
 }
 
-bool HaveXvfb() { return std::system("command -v xvfb-run > /dev/null 2>&1") == 0; }
+bool HaveXvfb() {
+    return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}

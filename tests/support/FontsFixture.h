@@ -1,8 +1,8 @@
 #pragma once
 
-#include <memory>
-
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/SpriteAtlas.h"

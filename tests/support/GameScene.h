@@ -17,7 +17,8 @@ public:
     static constexpr const char* kReadyMadeScene = "Scenes/ReadyMade";
 
     // `prepare` runs on the settings store before the scene loads (stored values of a "device").
-    explicit GameScene(const std::string& scenePath = "Scenes/Main", std::function<void(Settings&)> prepare = {});
+    explicit GameScene(const std::string& scenePath = "Scenes/Main",
+                       std::function<void(Settings&)> prepare = {});
 
     GameManager& game() { return *GameManager::I(); }
     LevelManager& levels() { return *LevelManager::Instance(); }

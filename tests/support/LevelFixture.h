@@ -1,11 +1,10 @@
 #pragma once
 
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <nlohmann/json.hpp>
 
 #include "level/LevelScript.h"
 #include "session/LevelManager.h"
@@ -23,10 +22,24 @@ struct SectionShape {
     bool platformOnChild = false;           // the PlatformScript sits on a decor child
 
     explicit SectionShape(std::string n) : name(std::move(n)) {}
-    SectionShape& Exit(glm::vec3 v, glm::vec3 euler = glm::vec3(0.0f)) { exit = v; exitEuler = euler; return *this; }
-    SectionShape& Entry(glm::vec3 v) { entry = v; return *this; }
-    SectionShape& Scale(glm::vec3 v) { scale = v; return *this; }
-    SectionShape& Tools(std::optional<std::vector<int>> t, bool onChild = false) { tools = std::move(t); platformOnChild = onChild; return *this; }
+    SectionShape& Exit(glm::vec3 v, glm::vec3 euler = glm::vec3(0.0f)) {
+        exit = v;
+        exitEuler = euler;
+        return *this;
+    }
+    SectionShape& Entry(glm::vec3 v) {
+        entry = v;
+        return *this;
+    }
+    SectionShape& Scale(glm::vec3 v) {
+        scale = v;
+        return *this;
+    }
+    SectionShape& Tools(std::optional<std::vector<int>> t, bool onChild = false) {
+        tools = std::move(t);
+        platformOnChild = onChild;
+        return *this;
+    }
 };
 
 // The main session (managers and HUD) with a level list and section pool written in the test,

@@ -1,11 +1,11 @@
 #include "tests/support/TestEngine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <random>
-
-#include <unistd.h>
 
 #include "platform/resources/Resources.h"
 
@@ -14,7 +14,9 @@ TestEngine::TestEngine(double fps) : settings_(Settings::OpenInMemory()), fps_(f
     Log::SetConsoleEnabled(false);  // tests read the log through the capture
 }
 
-TestEngine::~TestEngine() { Settings::SetActive(nullptr); }
+TestEngine::~TestEngine() {
+    Settings::SetActive(nullptr);
+}
 
 void TestEngine::RunFor(double seconds) {
     long frames = static_cast<long>(seconds * fps_ + 0.5);
@@ -36,7 +38,8 @@ TempFolder::~TempFolder() {
 
 std::vector<std::string> TempFolder::Names() const {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(path_))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -57,5 +60,9 @@ ResourceRoot::~ResourceRoot() {
     Resources::SetExtraRoots(previousExtras_);
 }
 
-std::filesystem::path GameResourceRoot() { return SIDELANE_SOURCE_DIR "/Resources"; }
-std::filesystem::path TestResourceRoot() { return SIDELANE_SOURCE_DIR "/tests/data/Resources"; }
+std::filesystem::path GameResourceRoot() {
+    return SIDELANE_SOURCE_DIR "/Resources";
+}
+std::filesystem::path TestResourceRoot() {
+    return SIDELANE_SOURCE_DIR "/tests/data/Resources";
+}

@@ -66,7 +66,8 @@ private:
 // test and back afterwards.
 class ResourceRoot {
 public:
-    explicit ResourceRoot(const std::filesystem::path& root, std::vector<std::filesystem::path> extraRoots = {});
+    explicit ResourceRoot(const std::filesystem::path& root,
+                          std::vector<std::filesystem::path> extraRoots = {});
     ~ResourceRoot();
 
 private:

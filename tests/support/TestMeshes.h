@@ -2,9 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <vector>
-
 #include <glm/gtc/constants.hpp>
+#include <vector>
 
 #include "platform/render/Mesh.h"
 
@@ -15,7 +14,8 @@ inline Mesh Circle(glm::vec2 centre, float radius, int points) {
     for (int i = 0; i < points; ++i) {
         float a = 2.0f * glm::pi<float>() * static_cast<float>(i) / static_cast<float>(points);
         vertices.push_back({centre + radius * glm::vec2(std::cos(a), std::sin(a)), 0.0f});
-        triangles.insert(triangles.end(), {0u, static_cast<std::uint32_t>(1 + i), static_cast<std::uint32_t>(1 + (i + 1) % points)});
+        triangles.insert(triangles.end(), {0u, static_cast<std::uint32_t>(1 + i),
+                                           static_cast<std::uint32_t>(1 + (i + 1) % points)});
     }
     Mesh mesh;
     mesh.SetVertices(vertices);

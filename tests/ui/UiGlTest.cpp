@@ -30,7 +30,8 @@ protected:
         }
         renderer_->SetOutputSize({540, 960});
         ui_ = std::make_unique<UiRenderer>();
-        renderer_->AddOverlayPass([this](OverlayContext& context, Scene& scene) { ui_->Draw(context, scene); });
+        renderer_->AddOverlayPass(
+            [this](OverlayContext& context, Scene& scene) { ui_->Draw(context, scene); });
     }
     void TearDown() override {
         ui_.reset();
@@ -53,7 +54,9 @@ protected:
         return image;
     }
     // A screen pixel at canvas units (the canvas is 1080 x 1920 on 540 x 960 pixels).
-    glm::u8vec4 At(const Bitmap& frame, float x, float y) { return frame.At(static_cast<int>(x / 2), static_cast<int>(y / 2)); }
+    glm::u8vec4 At(const Bitmap& frame, float x, float y) {
+        return frame.At(static_cast<int>(x / 2), static_cast<int>(y / 2));
+    }
 
     Engine engine_;
     std::unique_ptr<Window> window_;

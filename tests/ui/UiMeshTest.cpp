@@ -54,7 +54,7 @@ TEST(UiFillTest, FillsCutTheRectangleLeftBottomOrAsAPie) {
     struct Case {
         Fill method;
         float amount;
-        float area;  // fraction of the rectangle
+        float area;        // fraction of the rectangle
         glm::vec4 bounds;  // x0, y0, x1, y1 as fractions
     };
     const Case cases[] = {
@@ -107,7 +107,8 @@ TEST(UiFillTest, AQuarterPieIsTheTopRightQuarter) {
     EXPECT_NEAR(over.Area(), 20000.0f, 1e-2f);
     EXPECT_TRUE(under.vertices().empty());
     UiMesh nan;
-    nan.AddImage(WholeTexture(), {200, 100}, {}, glm::vec4(1.0f), Image::FillMethod::Horizontal, std::nanf(""));
+    nan.AddImage(WholeTexture(), {200, 100}, {}, glm::vec4(1.0f), Image::FillMethod::Horizontal,
+                 std::nanf(""));
     EXPECT_TRUE(nan.vertices().empty());
 }
 
@@ -171,7 +172,6 @@ TEST(UiFillTest, IconsKeepTheirAspectAndPlacementMapsToTheCanvas) {
 class UiTextMeshTest : public FontsFixture {
 protected:
 };
-
 
 TEST_F(UiTextMeshTest, LightLabelsGetShadowAndOutlineUnderTheLetters) {
     TextLayout layout = fonts_->Layout("LEVEL 1", 56, true, Text::Alignment::Center, {800, 140});

@@ -133,7 +133,8 @@ TEST_F(UiRendererTest, EachCanvasIsOneBatchOnItsOwnSize) {
     EXPECT_EQ(overlayPass.calls[0].texture, &renderer_->texture());
     EXPECT_EQ(overlayPass.canvas, kScreen) << "the pass's canvas size is put back";
     const Texture2D& texture = renderer_->texture();
-    EXPECT_EQ(glm::ivec2(texture.width(), texture.height()), glm::ivec2(SpriteAtlas::kWidth, SpriteAtlas::kHeight));
+    EXPECT_EQ(glm::ivec2(texture.width(), texture.height()),
+              glm::ivec2(SpriteAtlas::kWidth, SpriteAtlas::kHeight));
     EXPECT_EQ(texture.texels(), renderer_->sprites().BottomRowFirst());
 }
 

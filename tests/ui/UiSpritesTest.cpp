@@ -27,7 +27,8 @@ protected:
     // A pixel at a fraction of the sprite's width and height.
     glm::u8vec4 At(const std::string& name, float fx, float fy) {
         const Sprite& sprite = Named(name);
-        return atlas_->SpritePixel(sprite, static_cast<int>(fx * static_cast<float>(sprite.pixels.z - 1) + 0.5f),
+        return atlas_->SpritePixel(sprite,
+                                   static_cast<int>(fx * static_cast<float>(sprite.pixels.z - 1) + 0.5f),
                                    static_cast<int>(fy * static_cast<float>(sprite.pixels.w - 1) + 0.5f));
     }
 
@@ -63,7 +64,8 @@ TEST_F(SpriteAtlasTest, ShapesAreOpaqueInsideAndClearOutside) {
         {"icon:haptic_on", {0.5f, 0.3f}, 255},
         {"icon:upgrade", {0.5f, 0.5f}, 255},
     };
-    for (const Case& c : cases) EXPECT_EQ(At(c.name, c.at.x, c.at.y).w, c.alpha) << c.name << " at " << c.at.x << ", " << c.at.y;
+    for (const Case& c : cases)
+        EXPECT_EQ(At(c.name, c.at.x, c.at.y).w, c.alpha) << c.name << " at " << c.at.x << ", " << c.at.y;
 }
 
 TEST_F(SpriteAtlasTest, EveryNamedShapeIsInTheAtlasWithItsStyle) {
@@ -80,11 +82,14 @@ TEST_F(SpriteAtlasTest, EveryNamedShapeIsInTheAtlasWithItsStyle) {
         if (name != "shape:rect") {
             EXPECT_GT(clear, 0) << name << " has a clear surround";
         }
-        EXPECT_EQ(sprite.style.preserveAspect, name.starts_with("icon:") || name == "shape:check" || name == "shape:coin") << name;
+        EXPECT_EQ(sprite.style.preserveAspect,
+                  name.starts_with("icon:") || name == "shape:check" || name == "shape:coin")
+            << name;
     }
-    for (const char* icon : {"icon:shoes", "icon:axe", "icon:hammer", "icon:pickaxe", "icon:oar", "icon:music_on", "icon:music_off",
-                             "icon:sound_on", "icon:sound_off", "icon:settings", "icon:restart", "icon:haptic_on",
-                             "icon:haptic_off", "icon:upgrade"})
+    for (const char* icon :
+         {"icon:shoes", "icon:axe", "icon:hammer", "icon:pickaxe", "icon:oar", "icon:music_on",
+          "icon:music_off", "icon:sound_on", "icon:sound_off", "icon:settings", "icon:restart",
+          "icon:haptic_on", "icon:haptic_off", "icon:upgrade"})
         EXPECT_NE(atlas_->Find(icon), nullptr) << icon;
     EXPECT_EQ(Named("shape:roundedRect").style.border, glm::vec4(38.0f));
     EXPECT_TRUE(Named("shape:bar").style.capsule);
@@ -113,7 +118,8 @@ TEST_F(SpriteAtlasTest, UvsFollowTheTexturesBottomRowFirstConvention) {
     EXPECT_EQ(x, coin.pixels.x);
     EXPECT_EQ(SpriteAtlas::kHeight - 1 - row, coin.pixels.y);
     EXPECT_GT(coin.uv.y, coin.uv.w) << "v falls from the top edge to the bottom one";
-    const std::uint8_t* texel = &texels[(static_cast<size_t>(row) * SpriteAtlas::kWidth + static_cast<size_t>(x)) * 4];
+    const std::uint8_t* texel =
+        &texels[(static_cast<size_t>(row) * SpriteAtlas::kWidth + static_cast<size_t>(x)) * 4];
     glm::u8vec4 pixel = atlas_->PixelAt(coin.pixels.x, coin.pixels.y);
     EXPECT_EQ(glm::u8vec4(texel[0], texel[1], texel[2], texel[3]), pixel);
 }
@@ -138,7 +144,8 @@ TEST(SpriteFilesTest, PngSpritesLoadByResourcePath) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->size(), glm::vec2(4, 2));
     EXPECT_EQ(atlas.SpritePixel(*loaded, 0, 0), glm::u8vec4(200, 30, 30, 255));
-    EXPECT_EQ(atlas.SpritePixel(*loaded, 3, 1), glm::u8vec4(0, 0, 255, 128)) << "straight alpha, as the file has it";
+    EXPECT_EQ(atlas.SpritePixel(*loaded, 3, 1), glm::u8vec4(0, 0, 255, 128))
+        << "straight alpha, as the file has it";
     EXPECT_EQ(atlas.LoadFolder("UI/Missing"), 0);
 
     // Outside the sprite folder a PNG is loaded when an Image first names it.

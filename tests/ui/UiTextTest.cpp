@@ -19,10 +19,14 @@ TEST(Utf8Test, DecodesTextAndReplacesEachBadByte) {
     };
     const Case cases[] = {
         {"ascii", "LEVEL 12", U"LEVEL 12"},
-        {"turkish letters", "\xC4\x9E\xC3\x9C\xC5\x9E\xC4\xB0\xC3\x96\xC3\x87 \xC4\x9F\xC4\xB1", U"ĞÜŞİÖÇ ğı"},
+        {"turkish letters", "\xC4\x9E\xC3\x9C\xC5\x9E\xC4\xB0\xC3\x96\xC3\x87 \xC4\x9F\xC4\xB1",
+         U"ĞÜŞİÖÇ ğı"},
         {"three bytes", "\xE2\x86\xBB", U"\u21BB"},
         {"four bytes", "\xF0\x9F\x8E\x89", U"\U0001F389"},
-        {"stray continuation", "a\x80" "b", U"a\uFFFDb"},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         U"a\uFFFDb"},
         {"cut off at the end", "ok\xC3", U"ok\uFFFD"},
         {"cut off by ascii", "\xE2\x86x", U"\uFFFD\uFFFDx"},
         {"overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
@@ -36,9 +40,7 @@ TEST(Utf8Test, DecodesTextAndReplacesEachBadByte) {
 class TextLayoutTest : public FontsFixture {
 protected:
     FontAtlas& fonts() { return *fonts_; }
-
 };
-
 
 TEST_F(TextLayoutTest, BothDejaVuFacesCoverTurkish) {
     ASSERT_TRUE(fonts().loaded());
@@ -52,11 +54,13 @@ TEST_F(TextLayoutTest, BothDejaVuFacesCoverTurkish) {
 
 TEST_F(TextLayoutTest, LineWidthAddsAdvancesAndKerning) {
     const float size = 50.0f;
-    float a = fonts().Advance(U'A', true), v = fonts().Advance(U'V', true), kern = fonts().Kerning(U'A', U'V', true);
+    float a = fonts().Advance(U'A', true), v = fonts().Advance(U'V', true),
+          kern = fonts().Kerning(U'A', U'V', true);
     EXPECT_LT(kern, 0.0f) << "DejaVu pulls A and V together";
     EXPECT_NEAR(fonts().LineWidth(U"AV", size, true), (a + kern + v) * size, 1e-3f);
     EXPECT_NEAR(fonts().LineWidth(U"AV", 2 * size, true), 2 * fonts().LineWidth(U"AV", size, true), 1e-3f);
-    EXPECT_GT(fonts().LineWidth(U"LEVEL", size, true), fonts().LineWidth(U"LEVEL", size, false)) << "bold is wider";
+    EXPECT_GT(fonts().LineWidth(U"LEVEL", size, true), fonts().LineWidth(U"LEVEL", size, false))
+        << "bold is wider";
     EXPECT_EQ(fonts().LineWidth(U"", size, true), 0.0f);
 }
 
@@ -68,8 +72,9 @@ TEST_F(TextLayoutTest, AlignsLinesInTheBoxAndCentresCapitalsVertically) {
         Text::Alignment alignment;
         float x;
     };
-    for (const Case& c : {Case{Text::Alignment::Left, 0.0f}, Case{Text::Alignment::Center, (box.x - width) / 2},
-                          Case{Text::Alignment::Right, box.x - width}}) {
+    for (const Case& c :
+         {Case{Text::Alignment::Left, 0.0f}, Case{Text::Alignment::Center, (box.x - width) / 2},
+          Case{Text::Alignment::Right, box.x - width}}) {
         TextLayout layout = fonts().Layout("TAP TO START", size, true, c.alignment, box);
         ASSERT_EQ(layout.lines.size(), 1u);
         const TextLayout::Line& line = layout.lines[0];
@@ -88,7 +93,8 @@ TEST_F(TextLayoutTest, BreaksLinesAtNewlinesAndBetweenWords) {
     const float size = 40.0f;
     TextLayout two = fonts().Layout("1st\nPLACE", size, true, Text::Alignment::Center, {600, 400});
     ASSERT_EQ(two.lines.size(), 2u);
-    EXPECT_NEAR(two.lines[1].baseline - two.lines[0].baseline, fonts().metrics(true).lineHeight * size, 1e-3f);
+    EXPECT_NEAR(two.lines[1].baseline - two.lines[0].baseline, fonts().metrics(true).lineHeight * size,
+                1e-3f);
     float capTop = two.lines[0].baseline - fonts().metrics(true).capHeight * size;
     EXPECT_NEAR((capTop + two.lines[1].baseline) / 2, 200.0f, 1e-3f) << "the block is centred";
 
@@ -108,7 +114,8 @@ TEST_F(TextLayoutTest, ShrinksTextThatDoesNotFitItsBox) {
     EXPECT_LT(layout.fontSize, 120.0f);
     EXPECT_GE(layout.fontSize, 0.35f * 120.0f);
     FontAtlas::Metrics m = fonts().metrics(true);
-    float height = (m.ascender - m.descender + static_cast<float>(layout.lines.size() - 1) * m.lineHeight) * layout.fontSize;
+    float height = (m.ascender - m.descender + static_cast<float>(layout.lines.size() - 1) * m.lineHeight) *
+                   layout.fontSize;
     EXPECT_LE(height, box.y * 1.001f);
     for (const auto& line : layout.lines) EXPECT_LE(line.width, box.x * 1.001f);
 
@@ -130,8 +137,10 @@ TEST_F(TextLayoutTest, DropsControlCharactersAndRejectsBadSizes) {
     EXPECT_NEAR(layout.glyphs[1].pen.x - layout.glyphs[0].pen.x,
                 (fonts().Advance(U'A', false) + fonts().Advance(U' ', false)) * 30.0f, 0.05f)
         << "the tab is a space";
-    for (float size : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
-        EXPECT_TRUE(fonts().Layout("X", size, false, Text::Alignment::Left, {100, 100}).glyphs.empty()) << size;
+    for (float size :
+         {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        EXPECT_TRUE(fonts().Layout("X", size, false, Text::Alignment::Left, {100, 100}).glyphs.empty())
+            << size;
 }
 
 TEST_F(TextLayoutTest, GlyphPicturesGrowForOutlinesAndShadows) {
@@ -150,7 +159,8 @@ TEST_F(TextLayoutTest, GlyphPicturesGrowForOutlinesAndShadows) {
         float pixels;
         int size;
     };
-    for (const Case& c : {Case{10.4f, 10}, Case{31.6f, 32}, Case{33.0f, 34}, Case{101.0f, 100}, Case{0.5f, 4}, Case{5000.0f, 512}})
+    for (const Case& c : {Case{10.4f, 10}, Case{31.6f, 32}, Case{33.0f, 34}, Case{101.0f, 100}, Case{0.5f, 4},
+                          Case{5000.0f, 512}})
         EXPECT_EQ(FontAtlas::PictureSize(c.pixels), c.size) << c.pixels;
 }
 
@@ -165,8 +175,9 @@ TEST(FontAtlasTest, MakesRoomWhenTheGlyphPartIsFull) {
     // The newest picture survived the clearing, and asking again finds it.
     FontAtlas::GlyphImage again = fonts.Image(U'Z', true, 400);
     EXPECT_EQ(again.uv, last.uv);
-    EXPECT_NE(atlas.PixelAt(static_cast<int>(last.uv.x * SpriteAtlas::kWidth + last.size.x / 2),
-                            static_cast<int>((1.0f - last.uv.y) * SpriteAtlas::kHeight + last.size.y / 2))
+    EXPECT_NE(atlas
+                  .PixelAt(static_cast<int>(last.uv.x * SpriteAtlas::kWidth + last.size.x / 2),
+                           static_cast<int>((1.0f - last.uv.y) * SpriteAtlas::kHeight + last.size.y / 2))
                   .w,
               0);
 }
