@@ -26,6 +26,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.at = value();
         else if (arg == "--level")
             line.level = value();
+        else if (arg == "--verbose")
+            line.verbose = true;
         else if (arg.rfind("--", 0) == 0)
             throw std::invalid_argument("unknown option " + arg);
         else
@@ -65,6 +67,23 @@ bool LocateComponent(const std::string& path, const std::string& type, ManagerFi
     for (const std::string& inner : nested)
         if (LocateComponent(inner, type, found, depth + 1)) return true;
     return false;
+}
+
+namespace {
+std::unique_ptr<Settings> ActiveMemorySettings() {
+    std::unique_ptr<Settings> memory = Settings::OpenInMemory();
+    Settings::SetActive(memory.get());
+    return memory;
+}
+}  // namespace
+
+CommandEngine::CommandEngine(const std::string& objectName)
+    : memory_(ActiveMemorySettings()), object_(engine_.scene().CreateObject(objectName)) {
+    object_->SetDormant(true);
+}
+
+CommandEngine::~CommandEngine() {
+    Settings::SetActive(nullptr);
 }
 
 bool LocateManager(const std::string& path, ManagerFile& found) {

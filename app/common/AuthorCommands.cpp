@@ -15,7 +15,9 @@ const char* const kUsage =
     "  levels check               report names of _levelNames with no template in Resources/Levels\n"
     "  bonus get                  put the names of Resources/Bonus in _bonusLevelNames\n"
     "  bonus check                report names of _bonusLevelNames with no template in Resources/Bonus\n"
-    "  matrix build [--seed N]    rebuild the level list from the level matrix and store the draw state\n"
+    "  matrix build [--seed N] [--verbose]\n"
+    "                             rebuild the level list from the level matrix and store the draw state;\n"
+    "                             --verbose shows the build's line per cell\n"
     "  matrix insert --at N --level FILE\n"
     "                             insert the level record in FILE (JSON) at position N of the list\n"
     "  matrix show                print the level list and the matrix rows as tables\n"
@@ -49,5 +51,15 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     } catch (const std::exception& e) {
         err << "sidelane-author: " << e.what() << "\n";
         return 1;
+    }
+}
+
+LogLevel AuthorConsoleLevel(const std::vector<std::string>& args) {
+    try {
+        author::CommandLine line = author::ParseCommandLine(args);
+        bool build = line.words.size() == 2 && line.words[0] == "matrix" && line.words[1] == "build";
+        return build && !line.verbose ? LogLevel::Warning : LogLevel::Info;
+    } catch (const std::invalid_argument&) {
+        return LogLevel::Info;  // RunAuthor reports the command line
     }
 }
