@@ -1,5 +1,8 @@
+#include <set>
+
 #include "app/common/AuthorCommand.h"
 #include "app/common/GameTypes.h"
+#include "level/LevelScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
@@ -9,6 +12,37 @@
 #include "session/LevelManager.h"
 
 namespace author {
+namespace {
+
+// Builds each named template that the folder has under a dormant parent, as the game builds a
+// level but without running it: every object and component is created and every field read, so
+// a broken template shows here and not when a player reaches it. Names without a template are
+// the name check's to report. Each failure goes to err naming the file and the field; returns
+// how many failed.
+int CountBrokenTemplates(const std::vector<std::string>& names, const std::string& folder, Scene& scene,
+                         std::ostream& err) {
+    Resources::ClearCache();
+    GameObject* parent = scene.CreateObject("Templates");
+    parent->SetDormant(true);
+    std::set<std::string> checked;
+    int broken = 0;
+    for (const std::string& name : names) {
+        const std::string path = folder + "/" + name;
+        if (!checked.insert(name).second || !Resources::Exists(path)) continue;
+        try {
+            TemplateRef level = Resources::LoadTemplate(path);
+            GameObject* instance = Resources::Instantiate(*level, std::nullopt, std::nullopt, parent);
+            if (!instance->GetComponent<LevelScript>())
+                throw LoadError(level->file.string() + ": the root object has no LevelScript");
+        } catch (const std::exception& e) {
+            err << "sidelane-author: " << e.what() << "\n";
+            ++broken;
+        }
+    }
+    return broken;
+}
+
+}  // namespace
 
 int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
     const auto& w = line.words;
@@ -31,12 +65,8 @@ int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
     nlohmann::json& fields = (*entry)["fields"];
 
     RegisterGameTypes();
-    std::unique_ptr<Settings> memory = Settings::OpenInMemory();
-    Settings::SetActive(memory.get());
-    Engine engine;
-    GameObject* object = engine.scene().CreateObject("LevelManager");
-    object->SetDormant(true);  // the lists only: no scene start, no level is built
-    auto* manager = object->AddComponent<LevelManager>();
+    CommandEngine engine("LevelManager");  // the lists only: no level is built
+    auto* manager = engine.object().AddComponent<LevelManager>();
     auto readList = [&](const char* name, std::vector<std::string>& list) {
         if (!fields.contains(name)) return;
         NullReadContext context;
@@ -69,18 +99,18 @@ int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
     } else {
         manager->CheckBonusNames();
     }
-    Settings::SetActive(nullptr);
     if (write) {
         Files::WriteAtomically(file, scene.dump(2) + "\n");
         out << "wrote " << file.string() << "\n";
+        return 0;
     }
-    if (w[1] == "check") {
-        int errors = capture.Count("error: ");
-        out << (errors == 0 ? "every name has its template\n"
-                            : std::to_string(errors) + " name(s) have no template\n");
-        return errors == 0 ? 0 : 1;
-    }
-    return 0;
+    int missing = capture.Count("error: ");
+    int broken = bonus ? CountBrokenTemplates(manager->_bonusLevelNames, "Bonus", engine.scene(), err)
+                       : CountBrokenTemplates(manager->_levelNames, "Levels", engine.scene(), err);
+    if (missing == 0 && broken == 0) out << "every name has its template, and every template loads\n";
+    if (missing > 0) out << missing << " name(s) have no template\n";
+    if (broken > 0) out << broken << " template(s) do not load\n";
+    return missing == 0 && broken == 0 ? 0 : 1;
 }
 
 }  // namespace author
