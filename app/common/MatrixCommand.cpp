@@ -138,8 +138,9 @@ std::string WithDrawState(const std::string& path) {
     return data.dump(2) + "\n";
 }
 
-// Why a level record cannot go into the list, as "file: field: problem"; the one check that both
-// insert and build run on every record they would write.
+// Refuses a level record that cannot go into the list, with "file: field: problem" (no field
+// when the record is the whole file). Insert and build run this one check on every record they
+// would write.
 void CheckLevelRecord(const LevelInFinalList& record, const std::string& file, const std::string& field) {
     const std::string where = file + ": " + (field.empty() ? "" : field + ": ");
     if (record.GetLevel().empty())

@@ -8,8 +8,10 @@
 // Replaces several files as one change. Commit first stages every file (its new content written
 // to a temporary file next to the target and flushed), then renames the staged files over their
 // targets. A failure while staging removes the temporaries and leaves every target as it was; a
-// failed rename puts back the targets already replaced. Either every file has its new content or
-// none has, so a full disk cannot leave half of a set of files that belong together.
+// failed rename puts back the targets already replaced (their old content keeps a second name
+// until the batch is through; a file system without hard links cannot keep it). Either every
+// file has its new content or none has, so a full disk cannot leave half of a set of files that
+// belong together.
 class FileBatch {
 public:
     // Adds a file to the batch; adding a path twice keeps the later content.
