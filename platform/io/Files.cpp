@@ -94,19 +94,25 @@ void SyncFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 void Files::WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
-    if (path.empty() || !path.has_filename()) {
-        throw std::runtime_error("cannot write \"" + path.string() + "\": not a file name");
-    }
-    std::filesystem::path temporaryPath;
-    FileDescriptor fd(CreateTemporary(path, temporaryPath));
-    if (!fd) throw FileError("write", path, errno);
-    TemporaryFile temporary(temporaryPath);
-
-    if (!WriteFully(fd.get(), bytes) || ::fsync(fd.get()) != 0) throw FileError("write", path, errno);
-    if (fd.Close() != 0) throw FileError("write", path, errno);
+    TemporaryFile temporary(WriteTemporary(path, bytes));
     if (::rename(temporary.path().c_str(), path.c_str()) != 0) throw FileError("replace", path, errno);
     temporary.Release();
     SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
+}
+
+std::filesystem::path Files::WriteTemporary(const std::filesystem::path& target, std::string_view bytes) {
+    if (target.empty() || !target.has_filename()) {
+        throw std::runtime_error("cannot write \"" + target.string() + "\": not a file name");
+    }
+    std::filesystem::path temporaryPath;
+    FileDescriptor fd(CreateTemporary(target, temporaryPath));
+    if (!fd) throw FileError("write", target, errno);
+    TemporaryFile temporary(temporaryPath);
+
+    if (!WriteFully(fd.get(), bytes) || ::fsync(fd.get()) != 0) throw FileError("write", target, errno);
+    if (fd.Close() != 0) throw FileError("write", target, errno);
+    temporary.Release();
+    return temporaryPath;
 }
 
 std::optional<std::string> Files::ReadAll(const std::filesystem::path& path) {

@@ -14,6 +14,11 @@ public:
     // naming the file on failure; the old content and the folder are then left as they were.
     static void WriteAtomically(const std::filesystem::path& path, std::string_view bytes);
 
+    // The first half of WriteAtomically, for a caller that renames the file into place itself:
+    // writes the bytes to a new temporary file next to the target, flushes and closes it, and
+    // returns its path. Throws std::runtime_error naming the target; no temporary is left then.
+    static std::filesystem::path WriteTemporary(const std::filesystem::path& target, std::string_view bytes);
+
     // The file's content, or nullopt if no file exists there. A file that exists but cannot be
     // read throws std::runtime_error naming it, so a caller never takes it for a missing one.
     static std::optional<std::string> ReadAll(const std::filesystem::path& path);

@@ -48,11 +48,14 @@ TEST(AuthorCommandsTest, PrefsListSetAndReset) {
     EXPECT_EQ(Author({"dance"}).code, 2);
 }
 
+// The smallest template the game builds as a level.
+const char* const kLevel = R"({"components": [{"type": "LevelScript"}]})";
+
 TEST(AuthorCommandsTest, LevelListsAreReadFromTheFoldersAndWrittenIntoTheScene) {
     TempFolder folder;
-    folder.Write("Levels/B.json", "{}");
-    folder.Write("Levels/A.json", "{}");
-    folder.Write("Bonus/X.json", "{}");
+    folder.Write("Levels/B.json", kLevel);
+    folder.Write("Levels/A.json", kLevel);
+    folder.Write("Bonus/X.json", kLevel);
     folder.Write("Scenes/Main.json", R"({"objects":[{"name":"Managers","components":[
         {"type":"GameControl","fields":{"winDelay":3}},
         {"type":"LevelManager","fields":{"_levelNames":["A","Missing"],"playerCount":3}}]}]})");
@@ -79,8 +82,65 @@ TEST(AuthorCommandsTest, LevelListsAreReadFromTheFoldersAndWrittenIntoTheScene) 
     Resources::SetRoot(SIDELANE_SOURCE_DIR "/Resources");
 }
 
+TEST(AuthorCommandsTest, ChecksLoadEveryTemplateTheyName) {
+    struct Case {
+        std::string what, content, message;
+    };
+    const std::vector<Case> cases = {
+        {"broken JSON", "{", "Broken.json: broken JSON: "},
+        {"unknown component", R"({"components": [{"type": "LevelScript"}, {"type": "Nope"}]})",
+         "Broken.json: object \"GameObject\": component type \"Nope\" is not known"},
+        {"misspelt field", R"({"components": [{"type": "LevelScript", "fields": {"_levelIsDon": false}}]})",
+         "Broken.json: object \"GameObject\": LevelScript._levelIsDon: no such field"},
+        {"field of the wrong type",
+         R"({"components": [{"type": "LevelScript", "fields": {"_levelLenght": "long"}}]})",
+         "Broken.json: object \"GameObject\": LevelScript._levelLenght: expected a whole number, found "
+         "\"long\""},
+        {"no LevelScript on the root", R"({"children": [{"components": [{"type": "LevelScript"}]}]})",
+         "Broken.json: the root object has no LevelScript"},
+    };
+    for (const char* list : {"levels", "bonus"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(list) + ": " + c.what);
+            TempFolder folder;
+            const std::string subfolder = std::string(list) == "levels" ? "Levels/" : "Bonus/";
+            folder.Write(subfolder + "Good.json", kLevel);
+            folder.Write(subfolder + "Broken.json", c.content);
+            folder.Write("Scenes/Main.json", R"({"objects": [{"components": [{"type": "LevelManager",
+                "fields": {"_levelNames": ["Good", "Broken", "Missing", "Broken"],
+                           "_bonusLevelNames": ["Broken", "Good", "Missing"]}}]}]})");
+            Outcome check = Author({list, "check", "--resources", folder.path().string()});
+            EXPECT_EQ(check.code, 1);
+            EXPECT_NE(check.err.find((folder / subfolder).string() + c.message), std::string::npos)
+                << check.err;
+            EXPECT_EQ(check.out, "1 name(s) have no template\n1 template(s) do not load\n")
+                << "a name listed twice is loaded once";
+        }
+    Resources::SetRoot(SIDELANE_SOURCE_DIR "/Resources");
+}
+
 TEST(AuthorCommandsTest, TheShippedLevelListsMatchTheirFolders) {
     EXPECT_EQ(Author({"levels", "check", "--resources", SIDELANE_SOURCE_DIR "/Resources"}).code, 0);
     EXPECT_EQ(Author({"bonus", "check", "--resources", SIDELANE_SOURCE_DIR "/Resources"}).code, 0);
+}
+
+TEST(AuthorCommandsTest, OnlyTheListBuildKeepsItsInfoLinesOffTheTerminal) {
+    struct Case {
+        std::vector<std::string> args;
+        LogLevel level;
+    };
+    const std::vector<Case> cases = {
+        {{"matrix", "build"}, LogLevel::Warning},
+        {{"matrix", "build", "--seed", "4"}, LogLevel::Warning},
+        {{"matrix", "build", "--verbose"}, LogLevel::Info},
+        {{"matrix", "show"}, LogLevel::Info},
+        {{"levels", "get"}, LogLevel::Info},
+        {{"matrix", "build", "--seed"}, LogLevel::Info},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args) line += arg + " ";
+        EXPECT_EQ(AuthorConsoleLevel(c.args), c.level) << line;
+    }
 }
 }  // namespace

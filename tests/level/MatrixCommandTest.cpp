@@ -7,6 +7,8 @@
 #include "platform/io/Files.h"
 #include "platform/resources/Resources.h"
 #include "tests/level/MatrixData.h"
+#include "tests/support/Commands.h"
+#include "tests/support/FileBatchFault.h"
 
 namespace {
 struct Outcome {
@@ -108,6 +110,7 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
         std::string what;
         std::vector<std::string> args;
         std::function<void(const TempFolder&)> breakIt;
+        std::string file;  // the file the message names; none for a bad command line
         std::string message;
         int code = 1;
     };
@@ -119,6 +122,7 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
              track.replace(track.find("[[0, 0]]"), 8, "[[0, 3]]");
              f.Write("Session/Track.json", track);
          },
+         "Session/Track.json",
          "LevelMatrixHolder.levelsToKeep[0] = (0, 3) does not lie within the list of 1 levels"},
         {"unit without its module",
          {"matrix", "build"},
@@ -126,7 +130,8 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
              f.Write("Matrix/Units/U2.json",
                      R"({"type": "LevelUnit", "unitPrefabs": [{"prefab": "Sections/S3"}]})");
          },
-         "U2.json: LevelUnit.levelModule: must name the unit's module"},
+         "Matrix/Units/U2.json",
+         "LevelUnit.levelModule: must name the unit's module"},
         {"intervals past the new list",
          {"matrix", "build"},
          [](const TempFolder& f) {
@@ -134,37 +139,60 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
              track.replace(track.find("[[0, 1]]"), 8, "[[0, 9]]");
              f.Write("Session/Track.json", track);
          },
-         "randomLevelIntervals[0] = (0, 9) does not lie within the new list of 5 levels; nothing was "
-         "written"},
+         "Session/Track.json",
+         "LevelMatrixHolder.randomLevelIntervals[0] = (0, 9) does not lie within the new list of 5 levels; "
+         "nothing was written"},
         {"insert index out of range",
          {"matrix", "insert", "--at", "3", "--level", "LEVEL"},
          {},
+         "Session/Track.json",
          "LevelMatrixHolder.insertionIndex 3 is outside 0..1"},
         {"insert of an unknown section",
          {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
          [](const TempFolder& f) { f.Write("new.json", R"({"prefabObj0": "Sections/Nope"})"); },
-         "new.json: prefabObj0: "},
+         "new.json",
+         "prefabObj0: "},
         {"insert of a misspelt field",
          {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
          [](const TempFolder& f) { f.Write("new.json", R"({"prefabObj9": "Sections/S1"})"); },
-         "new.json: prefabObj9: no such field"},
+         "new.json",
+         "prefabObj9: no such field"},
         {"insert of an empty level",
          {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
          [](const TempFolder& f) { f.Write("new.json", "{}"); },
+         "new.json",
          "names no section"},
+        {"kept level that names no section",
+         {"matrix", "build"},
+         [](const TempFolder& f) {
+             std::string track = *Files::ReadAll(f / "Session/Track.json");
+             track.replace(track.find(R"({"prefabObj0": "Sections/S4"})"), 29, "{}");
+             f.Write("Session/Track.json", track);
+         },
+         "Session/Track.json",
+         "LevelMatrixHolder.levels[0]: names no section"},
         {"insert without --at",
          {"matrix", "insert", "--level", "LEVEL"},
          {},
+         "",
          "needs --at N and --level FILE",
          2},
         {"seed that is no number",
          {"matrix", "build", "--seed", "x"},
          {},
+         "",
          "--seed \"x\" is not a whole number",
+         2},
+        {"--verbose outside build",
+         {"matrix", "show", "--verbose"},
+         {},
+         "",
+         "--seed and --verbose belong to build",
          2},
         {"no matrix in the scene",
          {"matrix", "show"},
          [](const TempFolder& f) { f.Write("Scenes/Main.json", R"({"objects": [{"name": "Empty"}]})"); },
+         "Scenes/Main.json",
          "no object has a LevelMatrixHolder"},
     };
     for (const Case& c : cases) {
@@ -179,7 +207,8 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
         auto before = Snapshot(folder);
         Outcome refused = Author(args, folder);
         EXPECT_EQ(refused.code, c.code) << refused.out;
-        EXPECT_NE(refused.err.find(c.message), std::string::npos) << refused.err;
+        std::string where = c.file.empty() ? "" : (folder / c.file).string() + ": ";
+        EXPECT_NE(refused.err.find(where + c.message), std::string::npos) << refused.err;
         EXPECT_EQ(Snapshot(folder), before);
     }
 }
@@ -190,8 +219,62 @@ TEST(MatrixCommandTest, ACellThatGivesNothingLeavesItsSlotEmptyWithAWarning) {
     // Level index 5 lies outside M2's interval and M1 is dropped from the pattern: nothing to draw.
     folder.Write("Matrix/Patterns/P.json",
                  R"({"type": "PatternType", "levelModules": ["Matrix/Modules/M2"]})");
+    // Row 0 and row 1 ask P for level indices 0 and 1 (the pattern warns, then the build), and
+    // row 3 asks U2 once it has handed out S4, which is not randomizable, and S3 last.
+    LogCapture log;
     Outcome built = Author({"matrix", "build", "--seed", "3"}, folder);
     ASSERT_EQ(built.code, 0) << built.err;
-    EXPECT_NE(built.out.find("cell(s) gave nothing"), std::string::npos) << built.out;
+    EXPECT_EQ(log.Count("PatternType \"P\": no module may be drawn"), 2);
+    EXPECT_NE(built.out.find(", 3 cell(s) gave nothing (see the warnings)"), std::string::npos) << built.out;
+}
+
+TEST(MatrixCommandTest, TheLinePerCellReachesTheTerminalOnlyWithVerbose) {
+    TempFolder folder;
+    WriteMatrixData(folder);
+    folder.Write("Matrix/Patterns/P.json",
+                 R"({"type": "PatternType", "levelModules": ["Matrix/Modules/M2"]})");
+    auto build = [&](const std::string& options) {
+        return RunCommand(std::string(SIDELANE_AUTHOR_BINARY) + " matrix build --seed 3 " + options +
+                          " --resources " + ShellQuote(folder.path()));
+    };
+    CommandResult quiet = build("");
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.output;
+    EXPECT_EQ(quiet.output.find("valid"), std::string::npos) << quiet.output;
+    EXPECT_NE(quiet.output.find("warning: level list build: row 0, cell 1 yielded nothing"),
+              std::string::npos)
+        << "warnings still show";
+    EXPECT_NE(quiet.output.find("cell(s) gave nothing"), std::string::npos);
+
+    CommandResult verbose = build("--verbose");
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.output;
+    EXPECT_NE(verbose.output.find("info: valid\n"), std::string::npos) << verbose.output;
+}
+
+TEST(MatrixCommandTest, AFailedWriteLeavesEveryFileOfTheMatrixAsItWas) {
+    size_t files = 0;
+    {
+        TempFolder folder;
+        WriteMatrixData(folder);
+        Outcome built = Author({"matrix", "build", "--seed", "5"}, folder);
+        ASSERT_EQ(built.code, 0) << built.err;
+        for (size_t at = built.out.find("wrote "); at != std::string::npos;
+             at = built.out.find("wrote ", at + 1))
+            ++files;
+        ASSERT_GE(files, 3u) << "the list and at least two assets: " << built.out;
+    }
+    for (FileBatch::Step step : {FileBatch::Step::Stage, FileBatch::Step::Replace})
+        for (size_t n = 1; n <= files; ++n) {
+            SCOPED_TRACE((step == FileBatch::Step::Stage ? "write " : "rename ") + std::to_string(n));
+            TempFolder folder;
+            WriteMatrixData(folder);
+            auto before = Snapshot(folder);
+            FileBatchFault full(step, static_cast<int>(n));
+            Outcome failed = Author({"matrix", "build", "--seed", "5"}, folder);
+            EXPECT_EQ(failed.code, 1);
+            EXPECT_EQ(failed.out, "") << "nothing is reported as written";
+            EXPECT_NE(failed.err.find(folder.path().string()), std::string::npos) << failed.err;
+            EXPECT_NE(failed.err.find("No space left on device"), std::string::npos) << failed.err;
+            EXPECT_EQ(Snapshot(folder), before) << "every file as it was, and no temporary left";
+        }
 }
 }  // namespace

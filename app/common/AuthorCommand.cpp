@@ -1,0 +1,93 @@
+#include "app/common/AuthorCommand.h"
+
+#include <stdexcept>
+
+#include "platform/resources/Resources.h"
+
+namespace author {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw std::invalid_argument(arg + " needs a value");
+            return args[++i];
+        };
+        if (arg == "--data-dir")
+            line.dataDir = value();
+        else if (arg == "--resources")
+            line.resources = value();
+        else if (arg == "--scene")
+            line.scene = value();
+        else if (arg == "--seed")
+            line.seed = value();
+        else if (arg == "--at")
+            line.at = value();
+        else if (arg == "--level")
+            line.level = value();
+        else if (arg == "--verbose")
+            line.verbose = true;
+        else if (arg.rfind("--", 0) == 0)
+            throw std::invalid_argument("unknown option " + arg);
+        else
+            line.words.push_back(arg);
+    }
+    return line;
+}
+
+void UseResourcesOption(const CommandLine& line) {
+    if (!line.resources) return;
+    Resources::SetRoot(*line.resources);
+    Resources::SetExtraRoots({});
+}
+
+nlohmann::json* FindComponentEntry(nlohmann::json& node, const std::string& type,
+                                   std::vector<std::string>& nested) {
+    if (!node.is_object()) return nullptr;
+    if (node.contains("template") && node["template"].is_string())
+        nested.push_back(node["template"].get<std::string>());
+    if (node.contains("components") && node["components"].is_array())
+        for (auto& component : node["components"])
+            if (component.is_object() && component.value("type", "") == type) return &component;
+    for (const char* list : {"objects", "children"})
+        if (node.contains(list) && node[list].is_array())
+            for (auto& child : node[list])
+                if (nlohmann::json* found = FindComponentEntry(child, type, nested)) return found;
+    return nullptr;
+}
+
+bool LocateComponent(const std::string& path, const std::string& type, ManagerFile& found, int depth) {
+    if (depth > 16) return false;
+    found.path = path;
+    found.data = Resources::LoadJson(path);
+    std::vector<std::string> nested;
+    found.entry = FindComponentEntry(found.data, type, nested);
+    if (found.entry) return true;
+    for (const std::string& inner : nested)
+        if (LocateComponent(inner, type, found, depth + 1)) return true;
+    return false;
+}
+
+namespace {
+std::unique_ptr<Settings> ActiveMemorySettings() {
+    std::unique_ptr<Settings> memory = Settings::OpenInMemory();
+    Settings::SetActive(memory.get());
+    return memory;
+}
+}  // namespace
+
+CommandEngine::CommandEngine(const std::string& objectName)
+    : memory_(ActiveMemorySettings()), object_(engine_.scene().CreateObject(objectName)) {
+    object_->SetDormant(true);
+}
+
+CommandEngine::~CommandEngine() {
+    Settings::SetActive(nullptr);
+}
+
+bool LocateManager(const std::string& path, ManagerFile& found) {
+    return LocateComponent(path, "LevelManager", found);
+}
+
+}  // namespace author
