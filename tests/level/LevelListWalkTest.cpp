@@ -81,6 +81,7 @@ TEST(LevelListWalkTest, TheRealMatrixBuildsTheSameListTwiceFromTheSameSeed) {
     CopyResources(first / "Resources");
     CopyResources(second / "Resources");
     std::string lists[2];
+    RegisterGameTypesOnce();  // as sidelane-author's main does
     for (int i = 0; i < 2; ++i) {
         const TempFolder& folder = i == 0 ? first : second;
         std::ostringstream out, err;

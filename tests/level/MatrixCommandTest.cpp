@@ -7,6 +7,7 @@
 #include "platform/io/Files.h"
 #include "platform/resources/Resources.h"
 #include "tests/level/MatrixData.h"
+#include "tests/support/GameScene.h"
 
 namespace {
 struct Outcome {
@@ -19,6 +20,7 @@ Outcome Author(std::vector<std::string> args, const TempFolder& folder) {
     args.push_back(folder.path().string());
     std::ostringstream out, err;
     ResourceRoot restore(Resources::Root(), Resources::ExtraRoots());
+    RegisterGameTypesOnce();  // as sidelane-author's main does
     int code = RunAuthor(args, out, err);
     LevelAssets::Clear();
     return {code, out.str(), err.str()};
