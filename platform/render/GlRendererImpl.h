@@ -19,12 +19,6 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderList.h"
 
-class Material;
-class Mesh;
-class RenderTexture;
-class Scene;
-class Texture;
-
 namespace gl_renderer {
 
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
