@@ -31,11 +31,12 @@ LoadFrame& Frame() {
     return frame;
 }
 
-std::shared_ptr<ILevelGeneratorEntry> Create(const std::string& type) {
-    if (type == "LevelUnit") return std::make_shared<LevelUnit>();
-    if (type == "LevelModule") return std::make_shared<LevelModule>();
-    if (type == "PatternType") return std::make_shared<PatternType>();
-    return nullptr;
+// The kinds RegisterLevelTypes files under ILevelGeneratorEntry, for messages.
+std::string AcceptedKinds() {
+    std::string list;
+    for (const std::string& kind : TypeRegistry::Get().KindNames<ILevelGeneratorEntry>())
+        list += (list.empty() ? "" : ", ") + kind;
+    return list.empty() ? "none is registered" : list;
 }
 
 void Check(const ILevelGeneratorEntry& entry, const std::string& file) {
@@ -57,12 +58,12 @@ std::shared_ptr<ILevelGeneratorEntry> LoadNew(const std::string& path) {
     if (!data.is_object()) throw LoadError(file + ": expected a level asset {\"type\": ..., ...}");
     auto type = data.find("type");
     if (type == data.end() || !type->is_string())
-        throw LoadError(file + ": type: expected \"LevelUnit\", \"LevelModule\" or \"PatternType\"");
+        throw LoadError(file + ": type: expected a level asset kind (" + AcceptedKinds() + ")");
     std::string kind = type->get<std::string>();
-    std::shared_ptr<ILevelGeneratorEntry> entry = Create(kind);
+    std::shared_ptr<ILevelGeneratorEntry> entry = TypeRegistry::Get().CreateKind<ILevelGeneratorEntry>(kind);
     if (!entry)
-        throw LoadError(file + ": type: \"" + kind +
-                        "\" is not a level asset kind (LevelUnit, LevelModule, PatternType)");
+        throw LoadError(file + ": type: \"" + kind + "\" is not a level asset kind (" + AcceptedKinds() +
+                        ")");
     entry->assetPath = path;
     // Cached before its fields are read, so that an asset naming this one gets this object.
     Cache()[path] = {entry, nlohmann::json()};

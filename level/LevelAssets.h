@@ -11,8 +11,9 @@
 
 // Loads the level generator assets (units, modules, patterns) by resource path and keeps one
 // shared live object per path, so a unit used in several cells is one object with one counter.
-// An asset file is {"type": "LevelUnit" | "LevelModule" | "PatternType", <fields>}; references to
-// other assets are their paths, and a unit and its module may name each other.
+// An asset file is {"type": "LevelUnit" | "LevelModule" | "PatternType", <fields>}, its kind one
+// that RegisterLevelTypes files in the TypeRegistry; references to other assets are their paths,
+// and a unit and its module may name each other.
 class LevelAssets {
 public:
     // Throws LoadError naming the file and the field; a failed load leaves nothing cached.

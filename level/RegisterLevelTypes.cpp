@@ -1,13 +1,16 @@
 #include "level/RegisterLevelTypes.h"
 
+#include "level/ILevelGeneratorEntry.h"
 #include "level/LevelMatrixHolder.h"
 #include "level/LevelMatrixManager.h"
+#include "level/LevelModule.h"
 #include "level/LevelScript.h"
 #include "level/LevelSpawn.h"
+#include "level/LevelUnit.h"
+#include "level/PatternType.h"
 #include "level/PlatformScript.h"
 #include "level/ProceduralPool.h"
 #include "platform/core/TypeRegistry.h"
-#include "themes/ThemeChanger.h"
 
 void RegisterLevelTypes() {
     TypeRegistry& types = TypeRegistry::Get();
@@ -20,6 +23,8 @@ void RegisterLevelTypes() {
     types.Register<LevelMatrixHolder>("LevelMatrixHolder")
         .Method("GenerateList", &LevelMatrixHolder::GenerateList)
         .Method("InsertLevel", &LevelMatrixHolder::InsertLevel);
-    // The theme application is called by every generated level; it has no registration of its own yet.
-    types.Register<ThemeChanger>("ThemeChanger");
+    // The level generator's assets, by the "type" their files name.
+    types.RegisterKind<ILevelGeneratorEntry, LevelUnit>("LevelUnit");
+    types.RegisterKind<ILevelGeneratorEntry, LevelModule>("LevelModule");
+    types.RegisterKind<ILevelGeneratorEntry, PatternType>("PatternType");
 }

@@ -5,7 +5,7 @@
 class Collider;
 
 // While the player is inside its volume the camera follows height changes at another speed.
-// Reached through a contact relay's enter and exit lists, which hand over the collider.
+// Bound in data to a contact relay's trigger enter and exit lists, which hand over the collider.
 class ChangeYFollow : public Component {
 public:
     float boostedYfollow = 1.0f;

@@ -1,5 +1,6 @@
 #include "racers/EnemyBehaviour.h"
 
+#include "core/ToolIndex.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
 
@@ -16,10 +17,11 @@ void EnemyBehaviour::ChangeCanPlay(bool newCanPlay) {
 }
 
 // The wait is in scaled seconds stretched by the scale read as it starts, so the interval lasts
-// minTime to maxTime real seconds in slow motion too. The oar (index 4) is never picked here.
+// minTime to maxTime real seconds in slow motion too. The oar is never picked here (the upper
+// bound is exclusive).
 Routine EnemyBehaviour::RandomSwitch() {
     while (true) {
-        currentToolSwitch->Toolswitch(Random::Range(0, 4));
+        currentToolSwitch->Toolswitch(Random::Range(ToolIndex::Shoes, ToolIndex::Oar));
         float s = Time::timeScale();
         co_await WaitSeconds(Random::Range(minTime * s, maxTime * s));
     }

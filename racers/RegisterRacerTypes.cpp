@@ -1,6 +1,7 @@
 #include "racers/RegisterRacerTypes.h"
 
 #include "platform/core/TypeRegistry.h"
+#include "platform/physics/Collider.h"
 #include "racers/ChangeYFollow.h"
 #include "racers/CharacterBehaviour.h"
 #include "racers/EnemyBehaviour.h"
@@ -52,9 +53,10 @@ void RegisterRacerTypes() {
     types.Register<SpeedBosstTrigger>("SpeedBosstTrigger");
     types.Register<TrambolinScript>("TrambolinScript");
     types.Register<SpeedBosst2>("SpeedBosst2");
-    // changeYFollow and changeYFollowBack take the relay's collider, which a bound call cannot
-    // carry yet; the contact relay reaches them in code.
-    types.Register<ChangeYFollow>("ChangeYFollow");
+    // Bound in a contact relay's trigger enter and exit lists, which pass the collider.
+    types.Register<ChangeYFollow>("ChangeYFollow")
+        .Method("changeYFollow", &ChangeYFollow::changeYFollow)
+        .Method("changeYFollowBack", &ChangeYFollow::changeYFollowBack);
     types.Register<TimeSwitch>("TimeSwitch")
         .Method("ChangeTarget", &TimeSwitch::ChangeTarget)
         .Method("Change", &TimeSwitch::Change);

@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 
+#include "core/ToolIndex.h"
 #include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/device/Haptics.h"
@@ -64,22 +65,6 @@ std::optional<ToolType> HeldToolOfObject(const nlohmann::json& object, const std
 
 }  // namespace
 
-int SwitchToolController::ToolIndexOf(ToolType type) {
-    switch (type) {
-        case ToolType::Shoes:
-            return 0;
-        case ToolType::Axe:
-            return 1;
-        case ToolType::Hammer:
-            return 2;
-        case ToolType::Pickaxe:
-            return 3;
-        case ToolType::Oar:
-            return 4;
-    }
-    return -1;
-}
-
 std::optional<ToolType> SwitchToolController::HeldToolOf(const ObjectTemplate& racer) {
     return HeldToolOfObject(racer.data, racer.file.string(), 0);
 }
@@ -99,7 +84,7 @@ void SwitchToolController::SwitchTools(const std::vector<int>& indexlist, bool s
     Ref<LevelManager> levels = LevelManager::Instance();
     if (levels && levels->playerPrefab) {
         if (std::optional<ToolType> held = HeldToolOf(*levels->playerPrefab))
-            k = ToolIndexOf(*held);
+            k = ToolIndex::Of(*held);
         else
             Log::Warning("SwitchToolController: the player template \"" + levels->playerPrefab->path +
                          "\" has no ToolSwitch on its root, so no tool button is highlighted");

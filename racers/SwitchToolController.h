@@ -11,7 +11,7 @@
 #include "racers/ButtonHolder.h"
 
 // The row of up to five tool buttons: which tools are offered, in which order, and what a press
-// does. Sprite lists and orderList are by tool index.
+// does. Sprite lists and orderList are by tool index (core/ToolIndex.h).
 class SwitchToolController : public Singleton<SwitchToolController> {
 public:
     float PressedScale = 1.0f;  // where a bumped button settles
@@ -33,8 +33,6 @@ public:
     void LateUpdate() override;
     void ShowHeldTool();
 
-    // The tool index of a tool type: shoes 0, axe 1, hammer 2, pickaxe 3, oar 4; -1 for none.
-    static int ToolIndexOf(ToolType type);
     // The type of the tool held by the ToolSwitch on the root of a racer template, read from its
     // data; none when the root has no ToolSwitch.
     static std::optional<ToolType> HeldToolOf(const ObjectTemplate& racer);

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/ToolIndex.h"
 #include "platform/tween/Tweens.h"
 #include "pooling/ObjectPooler_Old.h"
 
@@ -13,7 +14,7 @@ void ToolSwitch::Awake() {
 // A switch made before the holder's first frame (the level gives the player its starting tool)
 // is replaced by this one.
 void ToolSwitch::Start() {
-    Toolswitch(0);
+    Toolswitch(ToolIndex::Shoes);
 }
 
 void ToolSwitch::Toolswitch(int index) {

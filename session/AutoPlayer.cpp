@@ -5,6 +5,7 @@
 #include <exception>
 #include <memory>
 
+#include "core/ToolIndex.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -21,16 +22,15 @@
 #include "session/UIManager.h"
 
 namespace {
-constexpr int kShoes = 0, kAxe = 1, kHammer = 2, kPickaxe = 3, kOar = 4;
 // How far below its way ahead an airborne racer looks for the surface it will land on.
 constexpr float kFallSearch = 30.0f;
 
 std::optional<int> ToolForTag(const std::string& tag) {
-    if (tag == "log") return kAxe;
-    if (tag == "wall" || tag == "Brick") return kHammer;
-    if (tag == "climb") return kPickaxe;
-    if (tag == "Water") return kOar;
-    if (tag == "ground" || tag == "Tranbolin") return kShoes;
+    if (tag == "log") return ToolIndex::Axe;
+    if (tag == "wall" || tag == "Brick") return ToolIndex::Hammer;
+    if (tag == "climb") return ToolIndex::Pickaxe;
+    if (tag == "Water") return ToolIndex::Oar;
+    if (tag == "ground" || tag == "Tranbolin") return ToolIndex::Shoes;
     return std::nullopt;
 }
 
@@ -68,12 +68,12 @@ std::string Seconds(double seconds) {
 std::optional<int> AutoPlayer::ToolForSurface(const GameObject& surface) {
     std::optional<int> own = ToolForTag(surface.tag());
     // The top of a climbing wall is run on.
-    if (own == kShoes) return own;
+    if (own == ToolIndex::Shoes) return own;
     const GameObject* parent = surface.parent();
     const GameObject* grandparent = parent ? parent->parent() : nullptr;
     // A wall meant to be climbed, not broken (its bricks under the wall under "climb").
     for (const GameObject* o : {parent, grandparent})
-        if (o && o->CompareTag("climb")) return kPickaxe;
+        if (o && o->CompareTag("climb")) return ToolIndex::Pickaxe;
     if (own) return own;
     for (const GameObject* o : {parent, grandparent})
         if (o)
@@ -98,13 +98,13 @@ std::optional<int> AutoPlayer::ToolAhead(const CharacterBehaviour& racer) const 
             // A trigger is track only by its own tag or as part of a climbing wall (its push
             // volume): coins, fail volumes and fixed-tool volumes inherit nothing.
             std::optional<int> tool = ToolForSurface(object);
-            if (collider->isTrigger && !ToolForTag(object.tag()) && tool != kPickaxe) continue;
+            if (collider->isTrigger && !ToolForTag(object.tag()) && tool != ToolIndex::Pickaxe) continue;
             if (!tool) continue;
-            if (*tool != kShoes) return tool;  // the nearest obstacle decides
+            if (*tool != ToolIndex::Shoes) return tool;  // the nearest obstacle decides
             ground = true;
         }
     }
-    if (ground) return kShoes;
+    if (ground) return ToolIndex::Shoes;
     // Nothing in reach: in the air (thrown by a trampoline or over a wall). What lies below the
     // way ahead is where it comes down.
     for (float ahead = step; ahead <= reach + 1e-4f; ahead += step) {
@@ -150,8 +150,8 @@ void AutoPlayer::SteerTool(CharacterBehaviour& player, SwitchToolController& too
     auto offers = [&](int tool) { return std::find(offered.begin(), offered.end(), tool) != offered.end(); };
     // A surface the level offers no tool for is best run on the shoes.
     if (!offers(*wanted)) {
-        if (keepTool || !offers(kShoes)) return;
-        wanted = kShoes;
+        if (keepTool || !offers(ToolIndex::Shoes)) return;
+        wanted = ToolIndex::Shoes;
     }
     if (RaceTrace::HeldToolIndex(*player.currentToolSwitch) == wanted) return;
     double now = Now();

@@ -55,9 +55,9 @@ public:
 
     const std::vector<Result>& results() const { return results_; }
 
-    // The tool index a surface asks for: "log" the axe (1), "wall" and "Brick" the hammer (2),
-    // anything under a parent tagged "climb" the pickaxe (3), "Water" the oar (4), "ground" and
-    // "Tranbolin" the shoes (0). A part without a tag of its own takes its parent's or
+    // The tool index (core/ToolIndex.h) a surface asks for: "log" the axe, "wall" and "Brick" the
+    // hammer, anything under a parent tagged "climb" the pickaxe, "Water" the oar, "ground" and
+    // "Tranbolin" the shoes. A part without a tag of its own takes its parent's or
     // grandparent's. None for anything else.
     static std::optional<int> ToolForSurface(const GameObject& surface);
     // The tool for the track ahead of the racer; none when nothing known is in reach.

@@ -24,12 +24,15 @@ import argparse
 import json
 import math
 import os
+import re
 import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
+# The tool index, as core/ToolIndex.h defines it for the game (check_tool_index holds them equal).
 SHOES, AXE, HAMMER, PICKAXE, OAR = 0, 1, 2, 3, 4
 TOOL_NAMES = ["shoes", "axe", "hammer", "pickaxe", "oar"]
+TOOL_INDEX_HEADER = "core/ToolIndex.h"
 
 # The bots' fixed-tool volumes: a short random lag before the tool is forced, as a player would
 # have, and a cooldown that keeps one bot from being forced twice by the same volume.
@@ -1071,7 +1074,35 @@ def routes(sections):
     return out
 
 
+def check_tool_index():
+    """The sections' tool numbers are read by the game's tool index: a table here that says
+    otherwise would put every obstacle's tool on the wrong button."""
+    path = os.path.join(ROOT, TOOL_INDEX_HEADER)
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError as e:
+        sys.exit(f"make-sections: cannot read {TOOL_INDEX_HEADER}: {e.strerror}")
+    header = {name: int(value) for name, value in re.findall(r"inline constexpr int (\w+) = (\d+);", text)}
+    listed = re.search(r"Names = \{([^}]*)\}", text)
+    header_names = re.findall(r'"(\w+)"', listed.group(1)) if listed else None
+    ours = {"Shoes": SHOES, "Axe": AXE, "Hammer": HAMMER, "Pickaxe": PICKAXE, "Oar": OAR, "Count": len(TOOL_NAMES)}
+    problems = []
+    for name, value in ours.items():
+        if name not in header:
+            problems.append(f"{name} is not defined there")
+        elif header[name] != value:
+            problems.append(f"{name} is {header[name]} there, {value} here")
+    if header_names is None:
+        problems.append("its Names list is missing")
+    elif header_names != TOOL_NAMES:
+        problems.append(f"its Names are {header_names}, here {TOOL_NAMES}")
+    if problems:
+        sys.exit(f"make-sections: the tool table disagrees with {TOOL_INDEX_HEADER}: " + "; ".join(problems))
+
+
 def validate(sections):
+    check_tool_index()
     names = {s.name for s in sections}
     for unit, members in UNITS.items():
         for m in members:

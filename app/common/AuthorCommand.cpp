@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "app/common/GameTypes.h"
 #include "platform/resources/Resources.h"
 
 namespace author {
@@ -79,6 +80,8 @@ std::unique_ptr<Settings> ActiveMemorySettings() {
 
 CommandEngine::CommandEngine(const std::string& objectName)
     : memory_(ActiveMemorySettings()), object_(engine_.scene().CreateObject(objectName)) {
+    // The commands read templates and level assets by the kinds their files name.
+    RegisterGameTypes();
     object_->SetDormant(true);
 }
 

@@ -1,7 +1,6 @@
 #include <set>
 
 #include "app/common/AuthorCommand.h"
-#include "app/common/GameTypes.h"
 #include "level/LevelScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -64,7 +63,6 @@ int Levels(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (!entry->contains("fields")) (*entry)["fields"] = nlohmann::json::object();
     nlohmann::json& fields = (*entry)["fields"];
 
-    RegisterGameTypes();
     CommandEngine engine("LevelManager");  // the lists only: no level is built
     auto* manager = engine.object().AddComponent<LevelManager>();
     auto readList = [&](const char* name, std::vector<std::string>& list) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,12 +56,24 @@ template <class T>
 class TypeBuilder;
 
 // Every component type that data can name. Types are registered explicitly at start-up.
+// Plain data records that data names by kind (assets that are not components) are registered
+// here too, each under the base class its loader asks for.
 class TypeRegistry {
 public:
     static TypeRegistry& Get();
 
     template <class T>
     TypeBuilder<T> Register(const std::string& name);
+
+    template <class Base, class T>
+    requires std::derived_from<T, Base> && std::default_initializable<T>
+    void RegisterKind(const std::string& name);
+    // A new record of the named kind, or null when no kind of that name is registered under Base.
+    template <class Base>
+    std::shared_ptr<Base> CreateKind(std::string_view name) const;
+    // The kinds registered under Base, in the order they were registered.
+    template <class Base>
+    std::vector<std::string> KindNames() const;
 
     const TypeInfo* Find(std::string_view name) const;
     const TypeInfo* Of(const Component& component) const;
@@ -71,9 +84,17 @@ public:
     Component* FindOn(GameObject& object, std::string_view typeName) const;
 
 private:
+    struct Kind {
+        std::string name;
+        std::type_index type;
+        // The record as a shared_ptr<Base> of the base it is filed under, held as void.
+        std::function<std::shared_ptr<void>()> create;
+    };
+
     TypeInfo& Add(TypeInfo info);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
     std::map<std::type_index, TypeInfo*> byType_;
+    std::map<std::type_index, std::vector<Kind>> kindsByBase_;
 };
 
 class GameObject;
@@ -211,4 +232,35 @@ TypeBuilder<T> TypeRegistry::Register(const std::string& name) {
         info.create = [] { return std::unique_ptr<Component>(std::make_unique<T>()); };
     info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
     return TypeBuilder<T>(Add(std::move(info)));
+}
+
+template <class Base, class T>
+requires std::derived_from<T, Base> && std::default_initializable<T>
+void TypeRegistry::RegisterKind(const std::string& name) {
+    std::vector<Kind>& kinds = kindsByBase_[std::type_index(typeid(Base))];
+    for (const Kind& kind : kinds)
+        if (kind.name == name) {
+            if (kind.type != std::type_index(typeid(T)))
+                throw std::logic_error("kind name \"" + name + "\" registered twice");
+            return;
+        }
+    kinds.push_back({name, typeid(T),
+                     [] { return std::shared_ptr<void>(std::shared_ptr<Base>(std::make_shared<T>())); }});
+}
+
+template <class Base>
+std::shared_ptr<Base> TypeRegistry::CreateKind(std::string_view name) const {
+    auto it = kindsByBase_.find(std::type_index(typeid(Base)));
+    if (it == kindsByBase_.end()) return nullptr;
+    for (const Kind& kind : it->second)
+        if (kind.name == name) return std::static_pointer_cast<Base>(kind.create());
+    return nullptr;
+}
+
+template <class Base>
+std::vector<std::string> TypeRegistry::KindNames() const {
+    std::vector<std::string> names;
+    if (auto it = kindsByBase_.find(std::type_index(typeid(Base))); it != kindsByBase_.end())
+        for (const Kind& kind : it->second) names.push_back(kind.name);
+    return names;
 }

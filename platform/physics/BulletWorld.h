@@ -1,7 +1,8 @@
 #pragma once
 
-// Private to platform/physics: the one header that includes Bullet, used only by the physics
-// .cpp files. Nothing outside this folder sees a bt* type.
+// Private to platform/physics: the one header that includes Bullet's main header, used only by
+// the physics .cpp files (BulletWorldDetail.h adds what the BulletWorld*.cpp files share).
+// Nothing outside this folder sees a bt* type.
 
 #include <btBulletDynamicsCommon.h>
 
@@ -156,7 +157,9 @@ struct TouchingPair {
     glm::vec3 relativeVelocity{0.0f};  // b's body velocity minus a's
 };
 
-// The Bullet world and the records of every collider and body in it.
+// The Bullet world and the records of every collider and body in it. Its members are defined in
+// BulletWorld.cpp (set-up, joining and leaving, the step and its touching pairs, gravity and
+// layers), BulletShapes.cpp, BulletBodySync.cpp and BulletQueries.cpp.
 class BulletWorld {
 public:
     explicit BulletWorld(PhysicsWorld& owner);

@@ -1,92 +1,25 @@
 #include "platform/render/GlRenderer.h"
 
 #include <algorithm>
-#include <array>
-#include <glm/gtc/type_ptr.hpp>
 #include <iterator>
-#include <map>
-#include <set>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/particles/ParticleSystem.h"
-#include "platform/render/GlObjects.h"
+#include "platform/render/GlRendererImpl.h"
 #include "platform/render/GlShaderSources.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
-#include "platform/render/ParticleRenderer.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/RenderTexture.h"
-#include "platform/render/Shaders.h"
 #include "platform/render/Texture.h"
 
+// The frame: meshes, the sky and the overlays, and the device copies of meshes and textures.
+// Particles are drawn in GlParticles.cpp, render textures (the dig mask) in GlMaskPasses.cpp.
+
+using namespace gl_renderer;
+
 namespace {
-constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
-constexpr int kOverlayFloats = 8;     // position 2, uv 2, colour 4
-
-// Every uniform the programs use, looked up once when a program is linked.
-enum Uniform {
-    kAlphaTexture,
-    kAmbient,
-    kCameraPos,
-    kCanvasSize,
-    kColor,
-    kEmission,
-    kFog,
-    kFogColor,
-    kGlossiness,
-    kHeightFog,
-    kHeightFogColor,
-    kInvViewProj,
-    kLightColor,
-    kLightDir,
-    kMainTex,
-    kMaskTex,
-    kMasked,
-    kModel,
-    kNormalMatrix,
-    kScaleOffset,
-    kSkyExponent,
-    kSkyHigh,
-    kSkyLow,
-    kSpecColor,
-    kTex,
-    kToTarget,
-    kUseFog,
-    kValue,
-    kViewProj,
-    kUniformCount
-};
-
-constexpr const char* kUniformNames[kUniformCount] = {
-    "u_alphaTexture", "u_ambient",     "u_cameraPos",   "u_canvasSize", "u_color",          "u_emission",
-    "u_fog",          "u_fogColor",    "u_glossiness",  "u_heightFog",  "u_heightFogColor", "u_invViewProj",
-    "u_lightColor",   "u_lightDir",    "u_mainTex",     "u_maskTex",    "u_masked",         "u_model",
-    "u_normalMatrix", "u_scaleOffset", "u_skyExponent", "u_skyHigh",    "u_skyLow",         "u_specColor",
-    "u_tex",          "u_toTarget",    "u_useFog",      "u_value",      "u_viewProj",
-};
-
-struct Program {
-    GlProgram program;
-    std::array<GLint, kUniformCount> locations{};
-    long frame = -1;  // the frame whose shared uniforms it holds
-
-    explicit Program(GlProgram linked) : program(std::move(linked)) {
-        for (int u = 0; u < kUniformCount; ++u)
-            locations[static_cast<size_t>(u)] = glGetUniformLocation(program.get(), kUniformNames[u]);
-    }
-    GLint Loc(Uniform u) const { return locations[static_cast<size_t>(u)]; }
-    void Set(Uniform u, int v) { glUniform1i(Loc(u), v); }
-    void Set(Uniform u, float v) { glUniform1f(Loc(u), v); }
-    void Set(Uniform u, const glm::vec2& v) { glUniform2fv(Loc(u), 1, glm::value_ptr(v)); }
-    void Set(Uniform u, const glm::vec3& v) { glUniform3fv(Loc(u), 1, glm::value_ptr(v)); }
-    void Set(Uniform u, const glm::vec4& v) { glUniform4fv(Loc(u), 1, glm::value_ptr(v)); }
-    void Set(Uniform u, const glm::mat3& v) { glUniformMatrix3fv(Loc(u), 1, GL_FALSE, glm::value_ptr(v)); }
-    void Set(Uniform u, const glm::mat4& v) { glUniformMatrix4fv(Loc(u), 1, GL_FALSE, glm::value_ptr(v)); }
-};
-
 GlShader Compile(GLenum kind, const std::string& source, const std::string& what) {
     GlShader shader(glCreateShader(kind));
     const char* text = source.c_str();
@@ -122,55 +55,6 @@ GlProgram Link(const GlShaderSource& source, const std::string& what, GlslDialec
     return program;
 }
 
-struct GpuMesh {
-    std::weak_ptr<const void> life;
-    std::uint64_t version = 0;
-    GlVertexArray vao;
-    GlBuffer vertices;
-    GlBuffer indices;
-    size_t vertexBytes = 0;
-    size_t indexBytes = 0;
-    GLsizei indexCount = 0;
-};
-
-struct GpuTexture {
-    std::weak_ptr<const void> life;
-    std::uint64_t version = 0;
-    GlTexture texture;
-};
-
-struct GpuTarget {
-    std::weak_ptr<const void> life;
-    GlTexture texture;
-    GlFramebuffer framebuffer;
-    GlRenderbuffer depth;
-};
-
-// The offscreen target a frame is drawn into, and its single-sample copy that is read back.
-struct FrameTarget {
-    glm::ivec2 size{0};
-    int samples = 0;
-    GlFramebuffer drawFramebuffer;  // multisampled, or the resolve target itself
-    GlRenderbuffer drawColor;
-    GlRenderbuffer drawDepth;
-    GlFramebuffer resolveFramebuffer;
-    GlTexture resolveColor;
-
-    GLuint drawTarget() const { return samples > 1 ? drawFramebuffer.get() : resolveFramebuffer.get(); }
-};
-
-void SetMeshLayout() {
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
-}
-
 void Interleave(const Mesh& mesh, std::vector<float>& out) {
     const auto& v = mesh.vertices();
     const auto& n = mesh.normals();
@@ -188,8 +72,25 @@ void Interleave(const Mesh& mesh, std::vector<float>& out) {
     }
 }
 
-// Puts data into a buffer, in place when it fits a dynamic one.
-void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes, bool dynamic) {
+glm::mat3 NormalMatrix(const glm::mat4& model) {
+    return glm::mat3(glm::transpose(glm::inverse(model)));
+}
+}  // namespace
+
+void gl_renderer::SetMeshLayout() {
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8 * sizeof(float)));
+}
+
+void gl_renderer::Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes,
+                         bool dynamic) {
     glBindBuffer(target, buffer);
     if (dynamic && bytes <= capacity && bytes > 0) {
         glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
@@ -203,7 +104,7 @@ void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, si
     capacity = size;
 }
 
-void ApplySampling(const Texture& texture) {
+void gl_renderer::ApplySampling(const Texture& texture) {
     GLint filter = texture.filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
     GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -212,415 +113,264 @@ void ApplySampling(const Texture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
-glm::mat3 NormalMatrix(const glm::mat4& model) {
-    return glm::mat3(glm::transpose(glm::inverse(model)));
+Program& GlRenderer::Impl::Use(std::string_view name) {
+    Program& p = programs.find(name)->second;
+    glUseProgram(p.program.get());
+    return p;
 }
-}  // namespace
 
-struct GlRenderer::Impl {
-    GlRenderer& owner;
-    std::string device;
-    std::string version;
-    bool desktop = true;  // desktop GL, else GL ES
-    int maxSamples = 0;
-    int samples = 0;
-    long frame = 0;
-    std::map<std::string, Program, std::less<>> programs;
-    std::unordered_map<std::uint64_t, GpuMesh> meshes;
-    std::unordered_map<std::uint64_t, GpuTexture> textures;
-    std::unordered_map<std::uint64_t, GpuTarget> targets;
-    FrameTarget target;
-    GlVertexArray skyVao;
-    GlBuffer skyBuffer;
-    GlVertexArray overlayVao;
-    GlBuffer overlayBuffer;
-    size_t overlayCapacity = 0;
-    GlVertexArray particleVao;
-    GlBuffer particleVertices;
-    GlBuffer particleIndices;
-    size_t particleVertexCapacity = 0;
-    size_t particleIndexCapacity = 0;
-    std::set<std::uint64_t> reported;
-    std::vector<float> scratch;
-    RenderList list;
+Program& GlRenderer::Impl::UseForFrame(std::string_view name) {
+    Program& p = Use(name);
+    if (p.frame == frame) return p;
+    p.frame = frame;
+    p.Set(kViewProj, list.projection * list.view);
+    p.Set(kCameraPos, list.cameraPosition);
+    p.Set(kFog, list.fog);
+    p.Set(kFogColor, list.fogColor);
+    p.Set(kHeightFog, list.heightFog);
+    p.Set(kHeightFogColor, list.heightFogColor);
+    p.Set(kLightDir, list.lightDirection);
+    p.Set(kLightColor, list.lightColor);
+    p.Set(kAmbient, list.ambient);
+    p.Set(kToTarget, 0);
+    p.Set(kMainTex, 0);
+    p.Set(kMaskTex, 1);
+    return p;
+}
 
-    explicit Impl(GlRenderer& renderer) : owner(renderer) {}
-
-    Program& Use(std::string_view name) {
-        Program& p = programs.find(name)->second;
-        glUseProgram(p.program.get());
-        return p;
-    }
-
-    // Uniforms every mesh program shares within a frame, set once per program per frame.
-    Program& UseForFrame(std::string_view name) {
-        Program& p = Use(name);
-        if (p.frame == frame) return p;
-        p.frame = frame;
-        p.Set(kViewProj, list.projection * list.view);
-        p.Set(kCameraPos, list.cameraPosition);
-        p.Set(kFog, list.fog);
-        p.Set(kFogColor, list.fogColor);
-        p.Set(kHeightFog, list.heightFog);
-        p.Set(kHeightFogColor, list.heightFogColor);
-        p.Set(kLightDir, list.lightDirection);
-        p.Set(kLightColor, list.lightColor);
-        p.Set(kAmbient, list.ambient);
-        p.Set(kToTarget, 0);
-        p.Set(kMainTex, 0);
-        p.Set(kMaskTex, 1);
-        return p;
-    }
-
-    GpuMesh& MeshFor(const Mesh& mesh) {
-        GpuMesh& gpu = meshes[mesh.resourceId()];
-        if (!gpu.vao) {
-            gpu.life = mesh.lifetime();
-            gpu.vao = MakeVertexArray();
-            gpu.vertices = MakeBuffer();
-            gpu.indices = MakeBuffer();
-            glBindVertexArray(gpu.vao.get());
-            glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.get());
-            SetMeshLayout();
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get());
-        }
-        if (gpu.version != mesh.version()) {
-            gpu.version = mesh.version();
-            Interleave(mesh, scratch);
-            glBindVertexArray(gpu.vao.get());
-            Upload(GL_ARRAY_BUFFER, gpu.vertices.get(), gpu.vertexBytes, scratch.data(),
-                   scratch.size() * sizeof(float), mesh.dynamic());
-            const auto& tris = mesh.triangles();
-            Upload(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get(), gpu.indexBytes, tris.data(),
-                   tris.size() * sizeof(std::uint32_t), mesh.dynamic());
-            gpu.indexCount = static_cast<GLsizei>(tris.size());
-        }
-        return gpu;
-    }
-
-    void DrawGpuMesh(const GpuMesh& gpu) {
+GpuMesh& GlRenderer::Impl::MeshFor(const Mesh& mesh) {
+    GpuMesh& gpu = meshes[mesh.resourceId()];
+    if (!gpu.vao) {
+        gpu.life = mesh.lifetime();
+        gpu.vao = MakeVertexArray();
+        gpu.vertices = MakeBuffer();
+        gpu.indices = MakeBuffer();
         glBindVertexArray(gpu.vao.get());
-        glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++owner.stats_.drawCalls;
-        owner.stats_.triangles += gpu.indexCount / 3;
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vertices.get());
+        SetMeshLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get());
     }
+    if (gpu.version != mesh.version()) {
+        gpu.version = mesh.version();
+        Interleave(mesh, scratch);
+        glBindVertexArray(gpu.vao.get());
+        Upload(GL_ARRAY_BUFFER, gpu.vertices.get(), gpu.vertexBytes, scratch.data(),
+               scratch.size() * sizeof(float), mesh.dynamic());
+        const auto& tris = mesh.triangles();
+        Upload(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get(), gpu.indexBytes, tris.data(),
+               tris.size() * sizeof(std::uint32_t), mesh.dynamic());
+        gpu.indexCount = static_cast<GLsizei>(tris.size());
+    }
+    return gpu;
+}
 
-    GpuTarget& TargetFor(const RenderTexture& rt) {
-        GpuTarget& gpu = targets[rt.resourceId()];
-        if (gpu.framebuffer) return gpu;
-        gpu.life = rt.lifetime();
+void GlRenderer::Impl::DrawGpuMesh(const GpuMesh& gpu) {
+    glBindVertexArray(gpu.vao.get());
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++owner.stats_.drawCalls;
+    owner.stats_.triangles += gpu.indexCount / 3;
+}
+
+GLuint GlRenderer::Impl::TextureName(const Texture* texture) {
+    if (!texture) texture = Texture2D::White().get();
+    if (const auto* rt = dynamic_cast<const RenderTexture*>(texture)) return TargetFor(*rt).texture.get();
+    const auto* t2d = dynamic_cast<const Texture2D*>(texture);
+    if (!t2d) return TextureName(nullptr);
+    GpuTexture& gpu = textures[t2d->resourceId()];
+    if (!gpu.texture) {
+        gpu.life = t2d->lifetime();
         gpu.texture = MakeTexture();
+    }
+    if (gpu.version != t2d->version()) {
+        gpu.version = t2d->version();
         glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        // The device copy starts from what the texture held so far.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     rt.cpuTexels().pixels.data());
-        ApplySampling(rt);
-        gpu.framebuffer = MakeFramebuffer();
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer.get());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture.get(), 0);
-        if (rt.hasDepthBuffer()) {
-            gpu.depth = MakeRenderbuffer();
-            glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth.get());
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rt.width(), rt.height());
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth.get());
+        bool r8 = t2d->format() == TextureFormat::R8;
+        glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t2d->width(), t2d->height(), 0,
+                     r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t2d->texels().data());
+        ApplySampling(*t2d);
+    }
+    return gpu.texture.get();
+}
+
+void GlRenderer::Impl::BindTexture(int unit, const Texture* texture) {
+    // Uploading binds the texture too: on this unit, so no other unit loses its texture.
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    GLuint name = TextureName(texture);
+    glBindTexture(GL_TEXTURE_2D, name);
+}
+
+void GlRenderer::Impl::Sweep() {
+    std::erase_if(meshes, [](const auto& entry) { return entry.second.life.expired(); });
+    std::erase_if(textures, [](const auto& entry) { return entry.second.life.expired(); });
+    std::erase_if(targets, [](const auto& entry) { return entry.second.life.expired(); });
+}
+
+void GlRenderer::Impl::ResizeTarget(glm::ivec2 size) {
+    if (target.size == size && target.drawTarget()) return;
+    target = FrameTarget{};
+    target.size = size;
+    target.samples = samples > 1 ? std::min(samples, maxSamples) : 0;
+    target.resolveFramebuffer = MakeFramebuffer();
+    target.resolveColor = MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, target.resolveColor.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.resolveFramebuffer.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.resolveColor.get(), 0);
+    target.drawDepth = MakeRenderbuffer();
+    glBindRenderbuffer(GL_RENDERBUFFER, target.drawDepth.get());
+    if (target.samples > 1) {
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_DEPTH24_STENCIL8, size.x,
+                                         size.y);
+        target.drawFramebuffer = MakeFramebuffer();
+        target.drawColor = MakeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, target.drawColor.get());
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_RGBA8, size.x, size.y);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.drawFramebuffer.get());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                  target.drawColor.get());
+    } else {
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    }
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              target.drawDepth.get());
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        throw std::runtime_error("the frame target of " + std::to_string(size.x) + " x " +
+                                 std::to_string(size.y) + " pixels is not supported by this device");
+}
+
+void GlRenderer::Impl::SetMaterial(Program& p, const Material& material, const glm::vec4& colour) {
+    p.Set(kColor, colour);
+    glm::vec4 specular =
+        material.HasColor("_SpecColor") ? material.GetColor("_SpecColor") : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
+    p.Set(kSpecColor, specular);
+    p.Set(kGlossiness, material.GetFloat("_Glossiness", 0.3f));
+    p.Set(kEmission, glm::vec3(material.GetColor("_EmissionColor")));
+    p.Set(kMasked, material.shader() == "LitMasked" ? 1 : 0);
+    p.Set(kUseFog, 1);
+    BindTexture(0, material.GetTexture("_MainTex").get());
+    auto mask = material.GetTexture("_MaskTex");
+    BindTexture(1, mask ? mask.get() : nullptr);
+}
+
+void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
+    // The list comes sorted by shader and material: set a material's values once for its run.
+    const Material* lastMaterial = nullptr;
+    glm::vec4 lastColor(-1.0f);
+    Program* p = nullptr;
+    for (const RenderList::Item& item : items) {
+        const std::string& shader = item.material->shader();
+        // Sky, brush and particle shaders have no meaning on a scene mesh: draw those unlit.
+        Program& program = UseForFrame(shader == "Lit" || shader == "LitMasked" ? "Lit" : "Unlit");
+        if (&program != p) {
+            p = &program;
+            lastMaterial = nullptr;
         }
-        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        if (status != GL_FRAMEBUFFER_COMPLETE) {
-            targets.erase(rt.resourceId());
-            throw std::runtime_error("a " + std::to_string(rt.width()) + " x " + std::to_string(rt.height()) +
-                                     " render texture cannot be drawn into on this device");
+        if (item.material != lastMaterial || item.color != lastColor) {
+            SetMaterial(program, *item.material, item.color);
+            lastMaterial = item.material;
+            lastColor = item.color;
         }
-        return gpu;
+        program.Set(kModel, item.model);
+        program.Set(kNormalMatrix, NormalMatrix(item.model));
+        DrawGpuMesh(MeshFor(*item.mesh));
+        ++owner.stats_.meshes;
     }
+}
 
-    GLuint TextureName(const Texture* texture) {
-        if (!texture) texture = Texture2D::White().get();
-        if (const auto* rt = dynamic_cast<const RenderTexture*>(texture)) return TargetFor(*rt).texture.get();
-        const auto* t2d = dynamic_cast<const Texture2D*>(texture);
-        if (!t2d) return TextureName(nullptr);
-        GpuTexture& gpu = textures[t2d->resourceId()];
-        if (!gpu.texture) {
-            gpu.life = t2d->lifetime();
-            gpu.texture = MakeTexture();
-        }
-        if (gpu.version != t2d->version()) {
-            gpu.version = t2d->version();
-            glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            bool r8 = t2d->format() == TextureFormat::R8;
-            glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t2d->width(), t2d->height(), 0,
-                         r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t2d->texels().data());
-            ApplySampling(*t2d);
-        }
-        return gpu.texture.get();
+void GlRenderer::Impl::DrawSky() {
+    Program& p = Use("Sky");
+    p.Set(kInvViewProj, glm::inverse(list.projection * list.view));
+    p.Set(kCameraPos, list.cameraPosition);
+    p.Set(kSkyLow, list.skyLow);
+    p.Set(kSkyHigh, list.skyHigh);
+    p.Set(kSkyExponent, list.skyExponent);
+    glBindVertexArray(skyVao.get());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++owner.stats_.drawCalls;
+}
+
+class GlRenderer::Impl::Overlay : public OverlayContext {
+public:
+    explicit Overlay(Impl& impl) : impl_(impl) {}
+    glm::ivec2 screenSize() const override { return impl_.target.size; }
+    void SetCanvasSize(glm::vec2 size) override {
+        Flush();
+        canvas_ = glm::max(size, glm::vec2(1e-3f));
+        if (clip_) ApplyClip();
     }
-
-    void BindTexture(int unit, const Texture* texture) {
-        // Uploading binds the texture too: on this unit, so no other unit loses its texture.
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
-        GLuint name = TextureName(texture);
-        glBindTexture(GL_TEXTURE_2D, name);
-    }
-
-    // Device copies of meshes and textures that have died since the last frame.
-    void Sweep() {
-        std::erase_if(meshes, [](const auto& entry) { return entry.second.life.expired(); });
-        std::erase_if(textures, [](const auto& entry) { return entry.second.life.expired(); });
-        std::erase_if(targets, [](const auto& entry) { return entry.second.life.expired(); });
-    }
-
-    void ResizeTarget(glm::ivec2 size) {
-        if (target.size == size && target.drawTarget()) return;
-        target = FrameTarget{};
-        target.size = size;
-        target.samples = samples > 1 ? std::min(samples, maxSamples) : 0;
-        target.resolveFramebuffer = MakeFramebuffer();
-        target.resolveColor = MakeTexture();
-        glBindTexture(GL_TEXTURE_2D, target.resolveColor.get());
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.resolveFramebuffer.get());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target.resolveColor.get(),
-                               0);
-        target.drawDepth = MakeRenderbuffer();
-        glBindRenderbuffer(GL_RENDERBUFFER, target.drawDepth.get());
-        if (target.samples > 1) {
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_DEPTH24_STENCIL8, size.x,
-                                             size.y);
-            target.drawFramebuffer = MakeFramebuffer();
-            target.drawColor = MakeRenderbuffer();
-            glBindRenderbuffer(GL_RENDERBUFFER, target.drawColor.get());
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, target.samples, GL_RGBA8, size.x, size.y);
-            glBindFramebuffer(GL_FRAMEBUFFER, target.drawFramebuffer.get());
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
-                                      target.drawColor.get());
-        } else {
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-        }
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                                  target.drawDepth.get());
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-            throw std::runtime_error("the frame target of " + std::to_string(size.x) + " x " +
-                                     std::to_string(size.y) + " pixels is not supported by this device");
-    }
-
-    void SetMaterial(Program& p, const Material& material, const glm::vec4& colour) {
-        p.Set(kColor, colour);
-        glm::vec4 specular = material.HasColor("_SpecColor") ? material.GetColor("_SpecColor")
-                                                             : glm::vec4(1.0f, 1.0f, 1.0f, 0.0f);
-        p.Set(kSpecColor, specular);
-        p.Set(kGlossiness, material.GetFloat("_Glossiness", 0.3f));
-        p.Set(kEmission, glm::vec3(material.GetColor("_EmissionColor")));
-        p.Set(kMasked, material.shader() == "LitMasked" ? 1 : 0);
-        p.Set(kUseFog, 1);
-        BindTexture(0, material.GetTexture("_MainTex").get());
-        auto mask = material.GetTexture("_MaskTex");
-        BindTexture(1, mask ? mask.get() : nullptr);
-    }
-
-    void DrawItems(const std::vector<RenderList::Item>& items) {
-        // The list comes sorted by shader and material: set a material's values once for its run.
-        const Material* lastMaterial = nullptr;
-        glm::vec4 lastColor(-1.0f);
-        Program* p = nullptr;
-        for (const RenderList::Item& item : items) {
-            const std::string& shader = item.material->shader();
-            // Sky, brush and particle shaders have no meaning on a scene mesh: draw those unlit.
-            Program& program = UseForFrame(shader == "Lit" || shader == "LitMasked" ? "Lit" : "Unlit");
-            if (&program != p) {
-                p = &program;
-                lastMaterial = nullptr;
-            }
-            if (item.material != lastMaterial || item.color != lastColor) {
-                SetMaterial(program, *item.material, item.color);
-                lastMaterial = item.material;
-                lastColor = item.color;
-            }
-            program.Set(kModel, item.model);
-            program.Set(kNormalMatrix, NormalMatrix(item.model));
-            DrawGpuMesh(MeshFor(*item.mesh));
-            ++owner.stats_.meshes;
-        }
-    }
-
-    void DrawSky() {
-        Program& p = Use("Sky");
-        p.Set(kInvViewProj, glm::inverse(list.projection * list.view));
-        p.Set(kCameraPos, list.cameraPosition);
-        p.Set(kSkyLow, list.skyLow);
-        p.Set(kSkyHigh, list.skyHigh);
-        p.Set(kSkyExponent, list.skyExponent);
-        glBindVertexArray(skyVao.get());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++owner.stats_.drawCalls;
-    }
-
-    void DrawParticles(Scene& scene) {
-        struct Batch {
-            const Material* material;
-            const ParticleSystem* system;
-            const ParticleRenderer* renderer;
-            float distance;
-        };
-        std::vector<Batch> batches;
-        std::shared_ptr<const Material> fallback = ParticleRenderer::DefaultMaterial();
-        for (const ParticleSystem* system : scene.FindObjectsOfType<ParticleSystem>()) {
-            if (system->particles().empty()) continue;
-            const ParticleRenderer* renderer = system->GetComponent<ParticleRenderer>();
-            if (renderer && !renderer->enabled()) continue;
-            const Material* material =
-                renderer && renderer->material ? renderer->material.get() : fallback.get();
-            batches.push_back({material, system, renderer,
-                               glm::length(system->transform().position() - list.cameraPosition)});
-        }
-        if (batches.empty()) return;
-        std::stable_sort(batches.begin(), batches.end(),
-                         [](const Batch& a, const Batch& b) { return a.distance > b.distance; });
-
-        glm::mat4 cameraPose = glm::inverse(list.view);
-        glm::vec3 right = glm::normalize(glm::vec3(cameraPose[0]));
-        glm::vec3 up = glm::normalize(glm::vec3(cameraPose[1]));
-        glm::vec3 back = -glm::normalize(glm::vec3(cameraPose[2]));
-        Program& p = UseForFrame("Unlit");
-        p.Set(kModel, glm::mat4(1.0f));
-        p.Set(kNormalMatrix, glm::mat3(1.0f));
-        for (const Batch& batch : batches) {
-            scratch.clear();
-            std::vector<std::uint32_t> indices;
-            const auto& particles = batch.system->particles();
-            scratch.reserve(particles.size() * 4 * kFloatsPerVertex);
-            indices.reserve(particles.size() * 6);
-            for (const Particle& particle : particles) {
-                glm::vec3 centre = batch.system->WorldPosition(particle);
-                float half = particle.size * 0.5f;
-                glm::vec4 colour = particle.color;
-                colour.w *= batch.renderer ? batch.renderer->FadeAt(particle.age, particle.lifetime)
-                                           : ParticleRenderer::Fade(particle.age, particle.lifetime,
-                                                                    ParticleRenderer::kFadeOutPart);
-                std::uint32_t base = static_cast<std::uint32_t>(scratch.size() / kFloatsPerVertex);
-                const glm::vec2 corners[4] = {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}};
-                for (const glm::vec2& c : corners) {
-                    glm::vec3 pos = centre + (right * c.x + up * c.y) * half;
-                    glm::vec2 uv = c * 0.5f + 0.5f;
-                    scratch.insert(scratch.end(), {pos.x, pos.y, pos.z, back.x, back.y, back.z, uv.x, uv.y,
-                                                   colour.x, colour.y, colour.z, colour.w});
-                }
-                indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-            }
-            glBindVertexArray(particleVao.get());
-            Upload(GL_ARRAY_BUFFER, particleVertices.get(), particleVertexCapacity, scratch.data(),
-                   scratch.size() * sizeof(float), true);
-            Upload(GL_ELEMENT_ARRAY_BUFFER, particleIndices.get(), particleIndexCapacity, indices.data(),
-                   indices.size() * sizeof(std::uint32_t), true);
-            SetMaterial(p, *batch.material, batch.material->color());
-            // A particle material without a picture draws soft dots, not squares.
-            if (!batch.material->GetTexture("_MainTex")) BindTexture(0, ParticleRenderer::SoftDot().get());
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
-            ++owner.stats_.drawCalls;
-            owner.stats_.triangles += static_cast<long>(indices.size() / 3);
-        }
-    }
-
-    class Overlay : public OverlayContext {
-    public:
-        explicit Overlay(Impl& impl) : impl_(impl) {}
-        glm::ivec2 screenSize() const override { return impl_.target.size; }
-        void SetCanvasSize(glm::vec2 size) override {
+    glm::vec2 canvasSize() const override { return canvas_; }
+    void DrawTriangles(std::span<const OverlayVertex> vertices, const Texture* texture) override {
+        if (vertices.empty()) return;
+        if (texture != texture_) {
             Flush();
-            canvas_ = glm::max(size, glm::vec2(1e-3f));
-            if (clip_) ApplyClip();
+            texture_ = texture;
         }
-        glm::vec2 canvasSize() const override { return canvas_; }
-        void DrawTriangles(std::span<const OverlayVertex> vertices, const Texture* texture) override {
-            if (vertices.empty()) return;
-            if (texture != texture_) {
-                Flush();
-                texture_ = texture;
-            }
-            for (const OverlayVertex& v : vertices)
-                pending_.insert(pending_.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.x,
-                                                 v.color.y, v.color.z, v.color.w});
-        }
-        void SetClipRect(std::optional<glm::vec4> rect) override {
-            Flush();
-            clip_ = rect;
-            if (clip_)
-                ApplyClip();
-            else
-                glDisable(GL_SCISSOR_TEST);
-        }
-        void Flush() {
-            if (pending_.empty()) return;
-            Program& p = impl_.Use("Overlay");
-            p.Set(kCanvasSize, canvas_);
-            p.Set(kTex, 0);
-            const auto* t2d = dynamic_cast<const Texture2D*>(texture_);
-            p.Set(kAlphaTexture, t2d && t2d->format() == TextureFormat::R8 ? 1 : 0);
-            impl_.BindTexture(0, texture_);
-            glBindVertexArray(impl_.overlayVao.get());
-            Upload(GL_ARRAY_BUFFER, impl_.overlayBuffer.get(), impl_.overlayCapacity, pending_.data(),
-                   pending_.size() * sizeof(float), true);
-            glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / kOverlayFloats));
-            ++impl_.owner.stats_.drawCalls;
-            pending_.clear();
-        }
-
-    private:
-        void ApplyClip() {
-            glm::vec2 scale = glm::vec2(impl_.target.size) / canvas_;
-            glm::vec4 r = *clip_;
-            int x = static_cast<int>(std::floor(r.x * scale.x));
-            int w = static_cast<int>(std::ceil((r.x + r.z) * scale.x)) - x;
-            int top = static_cast<int>(std::floor(r.y * scale.y));
-            int h = static_cast<int>(std::ceil((r.y + r.w) * scale.y)) - top;
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(x, impl_.target.size.y - top - h, std::max(w, 0), std::max(h, 0));
-        }
-
-        Impl& impl_;
-        glm::vec2 canvas_{1.0f};
-        std::optional<glm::vec4> clip_;
-        const Texture* texture_ = nullptr;
-        std::vector<float> pending_;
-    };
-
-    void RunOverlays(Scene& scene) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_CULL_FACE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        Overlay overlay(*this);
-        overlay.SetCanvasSize(glm::vec2(target.size));
-        owner.RunOverlayPasses(overlay, scene);
-        overlay.Flush();
-        glDisable(GL_SCISSOR_TEST);
-        // An overlay pass may have drawn with its own program and buffers.
-        glBindFramebuffer(GL_FRAMEBUFFER, target.drawTarget());
-        glViewport(0, 0, target.size.x, target.size.y);
-        for (auto& [name, program] : programs) program.frame = -1;
+        for (const OverlayVertex& v : vertices)
+            pending_.insert(pending_.end(), {v.position.x, v.position.y, v.uv.x, v.uv.y, v.color.x, v.color.y,
+                                             v.color.z, v.color.w});
+    }
+    void SetClipRect(std::optional<glm::vec4> rect) override {
+        Flush();
+        clip_ = rect;
+        if (clip_)
+            ApplyClip();
+        else
+            glDisable(GL_SCISSOR_TEST);
+    }
+    void Flush() {
+        if (pending_.empty()) return;
+        Program& p = impl_.Use("Overlay");
+        p.Set(kCanvasSize, canvas_);
+        p.Set(kTex, 0);
+        const auto* t2d = dynamic_cast<const Texture2D*>(texture_);
+        p.Set(kAlphaTexture, t2d && t2d->format() == TextureFormat::R8 ? 1 : 0);
+        impl_.BindTexture(0, texture_);
+        glBindVertexArray(impl_.overlayVao.get());
+        Upload(GL_ARRAY_BUFFER, impl_.overlayBuffer.get(), impl_.overlayCapacity, pending_.data(),
+               pending_.size() * sizeof(float), true);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(pending_.size() / kOverlayFloats));
+        ++impl_.owner.stats_.drawCalls;
+        pending_.clear();
     }
 
-    // Runs f with the render texture's framebuffer bound, then puts back what was bound.
-    template <class F>
-    void WithTarget(RenderTexture& rt, F&& f) {
-        GLint previous = 0;
-        GLint viewport[4] = {0, 0, 0, 0};
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glGetIntegerv(GL_VIEWPORT, viewport);
-        GpuTarget& gpu = TargetFor(rt);
-        glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer.get());
-        glViewport(0, 0, rt.width(), rt.height());
-        f(gpu);
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-        glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+private:
+    void ApplyClip() {
+        glm::vec2 scale = glm::vec2(impl_.target.size) / canvas_;
+        glm::vec4 r = *clip_;
+        int x = static_cast<int>(std::floor(r.x * scale.x));
+        int w = static_cast<int>(std::ceil((r.x + r.z) * scale.x)) - x;
+        int top = static_cast<int>(std::floor(r.y * scale.y));
+        int h = static_cast<int>(std::ceil((r.y + r.w) * scale.y)) - top;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x, impl_.target.size.y - top - h, std::max(w, 0), std::max(h, 0));
     }
+
+    Impl& impl_;
+    glm::vec2 canvas_{1.0f};
+    std::optional<glm::vec4> clip_;
+    const Texture* texture_ = nullptr;
+    std::vector<float> pending_;
 };
+
+void GlRenderer::Impl::RunOverlays(Scene& scene) {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    Overlay overlay(*this);
+    overlay.SetCanvasSize(glm::vec2(target.size));
+    owner.RunOverlayPasses(overlay, scene);
+    overlay.Flush();
+    glDisable(GL_SCISSOR_TEST);
+    // An overlay pass may have drawn with its own program and buffers.
+    glBindFramebuffer(GL_FRAMEBUFFER, target.drawTarget());
+    glViewport(0, 0, target.size.x, target.size.y);
+    for (auto& [name, program] : programs) program.frame = -1;
+}
 
 GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     int version = epoxy_gl_version();
@@ -661,13 +411,7 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(4 * sizeof(float)));
 
-    impl_->particleVao = MakeVertexArray();
-    impl_->particleVertices = MakeBuffer();
-    impl_->particleIndices = MakeBuffer();
-    glBindVertexArray(impl_->particleVao.get());
-    glBindBuffer(GL_ARRAY_BUFFER, impl_->particleVertices.get());
-    SetMeshLayout();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, impl_->particleIndices.get());
+    impl_->CreateParticleBuffers();
     glBindVertexArray(0);
 
     impl_->ResizeTarget(outputSize());
@@ -787,60 +531,4 @@ void GlRenderer::Present(glm::ivec2 drawableSize, glm::ivec4 viewport) {
 
 void GlRenderer::Finish() {
     glFinish();
-}
-
-void GlRenderer::Clear(RenderTexture& target, const glm::vec4& colour, bool clearDepth) {
-    impl_->WithTarget(target, [&](GpuTarget&) {
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(colour.x, colour.y, colour.z, colour.w);
-        GLbitfield bits = GL_COLOR_BUFFER_BIT;
-        if (clearDepth && target.hasDepthBuffer()) {
-            glDepthMask(GL_TRUE);
-            bits |= GL_DEPTH_BUFFER_BIT;
-        }
-        glClear(bits);
-    });
-    target.MarkDrawn();
-}
-
-void GlRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix,
-                          const Material& material, int pass) {
-    const ShaderInfo* shader = Shaders::Find(material.shader());
-    if (!shader || pass < 0 || pass >= shader->passes || !mesh.Problem().empty() || mesh.triangles().empty())
-        return;
-    if (shader->name != "MaskBrush" && shader->name != "Unlit") return;
-    Impl& d = *impl_;
-    d.WithTarget(target, [&](GpuTarget&) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glDisable(GL_SCISSOR_TEST);
-        if (shader->name == "MaskBrush") {
-            Program& p = d.Use("MaskBrush");
-            p.Set(kModel, matrix);
-            p.Set(kScaleOffset, material.GetVector("_ScaleOffset"));
-            p.Set(kValue, pass < 2 ? 0.0f : 1.0f);
-        } else {
-            Program& p = d.Use("Unlit");
-            p.Set(kModel, matrix);
-            p.Set(kNormalMatrix, glm::mat3(1.0f));
-            p.Set(kToTarget, 1);
-            p.Set(kColor, material.color());
-            p.Set(kMainTex, 0);
-            d.BindTexture(0, material.GetTexture("_MainTex").get());
-            p.frame = -1;  // its shared uniforms changed
-        }
-        d.DrawGpuMesh(d.MeshFor(mesh));
-        glBindVertexArray(0);
-    });
-    target.MarkDrawn();
-}
-
-Bitmap GlRenderer::ReadPixels(const RenderTexture& target) {
-    Bitmap texels(target.width(), target.height());
-    impl_->WithTarget(const_cast<RenderTexture&>(target), [&](GpuTarget&) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, texels.width, texels.height, GL_RGBA, GL_UNSIGNED_BYTE, texels.pixels.data());
-    });
-    return texels;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ToolIndex.h"
 #include "level/LevelScript.h"
 #include "level/PlatformScript.h"
 #include "obstacles/Collectable.h"
@@ -43,7 +44,6 @@ constexpr float kFirstLane = 100.0f;
 constexpr float kRacerHalfHeight = 0.75f;
 const glm::vec3 kStartPosition{0.0f, 0.14f, 0.0f};  // where a level puts its start section
 const glm::vec3 kRacerStart{0.0f, 0.75f, 5.5f};     // the level manager's charOffsetFromStart
-const char* const kToolNames[] = {"shoes", "axe", "hammer", "pickaxe", "oar"};
 
 struct Obstacle {
     float from = 0.0f, to = 0.0f;
@@ -221,7 +221,7 @@ TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClea
     Lane& own = AddLane(route.name, "route");
     for (auto [z, tool] : route.route) own.pilot.push_back({own.entry + z, tool});
     for (int tool : wrong) {
-        Lane& lane = AddLane(route.name, kToolNames[tool]);
+        Lane& lane = AddLane(route.name, ToolIndex::Name(tool));
         for (auto [z, t] : route.route) lane.pilot.push_back({lane.entry + z, t == 0 ? 0 : tool});
     }
     std::vector<Ref<GameObject>> coins;
@@ -234,7 +234,7 @@ TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClea
 
     std::printf("%-18s %-16s %9s", route.name.c_str(), "route", Seconds(own.time()).c_str());
     for (size_t i = 0; i < wrong.size(); ++i)
-        std::printf("  %s %s", kToolNames[wrong[i]], Seconds(lanes[i + 1].time()).c_str());
+        std::printf("  %s %s", ToolIndex::Name(wrong[i]).c_str(), Seconds(lanes[i + 1].time()).c_str());
     std::printf("\n");
 
     ASSERT_TRUE(own.time()) << "the route's tools do not get a racer across (stopped at local z "
@@ -246,7 +246,7 @@ TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClea
         if (wrong[i] == 0) {
             EXPECT_TRUE(!t || *t > *own.time() * 1.5) << "a racer on the shoes crosses in " << *t << " s";
         } else if (t) {
-            EXPECT_GT(*t, *own.time() * 1.2) << kToolNames[wrong[i]] << " is nearly as fast";
+            EXPECT_GT(*t, *own.time() * 1.2) << ToolIndex::Name(wrong[i]) << " is nearly as fast";
         }
     }
     // The route's racer (the player) takes every coin of the section.
@@ -286,10 +286,10 @@ TEST_F(SectionLibraryTest, EverySectionFollowsTheTrackConventions) {
         for (FixedTool* f : s->GetComponentsInChildren<FixedTool>(true)) botTools.insert(f->fixedToolİndex);
         for (int tool : obstacleTools)
             EXPECT_TRUE(botTools.count(tool))
-                << "no fixed-tool volume gives the bots the " << kToolNames[tool];
+                << "no fixed-tool volume gives the bots the " << ToolIndex::Name(tool);
         for (int tool : route.tools)
             EXPECT_TRUE(tool == 0 || obstacleTools.count(tool))
-                << kToolNames[tool] << " is listed but not needed";
+                << ToolIndex::Name(tool) << " is listed but not needed";
 
         // Solid shapes stay in the lane; only decor (no colliders) stands between the lanes.
         for (Collider* c : s->GetComponentsInChildren<Collider>(true)) {
@@ -381,7 +381,7 @@ TEST(LevelListContentTest, TheListGrowsFromOneToolToAllFiveWithBonusTracksAtEver
                         std::vector<int> shown = c["fields"]["toolsToActivate"];
                         for (int tool : tools)
                             EXPECT_NE(std::find(shown.begin(), shown.end(), tool), shown.end())
-                                << s->name << " hides " << kToolNames[tool];
+                                << s->name << " hides " << ToolIndex::Name(tool);
                     }
         }
         toolsOfLevel.push_back(tools);

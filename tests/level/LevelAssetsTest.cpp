@@ -8,6 +8,7 @@
 #include "platform/core/TypeRegistry.h"
 #include "platform/io/Files.h"
 #include "tests/level/MatrixData.h"
+#include "tests/support/GameScene.h"
 
 namespace {
 class LevelAssetsTest : public ::testing::Test {
@@ -15,6 +16,7 @@ protected:
     TempFolder folder;
     ResourceRoot root{folder.path()};
     LevelAssetsTest() {
+        RegisterGameTypesOnce();
         WriteMatrixData(folder);
         LevelAssets::Clear();
     }
@@ -49,7 +51,10 @@ TEST_F(LevelAssetsTest, BrokenAssetsNameTheFileAndFieldAndLeaveNothingLoaded) {
          R"({"type": "LevelModule", "multiplier": "many", "levelUnit": "Matrix/Units/U1"})",
          "Matrix/Modules/M1.json: LevelModule.multiplier: expected a whole number"},
         {"Matrix/Modules/M1.json", R"({"type": "LevelModul", "levelUnit": "Matrix/Units/U1"})",
-         "Matrix/Modules/M1.json: type: \"LevelModul\" is not a level asset kind"},
+         "Matrix/Modules/M1.json: type: \"LevelModul\" is not a level asset kind (LevelUnit, LevelModule, "
+         "PatternType)"},
+        {"Matrix/Modules/M1.json", R"({"levelUnit": "Matrix/Units/U1"})",
+         "Matrix/Modules/M1.json: type: expected a level asset kind (LevelUnit, LevelModule, PatternType)"},
         {"Matrix/Units/U1.json", R"({"type": "LevelUnit", "unitPrefabs": [{"prefab": "Sections/S1"}]})",
          "Matrix/Units/U1.json: LevelUnit.levelModule: must name the unit's module"},
         {"Matrix/Units/U1.json",

@@ -2,6 +2,7 @@
 
 #include <glm/gtx/string_cast.hpp>
 
+#include "core/ToolIndex.h"
 #include "level/LevelMatrixHolder.h"
 #include "racers/SwitchToolController.h"
 #include "session/GameManager.h"
@@ -125,8 +126,7 @@ TEST(LevelGenerationTest, ToolButtonsListEachToolOnceSortedStablyByRank) {
         for (ButtonHolder& holder : SwitchToolController::I()->ButtonHolders)
             if (holder.buttonTransform->gameObject()->activeSelf()) shown.push_back(holder.toolindex);
         EXPECT_EQ(shown, c.buttons);
-        int starting =
-            SwitchToolController::ToolIndexOf(f.level().playerChar->currentToolSwitch->currentTool.toolType);
+        int starting = ToolIndex::Of(f.level().playerChar->currentToolSwitch->currentTool.toolType);
         EXPECT_EQ(starting, c.buttons.empty() ? 0 : c.buttons.front())
             << "the player starts with the first button's tool";
         EXPECT_FALSE(f.AnyError()) << f.Errors();

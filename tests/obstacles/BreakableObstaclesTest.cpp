@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ToolIndex.h"
 #include "obstacles/LogInteractions.h"
 #include "obstacles/LogTrigger.h"
 #include "obstacles/MovingLogInteractions.h"
@@ -228,10 +229,9 @@ TEST_F(WallTest, TheForwardPushIsOnForThePickaxeOffForOtherToolsAndOffOnLeaving)
     body->useGravity = false;
     auto* collider = racer->AddComponent<BoxCollider>();
     auto* tools = racer->AddComponent<ToolSwitch>();
-    const ToolType types[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe,
-                              ToolType::Oar};
-    for (ToolType type : types)
-        tools->tools.push_back(ToolObject{type, scene().CreateObject("Tool", racer), body, {}});
+    for (int i = 0; i < ToolIndex::Count; ++i)
+        tools->tools.push_back(
+            ToolObject{*ToolIndex::TypeOf(i), scene().CreateObject("Tool", racer), body, {}});
     racer->SetActive(true);
     test.Frame();
 
@@ -242,14 +242,18 @@ TEST_F(WallTest, TheForwardPushIsOnForThePickaxeOffForOtherToolsAndOffOnLeaving)
         bool pushed;
     };
     const Step steps[] = {
-        {"enter with the shoes", 0, &WallInteractions::AxeForwardActivatorTriggerEnter, false},
-        {"enter with the pickaxe", 3, &WallInteractions::AxeForwardActivatorTriggerEnter, true},
-        {"enter again with the shoes keeps it", 0, &WallInteractions::AxeForwardActivatorTriggerEnter, true},
-        {"stay with the axe", 1, &WallInteractions::AxeForwardActivatorTriggerStay, false},
-        {"stay after switching to the pickaxe", 3, &WallInteractions::AxeForwardActivatorTriggerStay, true},
-        {"leave with the pickaxe", 3, &WallInteractions::AxeForwardActivatorTriggerExit, false},
-        {"stay again", 3, &WallInteractions::AxeForwardActivatorTriggerStay, true},
-        {"leave with the oar", 4, &WallInteractions::AxeForwardActivatorTriggerExit, false},
+        {"enter with the shoes", ToolIndex::Shoes, &WallInteractions::AxeForwardActivatorTriggerEnter, false},
+        {"enter with the pickaxe", ToolIndex::Pickaxe, &WallInteractions::AxeForwardActivatorTriggerEnter,
+         true},
+        {"enter again with the shoes keeps it", ToolIndex::Shoes,
+         &WallInteractions::AxeForwardActivatorTriggerEnter, true},
+        {"stay with the axe", ToolIndex::Axe, &WallInteractions::AxeForwardActivatorTriggerStay, false},
+        {"stay after switching to the pickaxe", ToolIndex::Pickaxe,
+         &WallInteractions::AxeForwardActivatorTriggerStay, true},
+        {"leave with the pickaxe", ToolIndex::Pickaxe, &WallInteractions::AxeForwardActivatorTriggerExit,
+         false},
+        {"stay again", ToolIndex::Pickaxe, &WallInteractions::AxeForwardActivatorTriggerStay, true},
+        {"leave with the oar", ToolIndex::Oar, &WallInteractions::AxeForwardActivatorTriggerExit, false},
     };
     for (const Step& step : steps) {
         tools->Toolswitch(step.tool);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ToolIndex.h"
 #include "platform/physics/Rigidbody.h"
 #include "tests/racers/ToolRowFixture.h"
 
@@ -15,15 +16,14 @@
 
 namespace {
 
-const char* const kToolNames[] = {"shoes", "axe", "hammer", "pickaxe", "oar"};
-
 using AutoPlayerTest = ToolRowWorld;
 
 TEST_F(AutoPlayerTest, OnTheTestTrackItTakesEachObstaclesToolBeforeItAndTheShoesAfterIt) {
     GameObject* track = Instantiate(Resources::LoadTemplate("Tracks/PhysicsTest"));
     FindNamed(*track, "PushVolume")->AddComponent<AutoPushVolume>();
     AddPlayer(glm::vec3(0, 0.75f, 0));
-    controller->SwitchTools({0, 1, 2, 3, 4}, false);
+    controller->SwitchTools(
+        {ToolIndex::Shoes, ToolIndex::Axe, ToolIndex::Hammer, ToolIndex::Pickaxe, ToolIndex::Oar}, false);
     test.Frame();
     GameManager::CanPlay = true;
     player->ChangeCanPlay(true);
@@ -36,18 +36,18 @@ TEST_F(AutoPlayerTest, OnTheTestTrackItTakesEachObstaclesToolBeforeItAndTheShoes
         const char* where;
     };
     const Mark marks[] = {
-        {30.0f, 0, "on the first ground stretch"},
-        {39.2f, 1, "before the log stack (z 40)"},
-        {47.0f, 0, "past the logs"},
-        {54.3f, 2, "before the brick wall (z 55)"},
-        {61.0f, 0, "past the wall"},
-        {69.3f, 3, "before the climbing wall (z 70)"},
-        {72.5f, 3, "at the climbing face"},
-        {84.0f, 0, "past the climbing wall"},
-        {89.3f, 4, "before the water (z 90)"},
-        {110.0f, 4, "on the water"},
-        {126.0f, 0, "past the water"},
-        {160.0f, 0, "after the trampoline"},
+        {30.0f, ToolIndex::Shoes, "on the first ground stretch"},
+        {39.2f, ToolIndex::Axe, "before the log stack (z 40)"},
+        {47.0f, ToolIndex::Shoes, "past the logs"},
+        {54.3f, ToolIndex::Hammer, "before the brick wall (z 55)"},
+        {61.0f, ToolIndex::Shoes, "past the wall"},
+        {69.3f, ToolIndex::Pickaxe, "before the climbing wall (z 70)"},
+        {72.5f, ToolIndex::Pickaxe, "at the climbing face"},
+        {84.0f, ToolIndex::Shoes, "past the climbing wall"},
+        {89.3f, ToolIndex::Oar, "before the water (z 90)"},
+        {110.0f, ToolIndex::Oar, "on the water"},
+        {126.0f, ToolIndex::Shoes, "past the water"},
+        {160.0f, ToolIndex::Shoes, "after the trampoline"},
     };
     std::map<float, int> seen;
     double start = test.now();
@@ -64,7 +64,7 @@ TEST_F(AutoPlayerTest, OnTheTestTrackItTakesEachObstaclesToolBeforeItAndTheShoes
     for (const Mark& m : marks) {
         ASSERT_TRUE(seen.count(m.z)) << m.where;
         EXPECT_EQ(seen[m.z], m.tool) << m.where << ": holds the "
-                                     << (seen[m.z] >= 0 ? kToolNames[seen[m.z]] : "nothing");
+                                     << (seen[m.z] >= 0 ? ToolIndex::Name(seen[m.z]) : "nothing");
     }
 }
 
@@ -83,20 +83,13 @@ TEST_F(AutoPlayerTest, SurfacesAskForTheirToolsByTagAndByTheirParents) {
         std::optional<int> tool;
     };
     const Case cases[] = {
-        {"log", nullptr, 1},
-        {"Untagged", log, 1},
-        {"wall", nullptr, 2},
-        {"Brick", wall, 2},
-        {"Brick", climbWall, 3},
-        {"wall", climb, 3},
-        {"Untagged", climb, 3},
-        {"ground", climb, 0},
-        {"Water", nullptr, 4},
-        {"ground", nullptr, 0},
-        {"Tranbolin", nullptr, 0},
-        {"Untagged", nullptr, std::nullopt},
-        {"enemy", nullptr, std::nullopt},
-        {"oar", nullptr, std::nullopt},
+        {"log", nullptr, ToolIndex::Axe},         {"Untagged", log, ToolIndex::Axe},
+        {"wall", nullptr, ToolIndex::Hammer},     {"Brick", wall, ToolIndex::Hammer},
+        {"Brick", climbWall, ToolIndex::Pickaxe}, {"wall", climb, ToolIndex::Pickaxe},
+        {"Untagged", climb, ToolIndex::Pickaxe},  {"ground", climb, ToolIndex::Shoes},
+        {"Water", nullptr, ToolIndex::Oar},       {"ground", nullptr, ToolIndex::Shoes},
+        {"Tranbolin", nullptr, ToolIndex::Shoes}, {"Untagged", nullptr, std::nullopt},
+        {"enemy", nullptr, std::nullopt},         {"oar", nullptr, std::nullopt},
     };
     for (const Case& c : cases) {
         GameObject* object = scene().CreateObject("Piece", c.parent);
@@ -111,18 +104,18 @@ TEST_F(AutoPlayerTest, ItChoosesOnlyAmongTheOfferedToolsIgnoresLoosePiecesAndCan
     AddPlayer(glm::vec3(0, 0.75f, 0));
     test.Frame();
     player->ChangeCanPlay(false);  // it stands still in front of what the cases put ahead
-    ASSERT_EQ(Held(), 0);
+    ASSERT_EQ(Held(), ToolIndex::Shoes);
 
     GameObject* water = Surface("Water", glm::vec3(0, -0.5f, 4.5f), glm::vec3(3, 1, 3));
-    controller->SwitchTools({0, 1}, false);
+    controller->SwitchTools({ToolIndex::Shoes, ToolIndex::Axe}, false);
     autoplay.SteerTool(*player, *controller);
     test.Frame();
-    EXPECT_EQ(Held(), 0) << "no oar button: the shoes stay";
+    EXPECT_EQ(Held(), ToolIndex::Shoes) << "no oar button: the shoes stay";
 
-    controller->SwitchTools({4, 0}, false);
+    controller->SwitchTools({ToolIndex::Oar, ToolIndex::Shoes}, false);
     autoplay.SteerTool(*player, *controller);
     test.Frame();
-    EXPECT_EQ(Held(), 4) << "the oar button, pressed";
+    EXPECT_EQ(Held(), ToolIndex::Oar) << "the oar button, pressed";
     EXPECT_EQ(controller->ButtonHolders[0].img->sprite, "icon4") << "the tap went through the button";
     scene().Destroy(water);
 
@@ -130,22 +123,22 @@ TEST_F(AutoPlayerTest, ItChoosesOnlyAmongTheOfferedToolsIgnoresLoosePiecesAndCan
     GameObject* log = Surface("log", glm::vec3(0, 0.7f, 3.5f), glm::vec3(3, 1.4f, 1));
     log->AddComponent<Rigidbody>()->isKinematic = false;
     log->GetComponent<Rigidbody>()->useGravity = false;
-    controller->SwitchTools({0, 1, 4}, false);
+    controller->SwitchTools({ToolIndex::Shoes, ToolIndex::Axe, ToolIndex::Oar}, false);
     test.RunFor(0.3);
     autoplay.SteerTool(*player, *controller);
     test.Frame();
-    EXPECT_EQ(Held(), 0) << "loose pieces ahead: back on the shoes";
+    EXPECT_EQ(Held(), ToolIndex::Shoes) << "loose pieces ahead: back on the shoes";
 
     log->GetComponent<Rigidbody>()->SetKinematic(true);
     test.RunFor(0.3);
     AutoPlayer shoesOnly;
-    shoesOnly.keepTool = 0;
+    shoesOnly.keepTool = ToolIndex::Shoes;
     shoesOnly.SteerTool(*player, *controller);
     test.Frame();
-    EXPECT_EQ(Held(), 0) << "a player who keeps the shoes";
+    EXPECT_EQ(Held(), ToolIndex::Shoes) << "a player who keeps the shoes";
     autoplay.SteerTool(*player, *controller);
     test.Frame();
-    EXPECT_EQ(Held(), 1) << "a frozen log stack ahead";
+    EXPECT_EQ(Held(), ToolIndex::Axe) << "a frozen log stack ahead";
 
     // Coins and fail volumes are triggers without a surface tag: they ask for nothing, even
     // inside a log stack's stretch.
@@ -156,7 +149,7 @@ TEST_F(AutoPlayerTest, ItChoosesOnlyAmongTheOfferedToolsIgnoresLoosePiecesAndCan
     test.RunFor(0.3);
     autoplay.SteerTool(*player, *controller);
     test.Frame();
-    EXPECT_EQ(Held(), 0) << "a coin is not a log";
+    EXPECT_EQ(Held(), ToolIndex::Shoes) << "a coin is not a log";
 }
 
 // The session side on the main scene with ready-made levels (racers that stand still, so the

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ToolIndex.h"
 #include "platform/animation/Animator.h"
 #include "platform/particles/ParticleSystem.h"
 #include "platform/physics/Collider.h"
@@ -72,8 +73,6 @@ struct RacerCase {
 TEST_F(RaceContentTest, RacerTemplatesFollowTheToolAndChildConventions) {
     InstantiateManagers();
     nlohmann::json control = AuthoredComponent("Session/Managers", "GameControl")["fields"];
-    const ToolType kOrder[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe,
-                               ToolType::Oar};
     // The tag of each tool's colliders and the reaction of its speed component, by tool index.
     const char* kColliderTags[] = {"shoe", "Axe", "hammer", "Untagged", "oar"};
     const std::optional<ToolSpeedBoost::Tool> kSpeedTools[] = {
@@ -117,10 +116,10 @@ TEST_F(RaceContentTest, RacerTemplatesFollowTheToolAndChildConventions) {
         ASSERT_EQ(tools->tools.size(), 5u);
         EXPECT_EQ(tools->currentTool.toolType, ToolType::Shoes);
         std::set<GameObject*> models;
-        for (int i = 0; i < 5; ++i) {
-            SCOPED_TRACE(i);
+        for (int i = 0; i < ToolIndex::Count; ++i) {
+            SCOPED_TRACE(ToolIndex::Name(i));
             const ToolObject& tool = tools->tools[static_cast<size_t>(i)];
-            EXPECT_EQ(tool.toolType, kOrder[i]);
+            EXPECT_EQ(ToolIndex::Of(tool.toolType), i) << "a tool in the place of another";
             ASSERT_TRUE(tool.toolObj);
             models.insert(tool.toolObj.get());
             // A tool's colliders move with the racer's body: that is the body a tool has.

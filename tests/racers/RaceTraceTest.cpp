@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ToolIndex.h"
 #include "platform/app/Options.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/resources/Resources.h"
@@ -43,7 +44,7 @@ TEST(RaceTraceTest, OneLinePerRacerWithItsPositionSpeedAndHeldTool) {
     // A stand-in racer with neither a body nor a tool holder.
     test.scene().CreateObject("Extra")->AddComponent<CharacterBehaviour>();
     test.Frame();
-    player->GetComponent<ToolSwitch>()->Toolswitch(3);
+    player->GetComponent<ToolSwitch>()->Toolswitch(ToolIndex::Pickaxe);
     player->GetComponent<CharacterBehaviour>()->mainRb->SetVelocity(glm::vec3(0, 0, 12.5f));
 
     std::ostringstream out;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ToolIndex.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/Time.h"
 #include "platform/core/TypeRegistry.h"
@@ -87,8 +88,6 @@ protected:
     template <class B>
     TestRacer MakeRacer(const std::string& name, const std::string& tag, glm::vec3 position,
                         const std::function<void(TestRacer&)>& configure = {}) {
-        static const ToolType kTypes[] = {ToolType::Shoes, ToolType::Axe, ToolType::Hammer, ToolType::Pickaxe,
-                                          ToolType::Oar};
         static const char* kNames[] = {"Shoes", "Axe", "Hammer", "Pickaxe", "Oar"};
         TestRacer r;
         r.root = scene().CreateObject(name);
@@ -99,12 +98,12 @@ protected:
         r.body->useGravity = false;
         r.root->AddComponent<BoxCollider>();
         r.tools = r.root->AddComponent<ToolSwitch>();
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < ToolIndex::Count; ++i) {
             GameObject* tool = scene().CreateObject(kNames[i], r.root);
             auto* toolRb = tool->AddComponent<Rigidbody>();
             toolRb->useGravity = false;
             r.tools->tools.push_back(
-                ToolObject{kTypes[i], tool, toolRb, {tool->AddComponent<MeshRenderer>()}});
+                ToolObject{*ToolIndex::TypeOf(i), tool, toolRb, {tool->AddComponent<MeshRenderer>()}});
         }
         GameObject* figure = scene().CreateObject("Figure", r.root);
         r.finishAnim = figure->AddComponent<Animator>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ToolIndex.h"
 #include "platform/core/Random.h"
 #include "racers/EnemyBehaviour.h"
 #include "racers/FixedTool.h"
@@ -24,7 +25,7 @@ protected:
     FixedTool& MakeFixedToolVolume(glm::vec3 position) {
         FixedTool& volume =
             *MakeVolume("Untagged", position, glm::vec3(4, 2, 2), true)->AddComponent<FixedTool>();
-        volume.fixedToolİndex = 4;
+        volume.fixedToolİndex = ToolIndex::Oar;
         volume.time = 5.0f;
         volume.minFixedToolDelay = volume.maxFixedToolDelay = 0.5f;
         volume.CooldownTime = 1.0f;
@@ -50,7 +51,7 @@ TEST_F(RacerTest, HidingToolsSwitchesOnlyTheirRenderers) {
     r.racer->ActivateDeactivateTools(false);
     EXPECT_FALSE(r.racer->toolsVisible());
     for (const ToolObject& tool : r.tools->tools) EXPECT_FALSE(tool.renders.at(0)->enabled());
-    EXPECT_TRUE(r.tool(0)->activeSelf()) << "the held tool keeps working while hidden";
+    EXPECT_TRUE(r.tool(ToolIndex::Shoes)->activeSelf()) << "the held tool keeps working while hidden";
     r.racer->ActivateDeactivateTools(true);
     for (const ToolObject& tool : r.tools->tools) EXPECT_TRUE(tool.renders.at(0)->enabled());
 }

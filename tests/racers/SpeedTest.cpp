@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/resources/Resources.h"
 #include "racers/ChangeYFollow.h"
 #include "racers/SpeedBoost.h"
 #include "racers/SpeedBosst2.h"
@@ -243,6 +244,40 @@ TEST_F(SpeedTest, CameraFollowSwitchActsForThePlayerOnly) {
     EXPECT_FLOAT_EQ(camera._followSpeedy, 0.9f);
     follow.changeYFollowBack(player);
     EXPECT_FLOAT_EQ(camera._followSpeedy, 0.3f);
+}
+
+// As a section binds it: the relay of the volume calls the switch on the same object with the
+// collider that enters or leaves.
+TEST_F(SpeedTest, CameraFollowSwitchBoundInARelayActsAsThePlayerPassesThroughTheVolume) {
+    auto& camera = *scene().CreateObject("Camera")->AddComponent<CameraManager>();
+    camera._followSpeedy = 0.3f;
+    auto bound = [](const char* method) {
+        return nlohmann::json::array(
+            {{{"target", {{"ref", "volume"}}}, {"component", "ChangeYFollow"}, {"method", method}}});
+    };
+    TemplateRef volume = MakeTemplate(
+        "FollowVolume", {{"name", "FollowVolume"},
+                         {"id", "volume"},
+                         {"components",
+                          {{{"type", "BoxCollider"}, {"fields", {{"size", {3, 2, 2}}, {"isTrigger", true}}}},
+                           {{"type", "ChangeYFollow"}, {"fields", {{"boostedYfollow", 0.9}}}},
+                           {{"type", "CollisionEventsSender"},
+                            {"fields",
+                             {{"onTriggerEnter", bound("changeYFollow")},
+                              {"onTriggerExit", bound("changeYFollowBack")}}}}}}});
+    Instantiate(volume, glm::vec3(0, 0, 5));
+    GameObject* player = MakeVolume("Player", glm::vec3(0), glm::vec3(1), false);
+    auto* body = player->AddComponent<Rigidbody>();
+    body->useGravity = false;
+    test.Frame();
+    body->SetVelocity(glm::vec3(0, 0, 10));
+
+    test.RunUntil([&] { return player->transform().position().z > 5.0f; }, 2.0);
+    EXPECT_FLOAT_EQ(camera._followSpeedy, 0.9f) << "inside the volume";
+    test.RunUntil([&] { return player->transform().position().z > 8.0f; }, 2.0);
+    EXPECT_FLOAT_EQ(camera._followSpeedy, 0.3f) << "out again";
+    for (const std::string& line : test.log().lines())
+        EXPECT_EQ(line.rfind("error: ", 0), std::string::npos) << line;
 }
 
 class TimeSwitchTest : public ::testing::Test {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ToolIndex.h"
 #include "platform/ui/Input.h"
 #include "tests/racers/ToolRowFixture.h"
 
@@ -46,40 +47,41 @@ protected:
 };
 
 TEST_F(ToolButtonKeysTest, NumberKeysPressTheShownButtonsInTheirOrder) {
-    controller->SwitchTools({3, 0, 4}, false);
+    controller->SwitchTools({ToolIndex::Pickaxe, ToolIndex::Shoes, ToolIndex::Oar}, false);
     test.Frame();
-    EXPECT_EQ(Highlighted(), std::vector<int>{0}) << "the shoes it starts with, on the second button";
+    EXPECT_EQ(Highlighted(), std::vector<int>{ToolIndex::Shoes})
+        << "the shoes it starts with, on the second button";
 
     Key("1");
-    EXPECT_EQ(Held(), 3) << "key 1: the first button shown, the pickaxe";
-    EXPECT_EQ(Highlighted(), std::vector<int>{3});
+    EXPECT_EQ(Held(), ToolIndex::Pickaxe) << "key 1: the first button shown, the pickaxe";
+    EXPECT_EQ(Highlighted(), std::vector<int>{ToolIndex::Pickaxe});
     Key("3");
-    EXPECT_EQ(Held(), 4);
-    EXPECT_EQ(Highlighted(), std::vector<int>{4});
+    EXPECT_EQ(Held(), ToolIndex::Oar);
+    EXPECT_EQ(Highlighted(), std::vector<int>{ToolIndex::Oar});
     Key("4");
-    EXPECT_EQ(Held(), 4) << "no fourth button is shown";
+    EXPECT_EQ(Held(), ToolIndex::Oar) << "no fourth button is shown";
     Key("2");
-    EXPECT_EQ(Held(), 0);
-    EXPECT_EQ(Highlighted(), std::vector<int>{0});
+    EXPECT_EQ(Held(), ToolIndex::Shoes);
+    EXPECT_EQ(Highlighted(), std::vector<int>{ToolIndex::Shoes});
 }
 
 TEST_F(ToolButtonKeysTest, TheHighlightFollowsEverySwitchAndOnlyShownButtonsWearIt) {
-    controller->SwitchTools({0, 1, 2}, false);
+    controller->SwitchTools({ToolIndex::Shoes, ToolIndex::Axe, ToolIndex::Hammer}, false);
     test.Frame();
-    EXPECT_EQ(Highlighted(), std::vector<int>{0});
+    EXPECT_EQ(Highlighted(), std::vector<int>{ToolIndex::Shoes});
 
     // A switch that does not come from a button (the level's start, a tutorial): the next frame
     // shows it.
-    player->currentToolSwitch->Toolswitch(2);
+    player->currentToolSwitch->Toolswitch(ToolIndex::Hammer);
     test.Frame();
-    EXPECT_EQ(Highlighted(), std::vector<int>{2});
+    EXPECT_EQ(Highlighted(), std::vector<int>{ToolIndex::Hammer});
 
-    controller->SwitchTools({4, 1}, false);
+    controller->SwitchTools({ToolIndex::Oar, ToolIndex::Axe}, false);
     test.Frame();
     EXPECT_EQ(Highlighted(), std::vector<int>{}) << "the hammer has no button any more";
-    player->currentToolSwitch->Toolswitch(1);
+    player->currentToolSwitch->Toolswitch(ToolIndex::Axe);
     test.Frame();
-    EXPECT_EQ(Highlighted(), std::vector<int>{1});
+    EXPECT_EQ(Highlighted(), std::vector<int>{ToolIndex::Axe});
 
     LevelManager::_currentLevel->playerChar = nullptr;
     test.Frame();

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "core/ToolIndex.h"
 #include "level/LevelScript.h"
 #include "platform/core/Random.h"
 #include "platform/core/TypeRegistry.h"

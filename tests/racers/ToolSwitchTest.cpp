@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/ToolIndex.h"
 #include "platform/device/Haptics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -28,33 +29,33 @@ TEST_F(ToolSwitchTest, SwitchShowsOnlyTheChosenToolGrowsItInAndSparksAtTheRacer)
     EXPECT_EQ(r.held(), ToolType::Shoes) << "a holder starts with tool 0 on its first frame";
     test.RunFor(0.5);
 
-    r.tools->Toolswitch(3);
+    r.tools->Toolswitch(ToolIndex::Pickaxe);
     EXPECT_EQ(r.held(), ToolType::Pickaxe);
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(r.tool(i)->activeSelf(), i == 3);
+        EXPECT_EQ(r.tool(i)->activeSelf(), i == ToolIndex::Pickaxe);
         EXPECT_EQ(r.tool(i)->transform().localScale(), glm::vec3(0.1f));
     }
     GameObject* spark = Spawns().back().instance;
     EXPECT_EQ(spark->parent(), r.root);
     ExpectNear(spark->transform().position(), glm::vec3(3, 0, 7));
     test.RunFor(0.25);
-    ExpectNear(r.tool(3)->transform().localScale(), glm::vec3(1.0f));
+    ExpectNear(r.tool(ToolIndex::Pickaxe)->transform().localScale(), glm::vec3(1.0f));
 }
 
 TEST_F(ToolSwitchTest, FirstFrameReplacesASwitchMadeBeforeIt) {
     test.Frame();  // the effect rings exist before the level creates its racers
     TestRacer r = MakeRacer<PlayerBehaviour>("Player", "Player", glm::vec3(0));
-    r.tools->Toolswitch(4);
+    r.tools->Toolswitch(ToolIndex::Oar);
     test.Frame();
     EXPECT_EQ(r.held(), ToolType::Shoes);
-    EXPECT_TRUE(r.tool(0)->activeSelf());
-    EXPECT_FALSE(r.tool(4)->activeSelf());
+    EXPECT_TRUE(r.tool(ToolIndex::Shoes)->activeSelf());
+    EXPECT_FALSE(r.tool(ToolIndex::Oar)->activeSelf());
 }
 
 TEST_F(ToolSwitchTest, ForwardPushAddsFiveEveryPhysicsStepWhateverTheToolUntilCleared) {
     TestRacer r = MakeRacer<CharacterBehaviour>("Racer", "Player", glm::vec3(0));
     test.Frame();
-    r.tools->Toolswitch(4);
+    r.tools->Toolswitch(ToolIndex::Oar);
     r.tools->ActivateDeactivateForwardForce(true);
     long steps = test.engine().physicsStepCount();
     float speed = r.body->velocity().z;
@@ -132,12 +133,18 @@ struct LayoutCase {
 TEST_F(ToolButtonsTest, LayoutShowsTheListedToolsInOrderHighlightsTheStartingToolAndSizesTheRow) {
     const glm::vec2 kept{1.0f, 1.0f};
     const LayoutCase cases[] = {
-        {"Pickaxe", {3, 0, 4}, {"p3", "s0", "s4"}, {250, 70}},
-        {"Hammer", {3, 0, 4}, {"s3", "s0", "s4"}, {250, 70}},
-        {"Hammer", {2, 1}, {"p2", "s1"}, kept},
-        {"Pickaxe", {0, 1, 2, 3}, {"s0", "s1", "s2", "p3"}, {250, 50}},
-        {"Oar", {0, 1, 2, 3, 4}, {"s0", "s1", "s2", "s3", "p4"}, {250, 38}},
-        {"Shoes", {1}, {"s1"}, kept},
+        {"Pickaxe", {ToolIndex::Pickaxe, ToolIndex::Shoes, ToolIndex::Oar}, {"p3", "s0", "s4"}, {250, 70}},
+        {"Hammer", {ToolIndex::Pickaxe, ToolIndex::Shoes, ToolIndex::Oar}, {"s3", "s0", "s4"}, {250, 70}},
+        {"Hammer", {ToolIndex::Hammer, ToolIndex::Axe}, {"p2", "s1"}, kept},
+        {"Pickaxe",
+         {ToolIndex::Shoes, ToolIndex::Axe, ToolIndex::Hammer, ToolIndex::Pickaxe},
+         {"s0", "s1", "s2", "p3"},
+         {250, 50}},
+        {"Oar",
+         {ToolIndex::Shoes, ToolIndex::Axe, ToolIndex::Hammer, ToolIndex::Pickaxe, ToolIndex::Oar},
+         {"s0", "s1", "s2", "s3", "p4"},
+         {250, 38}},
+        {"Shoes", {ToolIndex::Axe}, {"s1"}, kept},
         {"Shoes", {}, {}, kept},
     };
     for (const LayoutCase& c : cases) {
@@ -155,7 +162,7 @@ TEST_F(ToolButtonsTest, LayoutShowsTheListedToolsInOrderHighlightsTheStartingToo
 TEST_F(ToolButtonsTest, PressSwitchesThePlayerAndARepeatedPressReplaysTheGrowInAndTheSpark) {
     TestRacer player = MakeRacer<PlayerBehaviour>("Player", "Player", glm::vec3(0));
     LevelManager::_currentLevel->playerChar = &player.as<PlayerBehaviour>();
-    controller->SwitchTools({0, 3}, true);
+    controller->SwitchTools({ToolIndex::Shoes, ToolIndex::Pickaxe}, true);
     test.Frame();
     controller->ButtonHolders[0].buttonTransform->transform().SetLocalScale(glm::vec3(1.15f));
     size_t spawns = Spawns().size();
@@ -168,24 +175,25 @@ TEST_F(ToolButtonsTest, PressSwitchesThePlayerAndARepeatedPressReplaysTheGrowInA
     test.RunFor(0.1);
 
     ButtonAt(1).Click();
-    EXPECT_EQ(player.tool(3)->transform().localScale(), glm::vec3(0.1f)) << "the grow-in starts over";
+    EXPECT_EQ(player.tool(ToolIndex::Pickaxe)->transform().localScale(), glm::vec3(0.1f))
+        << "the grow-in starts over";
     EXPECT_EQ(Spawns().size(), spawns + 2);
     EXPECT_EQ(Haptics::playedCount(HapticPulse::LightImpact), 2);
     test.RunFor(0.1);
-    float halfWay = player.tool(3)->transform().localScale().x;
+    float halfWay = player.tool(ToolIndex::Pickaxe)->transform().localScale().x;
     EXPECT_GT(halfWay, 0.3f);
     EXPECT_LT(halfWay, 0.8f);
     test.RunFor(0.15);
-    ExpectNear(player.tool(3)->transform().localScale(), glm::vec3(1.0f));
+    ExpectNear(player.tool(ToolIndex::Pickaxe)->transform().localScale(), glm::vec3(1.0f));
 }
 
 TEST_F(ToolButtonsTest, ToolBoxActsOnceAndOnlyForThePlayer) {
     ToolBox& box =
         *MakeVolume("Untagged", glm::vec3(0, 0, 5), glm::vec3(20, 4, 1), true)->AddComponent<ToolBox>();
-    box.toolsToActivate = {4, 1};
+    box.toolsToActivate = {ToolIndex::Oar, ToolIndex::Axe};
     TestRacer bot = MakeRacer<EnemyBehaviour>("Bot", "enemy", glm::vec3(-5, 0, 0));
     TestRacer player = MakeRacer<PlayerBehaviour>("Player", "Player", glm::vec3(0, 0, -3));
-    controller->SwitchTools({0}, true);
+    controller->SwitchTools({ToolIndex::Shoes}, true);
     test.Frame();
     for (TestRacer* r : {&bot, &player}) {
         r->racer->ChangeCanPlay(true);
@@ -198,7 +206,7 @@ TEST_F(ToolButtonsTest, ToolBoxActsOnceAndOnlyForThePlayer) {
     EXPECT_TRUE(box.isActivated);
     EXPECT_EQ(ShownSprites(), (std::vector<std::string>{"s4", "s1"})) << "the box's tools in its own order";
 
-    controller->SwitchTools({0}, true);
+    controller->SwitchTools({ToolIndex::Shoes}, true);
     player.root->transform().SetPosition(glm::vec3(0, 0, 0));
     test.RunFor(1.0);
     EXPECT_EQ(ShownSprites(), (std::vector<std::string>{"s0"})) << "a box fires once";

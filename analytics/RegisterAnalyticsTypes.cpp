@@ -1,0 +1,12 @@
+#include "analytics/RegisterAnalyticsTypes.h"
+
+#include "analytics/AnalyticsManager.h"
+#include "platform/core/TypeRegistry.h"
+
+void RegisterAnalyticsTypes() {
+    TypeRegistry::Get()
+        .Register<AnalyticsManager>("AnalyticsManager")
+        .Method("StartEvent", &AnalyticsManager::StartEvent)
+        .Method("WinEvent", &AnalyticsManager::WinEvent)
+        .Method("LoseEvent", &AnalyticsManager::LoseEvent);
+}

@@ -1,0 +1,115 @@
+#include <stdexcept>
+#include <string>
+
+#include "platform/render/GlRendererImpl.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/RenderTexture.h"
+#include "platform/render/Shaders.h"
+
+// Drawing into render textures outside the frame: the dig mask's brush passes, clears and read
+// backs, each on the texture's own framebuffer.
+
+using namespace gl_renderer;
+
+GpuTarget& GlRenderer::Impl::TargetFor(const RenderTexture& rt) {
+    GpuTarget& gpu = targets[rt.resourceId()];
+    if (gpu.framebuffer) return gpu;
+    gpu.life = rt.lifetime();
+    gpu.texture = MakeTexture();
+    glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // The device copy starts from what the texture held so far.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rt.cpuTexels().pixels.data());
+    ApplySampling(rt);
+    gpu.framebuffer = MakeFramebuffer();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture.get(), 0);
+    if (rt.hasDepthBuffer()) {
+        gpu.depth = MakeRenderbuffer();
+        glBindRenderbuffer(GL_RENDERBUFFER, gpu.depth.get());
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rt.width(), rt.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth.get());
+    }
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        targets.erase(rt.resourceId());
+        throw std::runtime_error("a " + std::to_string(rt.width()) + " x " + std::to_string(rt.height()) +
+                                 " render texture cannot be drawn into on this device");
+    }
+    return gpu;
+}
+
+template <class F>
+void GlRenderer::Impl::WithTarget(RenderTexture& rt, F&& f) {
+    GLint previous = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GpuTarget& gpu = TargetFor(rt);
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer.get());
+    glViewport(0, 0, rt.width(), rt.height());
+    f(gpu);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+}
+
+void GlRenderer::Clear(RenderTexture& target, const glm::vec4& colour, bool clearDepth) {
+    impl_->WithTarget(target, [&](GpuTarget&) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(colour.x, colour.y, colour.z, colour.w);
+        GLbitfield bits = GL_COLOR_BUFFER_BIT;
+        if (clearDepth && target.hasDepthBuffer()) {
+            glDepthMask(GL_TRUE);
+            bits |= GL_DEPTH_BUFFER_BIT;
+        }
+        glClear(bits);
+    });
+    target.MarkDrawn();
+}
+
+void GlRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::mat4& matrix,
+                          const Material& material, int pass) {
+    const ShaderInfo* shader = Shaders::Find(material.shader());
+    if (!shader || pass < 0 || pass >= shader->passes || !mesh.Problem().empty() || mesh.triangles().empty())
+        return;
+    if (shader->name != "MaskBrush" && shader->name != "Unlit") return;
+    Impl& d = *impl_;
+    d.WithTarget(target, [&](GpuTarget&) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        if (shader->name == "MaskBrush") {
+            Program& p = d.Use("MaskBrush");
+            p.Set(kModel, matrix);
+            p.Set(kScaleOffset, material.GetVector("_ScaleOffset"));
+            p.Set(kValue, pass < 2 ? 0.0f : 1.0f);
+        } else {
+            Program& p = d.Use("Unlit");
+            p.Set(kModel, matrix);
+            p.Set(kNormalMatrix, glm::mat3(1.0f));
+            p.Set(kToTarget, 1);
+            p.Set(kColor, material.color());
+            p.Set(kMainTex, 0);
+            d.BindTexture(0, material.GetTexture("_MainTex").get());
+            p.frame = -1;  // its shared uniforms changed
+        }
+        d.DrawGpuMesh(d.MeshFor(mesh));
+        glBindVertexArray(0);
+    });
+    target.MarkDrawn();
+}
+
+Bitmap GlRenderer::ReadPixels(const RenderTexture& target) {
+    Bitmap texels(target.width(), target.height());
+    impl_->WithTarget(const_cast<RenderTexture&>(target), [&](GpuTarget&) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, texels.width, texels.height, GL_RGBA, GL_UNSIGNED_BYTE, texels.pixels.data());
+    });
+    return texels;
+}

@@ -1,0 +1,182 @@
+#pragma once
+
+// Private to platform/render: the state behind a GlRenderer, shared by GlRenderer.cpp (the frame),
+// GlParticles.cpp and GlMaskPasses.cpp.
+
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/GlObjects.h"
+#include "platform/render/GlRenderer.h"
+#include "platform/render/RenderList.h"
+
+namespace gl_renderer {
+
+constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
+constexpr int kOverlayFloats = 8;     // position 2, uv 2, colour 4
+
+// Every uniform the programs use, looked up once when a program is linked.
+enum Uniform {
+    kAlphaTexture,
+    kAmbient,
+    kCameraPos,
+    kCanvasSize,
+    kColor,
+    kEmission,
+    kFog,
+    kFogColor,
+    kGlossiness,
+    kHeightFog,
+    kHeightFogColor,
+    kInvViewProj,
+    kLightColor,
+    kLightDir,
+    kMainTex,
+    kMaskTex,
+    kMasked,
+    kModel,
+    kNormalMatrix,
+    kScaleOffset,
+    kSkyExponent,
+    kSkyHigh,
+    kSkyLow,
+    kSpecColor,
+    kTex,
+    kToTarget,
+    kUseFog,
+    kValue,
+    kViewProj,
+    kUniformCount
+};
+
+inline constexpr const char* kUniformNames[kUniformCount] = {
+    "u_alphaTexture", "u_ambient",     "u_cameraPos",   "u_canvasSize", "u_color",          "u_emission",
+    "u_fog",          "u_fogColor",    "u_glossiness",  "u_heightFog",  "u_heightFogColor", "u_invViewProj",
+    "u_lightColor",   "u_lightDir",    "u_mainTex",     "u_maskTex",    "u_masked",         "u_model",
+    "u_normalMatrix", "u_scaleOffset", "u_skyExponent", "u_skyHigh",    "u_skyLow",         "u_specColor",
+    "u_tex",          "u_toTarget",    "u_useFog",      "u_value",      "u_viewProj",
+};
+
+struct Program {
+    GlProgram program;
+    std::array<GLint, kUniformCount> locations{};
+    long frame = -1;  // the frame whose shared uniforms it holds
+
+    explicit Program(GlProgram linked) : program(std::move(linked)) {
+        for (int u = 0; u < kUniformCount; ++u)
+            locations[static_cast<size_t>(u)] = glGetUniformLocation(program.get(), kUniformNames[u]);
+    }
+    GLint Loc(Uniform u) const { return locations[static_cast<size_t>(u)]; }
+    void Set(Uniform u, int v) { glUniform1i(Loc(u), v); }
+    void Set(Uniform u, float v) { glUniform1f(Loc(u), v); }
+    void Set(Uniform u, const glm::vec2& v) { glUniform2fv(Loc(u), 1, glm::value_ptr(v)); }
+    void Set(Uniform u, const glm::vec3& v) { glUniform3fv(Loc(u), 1, glm::value_ptr(v)); }
+    void Set(Uniform u, const glm::vec4& v) { glUniform4fv(Loc(u), 1, glm::value_ptr(v)); }
+    void Set(Uniform u, const glm::mat3& v) { glUniformMatrix3fv(Loc(u), 1, GL_FALSE, glm::value_ptr(v)); }
+    void Set(Uniform u, const glm::mat4& v) { glUniformMatrix4fv(Loc(u), 1, GL_FALSE, glm::value_ptr(v)); }
+};
+
+struct GpuMesh {
+    std::weak_ptr<const void> life;
+    std::uint64_t version = 0;
+    GlVertexArray vao;
+    GlBuffer vertices;
+    GlBuffer indices;
+    size_t vertexBytes = 0;
+    size_t indexBytes = 0;
+    GLsizei indexCount = 0;
+};
+
+struct GpuTexture {
+    std::weak_ptr<const void> life;
+    std::uint64_t version = 0;
+    GlTexture texture;
+};
+
+struct GpuTarget {
+    std::weak_ptr<const void> life;
+    GlTexture texture;
+    GlFramebuffer framebuffer;
+    GlRenderbuffer depth;
+};
+
+// The offscreen target a frame is drawn into, and its single-sample copy that is read back.
+struct FrameTarget {
+    glm::ivec2 size{0};
+    int samples = 0;
+    GlFramebuffer drawFramebuffer;  // multisampled, or the resolve target itself
+    GlRenderbuffer drawColor;
+    GlRenderbuffer drawDepth;
+    GlFramebuffer resolveFramebuffer;
+    GlTexture resolveColor;
+
+    GLuint drawTarget() const { return samples > 1 ? drawFramebuffer.get() : resolveFramebuffer.get(); }
+};
+
+void SetMeshLayout();
+// Puts data into a buffer, in place when it fits a dynamic one.
+void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes, bool dynamic);
+void ApplySampling(const Texture& texture);
+
+}  // namespace gl_renderer
+
+struct GlRenderer::Impl {
+    GlRenderer& owner;
+    std::string device;
+    std::string version;
+    bool desktop = true;  // desktop GL, else GL ES
+    int maxSamples = 0;
+    int samples = 0;
+    long frame = 0;
+    std::map<std::string, gl_renderer::Program, std::less<>> programs;
+    std::unordered_map<std::uint64_t, gl_renderer::GpuMesh> meshes;
+    std::unordered_map<std::uint64_t, gl_renderer::GpuTexture> textures;
+    std::unordered_map<std::uint64_t, gl_renderer::GpuTarget> targets;
+    gl_renderer::FrameTarget target;
+    GlVertexArray skyVao;
+    GlBuffer skyBuffer;
+    GlVertexArray overlayVao;
+    GlBuffer overlayBuffer;
+    size_t overlayCapacity = 0;
+    GlVertexArray particleVao;
+    GlBuffer particleVertices;
+    GlBuffer particleIndices;
+    size_t particleVertexCapacity = 0;
+    size_t particleIndexCapacity = 0;
+    std::set<std::uint64_t> reported;
+    std::vector<float> scratch;
+    RenderList list;
+
+    explicit Impl(GlRenderer& renderer) : owner(renderer) {}
+
+    gl_renderer::Program& Use(std::string_view name);
+    // Uniforms every mesh program shares within a frame, set once per program per frame.
+    gl_renderer::Program& UseForFrame(std::string_view name);
+    gl_renderer::GpuMesh& MeshFor(const Mesh& mesh);
+    void DrawGpuMesh(const gl_renderer::GpuMesh& gpu);
+    gl_renderer::GpuTarget& TargetFor(const RenderTexture& rt);
+    GLuint TextureName(const Texture* texture);
+    void BindTexture(int unit, const Texture* texture);
+    // Device copies of meshes and textures that have died since the last frame.
+    void Sweep();
+    void ResizeTarget(glm::ivec2 size);
+    void SetMaterial(gl_renderer::Program& p, const Material& material, const glm::vec4& colour);
+    void DrawItems(const std::vector<RenderList::Item>& items);
+    void DrawSky();
+    void CreateParticleBuffers();
+    void DrawParticles(Scene& scene);
+    class Overlay;
+    void RunOverlays(Scene& scene);
+    // Runs f with the render texture's framebuffer bound, then puts back what was bound.
+    template <class F>
+    void WithTarget(RenderTexture& rt, F&& f);
+};
