@@ -8,6 +8,7 @@
 #include "racers/CharacterBehaviour.h"
 #include "racers/PlayerBehaviour.h"
 
+class PlatformScript;
 class ThemeList;
 
 // A level instance: on its first frame it lays out the track (start, the level's sections, end),
@@ -52,7 +53,27 @@ public:
     }
 
 private:
+    // The steps of GenerateLevel, in order.
+    std::vector<Ref<GameObject>> CollectLevelHierarchy();
+    void ReloadTheme();
+    void DestroyLeftovers(const std::vector<Ref<GameObject>>& leftovers);
+    void TakeLevelSections();
+    GameObject* PlaceStart(std::vector<Ref<PlatformScript>>& platforms);
+    GameObject* PlaceSections(GameObject& start, std::vector<Ref<PlatformScript>>& platforms);
+    void PlaceEnd(GameObject& last, std::vector<Ref<PlatformScript>>& platforms);
+    void CopyRoadIntoLanes();
+    static std::vector<int> ToolsCalledFor(const std::vector<Ref<PlatformScript>>& platforms);
+    void SortByRank(std::vector<int>& tools) const;
+
+    // The racer set-up, and its steps.
     Routine DelayLevel(int lowestIndex);
+    void SpawnPlayer(int startingTool);
+    void SpawnBots();
+    void ApplyTheme();
+
+    // The parent of the road root.
+    GameObject& levelRoot() const;
+    static void RecordPlatform(GameObject& section, std::vector<Ref<PlatformScript>>& platforms);
     // Pulls a section just created at an exit point back so that its entry point meets it.
     static void Align(GameObject& section);
 
