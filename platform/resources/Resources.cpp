@@ -235,6 +235,7 @@ private:
         std::unique_ptr<Component> component = TypeRegistry::Get().Create(type);
         if (!component) Fail(file, objectPath, "component type \"" + type + "\" is not known");
         Component* added = object.AddComponent(std::move(component));
+        added->SetSourceFile(file);
         if (entry.contains("enabled")) {
             bool enabled = true;
             try {
@@ -256,6 +257,8 @@ private:
         field_ = type;
         fieldMarks_.clear();
         component_ = &component;
+        // An override's values come from the file that overrides them.
+        component.SetSourceFile(file);
         try {
             ReadRecordFields(
                 fields, *this, [&component](FieldVisitor& v) { component.Fields(v); }, type.c_str());

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+
+#include "level/LevelMatrixHolder.h"
+#include "level/TrackSection.h"
+#include "platform/resources/Resources.h"
+#include "racers/CharacterBehaviour.h"
+#include "tests/support/LevelFixture.h"
+
+namespace {
+int Racers(LevelFixture& f) {
+    return static_cast<int>(f.scene().FindObjectsOfType<CharacterBehaviour>().size());
+}
+
+// A slot naming something other than a track section is left out with one error line naming the
+// list's file, the record and slot, and the template; the rest of the level is built and played.
+TEST(LevelBadDataTest, ASlotNamingNoTrackSectionIsLeftOutOfTheLevel) {
+    struct Case {
+        std::string what;
+        std::string slot;     // the template the middle slot names
+        std::string problem;  // what the error line says of it
+    };
+    const std::vector<Case> cases = {
+        {"a bot racer", "Racers/Bot", "\"Racers/Bot\" is a racer, not a track section"},
+        {"the player racer", "Racers/Player", "\"Racers/Player\" is a racer, not a track section"},
+        {"a level shell", "Levels/TestLevel", "\"Levels/TestLevel\" is a level shell, not a track section"},
+        {"a bonus level shell", "Bonus/Shell", "\"Bonus/Shell\" is a level shell, not a track section"},
+        {"a section carrying a racer deep inside", "TestSections/Carrier",
+         "\"TestSections/Carrier\" is a racer, not a track section (object \"Carrier/Deck/"},
+        {"a template without entry point", "TestSections/OneChild",
+         "it has 1 child, and a section needs its exit point as child 0 and its entry point as child 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelFixture f;
+        f.Section(SectionShape("A"));
+        f.Shell("Shell");
+        f.data.Write("Bonus/Shell.json",
+                     "{\"name\": \"Shell\", \"components\": [{\"type\": \"LevelScript\"}], "
+                     "\"children\": [{\"name\": \"Road\"}, {\"name\": \"Other\"}]}");
+        f.data.Write("TestSections/Carrier.json",
+                     R"({"name": "Carrier", "children": [{"name": "Exit"}, {"name": "Entry"},
+                         {"name": "Deck", "children": [{"template": "Racers/Bot"}]}]})");
+        f.data.Write("TestSections/OneChild.json", R"({"name": "OneChild", "children": [{"name": "Exit"}]})");
+        nlohmann::json level = {
+            {"prefabObj0", "TestSections/A"}, {"prefabObj1", c.slot}, {"prefabObj2", "TestSections/A"}};
+        f.Load({{"playerCount", 2}}, {{"levels", {level}}});
+        f.RunUntilDone();
+        ASSERT_TRUE(f.level()._levelIsDone) << f.Errors();
+        EXPECT_EQ(LevelFixture::Sections(f.road()).size(), 4u) << "start, A, A, end";
+        EXPECT_EQ(f.level()._levelLenght, 2);
+        EXPECT_EQ(Racers(f), 2) << "the player and one bot, nothing more";
+
+        ASSERT_EQ(f.log().Count("error: "), 1) << f.Errors();
+        std::string error = f.Errors();
+        EXPECT_NE(error.find("LevelTest.json: LevelMatrixHolder.levels[0].prefabObj1: "), std::string::npos)
+            << error;
+        EXPECT_NE(error.find(c.problem), std::string::npos) << error;
+        EXPECT_NE(error.find("the level is built without that slot"), std::string::npos) << error;
+
+        // Nothing keeps complaining while the level is played.
+        f.RunFor(1.0);
+        EXPECT_EQ(f.log().Count("error: "), 1) << f.Errors();
+    }
+}
+
+TEST(LevelBadDataTest, EverySectionTheGameShipsIsATrackSection) {
+    LevelFixture f;
+    std::vector<std::string> names = Resources::List("Sections");
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) EXPECT_EQ(TrackSectionProblem("Sections/" + name), "") << name;
+    EXPECT_NE(TrackSectionProblem("Racers/Bot"), "");
+    EXPECT_NE(TrackSectionProblem("Levels/Level01"), "");
+    EXPECT_NE(TrackSectionProblem("Sections/NoSuchSection").find("no such resource"), std::string::npos);
+}
+}  // namespace
+
