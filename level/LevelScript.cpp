@@ -1,8 +1,10 @@
 #include "level/LevelScript.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
+#include "core/AuthoredBounds.h"
 #include "level/PlatformScript.h"
 #include "level/ProceduralPool.h"
 #include "platform/core/Log.h"
@@ -77,7 +79,7 @@ void LevelScript::GenerateLevel() {
     CopyRoadIntoLanes();
 
     std::vector<int> tools = ToolsCalledFor(platforms);
-    SortByRank(tools);
+    SortByRank(tools, platforms);
     SwitchToolController::I()->SwitchTools(tools, true);
     int lowestIndex = tools.empty() ? 0 : tools.front();
     delayLevel_ = StartRoutine(DelayLevel(lowestIndex));
@@ -164,16 +166,37 @@ std::vector<int> LevelScript::ToolsCalledFor(const std::vector<Ref<PlatformScrip
     return tools;
 }
 
-void LevelScript::SortByRank(std::vector<int>& tools) const {
-    const std::vector<int>& orderList = SwitchToolController::I()->orderList;
+void LevelScript::SortByRank(std::vector<int>& tools,
+                             const std::vector<Ref<PlatformScript>>& platforms) const {
+    Ref<SwitchToolController> switcher = SwitchToolController::I();
+    const std::vector<int>& orderList = switcher->orderList;
+    // Where a tool was asked for, for the error line: the file of the first section listing it.
+    auto askedBy = [&platforms](int tool) {
+        for (const Ref<PlatformScript>& platform : platforms)
+            for (int listed : platform->toolIndicesInPlatform)
+                if (listed == tool)
+                    return AuthoredAt(platform->sourceFile(), "PlatformScript.toolIndicesInPlatform");
+        return std::string("PlatformScript.toolIndicesInPlatform");
+    };
+    // A tool with no button picture cannot be offered at all.
+    std::erase_if(tools, [&](int tool) {
+        if (tool >= 0 && tool < static_cast<int>(switcher->buttonSprites.size())) return false;
+        Log::Error(askedBy(tool) + ": level \"" + name() + "\": no tool has index " + std::to_string(tool) +
+                   " (SwitchToolController.buttonSprites has " +
+                   std::to_string(switcher->buttonSprites.size()) + "); it gets no button");
+        return true;
+    });
+    // A tool with no rank goes after every ranked one.
+    auto rank = [&orderList](int tool) {
+        return tool >= 0 && tool < static_cast<int>(orderList.size()) ? orderList[static_cast<size_t>(tool)]
+                                                                      : std::numeric_limits<int>::max();
+    };
     for (int tool : tools)
         if (tool < 0 || tool >= static_cast<int>(orderList.size()))
-            throw std::out_of_range("SwitchToolController.orderList has no rank for tool index " +
-                                    std::to_string(tool) + " that a section of level \"" + name() +
-                                    "\" calls for");
-    std::stable_sort(tools.begin(), tools.end(), [&orderList](int a, int b) {
-        return orderList[static_cast<size_t>(a)] < orderList[static_cast<size_t>(b)];
-    });
+            Log::Error(askedBy(tool) + ": level \"" + name() + "\" calls for tool index " +
+                       std::to_string(tool) + ", which SwitchToolController.orderList (" +
+                       std::to_string(orderList.size()) + " ranks) does not rank; it is ranked last");
+    std::stable_sort(tools.begin(), tools.end(), [&rank](int a, int b) { return rank(a) < rank(b); });
 }
 
 Routine LevelScript::DelayLevel(int lowestIndex) {

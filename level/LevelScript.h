@@ -63,7 +63,8 @@ private:
     void PlaceEnd(GameObject& last, std::vector<Ref<PlatformScript>>& platforms);
     void CopyRoadIntoLanes();
     static std::vector<int> ToolsCalledFor(const std::vector<Ref<PlatformScript>>& platforms);
-    void SortByRank(std::vector<int>& tools) const;
+    // A tool with no rank is an error naming the section that lists it, and is ranked last.
+    void SortByRank(std::vector<int>& tools, const std::vector<Ref<PlatformScript>>& platforms) const;
 
     // The racer set-up, and its steps.
     Routine DelayLevel(int lowestIndex);

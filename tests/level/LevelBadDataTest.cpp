@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 
 #include "level/LevelMatrixHolder.h"
 #include "level/TrackSection.h"
 #include "platform/resources/Resources.h"
 #include "racers/CharacterBehaviour.h"
+#include "racers/SwitchToolController.h"
 #include "tests/support/LevelFixture.h"
 
 namespace {
@@ -75,3 +77,56 @@ TEST(LevelBadDataTest, EverySectionTheGameShipsIsATrackSection) {
 }
 }  // namespace
 
+namespace {
+std::vector<int> ShownButtons() {
+    std::vector<int> shown;
+    for (ButtonHolder& holder : SwitchToolController::I()->ButtonHolders)
+        if (holder.buttonTransform->gameObject()->activeSelf()) shown.push_back(holder.toolindex);
+    return shown;
+}
+
+TEST(LevelBadDataTest, AToolWithoutRankIsNamedAndRankedLast) {
+    struct Case {
+        std::string what;
+        std::vector<int> orderList;
+        std::vector<int> buttons;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"the oar has no rank",
+         {0, 1, 2, 3},
+         {1, 4},
+         "S1.json: PlatformScript.toolIndicesInPlatform: level \"TestLevel\" calls for tool index 4, which "
+         "SwitchToolController.orderList (4 ranks) does not rank; it is ranked last"},
+        {"no ranks at all",
+         {},
+         {4, 1},
+         "calls for tool index 1, which SwitchToolController.orderList (0 ranks)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelFixture f;
+        f.Section(SectionShape("S1").Tools(std::vector<int>{4}));
+        f.Section(SectionShape("S2").Tools(std::vector<int>{1}));
+        f.LoadLevel({"S1", "S2"});
+        SwitchToolController::I()->orderList = c.orderList;
+        f.RunUntilDone();
+        ASSERT_TRUE(f.level()._levelIsDone) << f.Errors();
+        EXPECT_EQ(ShownButtons(), c.buttons);
+        EXPECT_TRUE(f.log().Contains(c.error)) << f.Errors();
+    }
+}
+
+TEST(LevelBadDataTest, AToolIndexOutsideTheToolsGetsNoButton) {
+    LevelFixture f;
+    f.Section(SectionShape("S1").Tools(std::vector<int>{9, 2}));
+    f.LoadLevel({"S1"});
+    f.RunUntilDone();
+    ASSERT_TRUE(f.level()._levelIsDone) << f.Errors();
+    EXPECT_EQ(ShownButtons(), std::vector<int>{2});
+    EXPECT_TRUE(f.log().Contains(
+        "S1.json: PlatformScript.toolIndicesInPlatform: level \"TestLevel\": no tool has index 9"))
+        << f.Errors();
+}
+
+}  // namespace
