@@ -116,8 +116,8 @@ void LevelScript::TakeLevelSections() {
 }
 
 GameObject* LevelScript::PlaceStart(std::vector<Ref<PlatformScript>>& platforms) {
-    GameObject* start =
-        Instantiate(ProceduralPool::Instance()->Start, kWorldUp * 0.14f, kNoRotation, _levelRoadParent.get());
+    GameObject* start = PlaceSection(ProceduralPool::Instance()->Start, "ProceduralPool.Start",
+                                     kWorldUp * 0.14f, kNoRotation);
     _start = start;
     RecordPlatform(*start, platforms);
     return start;
@@ -127,8 +127,17 @@ GameObject* LevelScript::PlaceSections(GameObject& start, std::vector<Ref<Platfo
     GameObject* last = &start;
     for (int i = 0; i < _levelLenght; ++i) {
         Transform& exit = ExitPoint(*last).transform();
-        GameObject* section = Instantiate(levelData[static_cast<size_t>(i)], exit.position(), exit.rotation(),
-                                          _levelRoadParent.get());
+        const TemplateRef& source = levelData[static_cast<size_t>(i)];
+        GameObject* section = nullptr;
+        try {
+            section = Instantiate(source, exit.position(), exit.rotation(), _levelRoadParent.get());
+        } catch (const LoadError& e) {
+            // The track closes up over a section that does not load.
+            Log::Error("level \"" + name() + "\": section " + std::to_string(i) + " (\"" +
+                       (source ? source->path : std::string("?")) + "\") cannot be made: " + e.what() +
+                       "; the track goes on without it");
+            continue;
+        }
         RecordPlatform(*section, platforms);
         Align(*section);
         last = section;
@@ -138,13 +147,33 @@ GameObject* LevelScript::PlaceSections(GameObject& start, std::vector<Ref<Platfo
 
 void LevelScript::PlaceEnd(GameObject& last, std::vector<Ref<PlatformScript>>& platforms) {
     Transform& exit = ExitPoint(last).transform();
-    GameObject* end = Instantiate(ProceduralPool::Instance()->End, exit.position(), exit.rotation(),
-                                  _levelRoadParent.get());
+    GameObject* end =
+        PlaceSection(ProceduralPool::Instance()->End, "ProceduralPool.End", exit.position(), exit.rotation());
     // The end object is announced at the exit point, before the end section is pulled back.
     GameManager::Instance()->ChangeEedPrefabLaction(end->transform().position());
     RecordPlatform(*end, platforms);
     Align(*end);
     levelEnd = &ExitPoint(*end);
+}
+
+GameObject* LevelScript::PlaceSection(const TemplateRef& source, const char* field, glm::vec3 position,
+                                      glm::quat rotation) {
+    try {
+        return Instantiate(source, position, rotation, _levelRoadParent.get());
+    } catch (const LoadError& e) {
+        Log::Error(AuthoredAt(ProceduralPool::Instance()->sourceFile(), field) + ": " + e.what() +
+                   "; an empty stretch stands in for it");
+    } catch (const MissingReference& e) {
+        Log::Error(AuthoredAt(ProceduralPool::Instance()->sourceFile(), field) + ": " + e.what() +
+                   "; an empty stretch stands in for it");
+    }
+    // Exit and entry point on the spot: the track goes on from where it stands.
+    GameObject* stand = gameObject()->scene().CreateObject("Missing section", _levelRoadParent.get());
+    gameObject()->scene().CreateObject("Exit", stand);
+    gameObject()->scene().CreateObject("Entry", stand);
+    stand->transform().SetPosition(position);
+    stand->transform().SetRotation(rotation);
+    return stand;
 }
 
 void LevelScript::CopyRoadIntoLanes() {

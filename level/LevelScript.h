@@ -62,6 +62,9 @@ private:
     GameObject* PlaceSections(GameObject& start, std::vector<Ref<PlatformScript>>& platforms);
     void PlaceEnd(GameObject& last, std::vector<Ref<PlatformScript>>& platforms);
     void CopyRoadIntoLanes();
+    // Start or end: a template that does not load is an error, and an empty stretch stands in.
+    GameObject* PlaceSection(const TemplateRef& source, const char* field, glm::vec3 position,
+                             glm::quat rotation);
     static std::vector<int> ToolsCalledFor(const std::vector<Ref<PlatformScript>>& platforms);
     // A tool with no rank is an error naming the section that lists it, and is ranked last.
     void SortByRank(std::vector<int>& tools, const std::vector<Ref<PlatformScript>>& platforms) const;

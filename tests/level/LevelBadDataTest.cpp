@@ -129,4 +129,64 @@ TEST(LevelBadDataTest, AToolIndexOutsideTheToolsGetsNoButton) {
         << f.Errors();
 }
 
+// A template that does not load when the level is built is named with its file; the level is
+// built all the same, so the cover lifts.
+TEST(LevelBadDataTest, ATemplateThatDoesNotLoadStillGivesAPlayableLevel) {
+    const std::string unknown = R"({"name": "Bad", "components": [{"type": "NoSuchBehaviour"}],
+                                    "children": [{"name": "Exit"}, {"name": "Entry"}]})";
+    struct Case {
+        std::string what;
+        std::function<void(LevelFixture&)> arrange;
+        std::vector<std::string> levelNames;
+        std::vector<std::string> errors;
+        size_t sections;  // placed under the road, start and end included
+    };
+    const std::vector<Case> cases = {
+        {"a section with an unknown component",
+         [&](LevelFixture& f) { f.data.Write("TestSections/A.json", unknown); },
+         {"TestLevel"},
+         {"level \"TestLevel\": section 0 (\"TestSections/A\") cannot be made: ",
+          "A.json: object \"Bad\": component type \"NoSuchBehaviour\" is not known; the track goes on "
+          "without it"},
+         3},
+        {"a level shell of broken JSON",
+         [](LevelFixture& f) { f.data.Write("Levels/Broken.json", "{ broken"); },
+         {"TestLevel", "Broken"},
+         {"LevelTest.json: LevelManager._levelNames[1]: level \"Broken\" cannot be built: ",
+          "Broken.json: broken JSON", "the next level of the list is built instead"},
+         4},
+        {"every level shell broken",
+         [](LevelFixture& f) {
+             f.data.Write("Levels/Broken.json", "{ broken");
+             f.data.Write("Levels/Empty.json", R"({"name": "Empty"})");
+         },
+         {"Empty", "Broken"},
+         {"level \"Broken\" cannot be built",
+          "level template \"Levels/Empty\" has no LevelScript on its root",
+          "no level template of LevelManager._levelNames can be built for level count 0; a plain level is "
+          "built"},
+         4},
+        {"a start section that does not load",
+         [&](LevelFixture& f) { f.data.Write("TestSections/Start.json", unknown); },
+         {"TestLevel"},
+         {"ProceduralPool.Start: ", "component type \"NoSuchBehaviour\" is not known",
+          "an empty stretch stands in for it"},
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LevelFixture f;
+        f.Section(SectionShape("A"));
+        f.Section(SectionShape("B"));
+        c.arrange(f);
+        nlohmann::json level = {{"prefabObj0", "TestSections/A"}, {"prefabObj1", "TestSections/B"}};
+        f.Load({{"_levelNames", c.levelNames}}, {{"levels", {level}}});
+        f.RunUntilDone();
+        ASSERT_TRUE(LevelManager::_currentLevel && f.level()._levelIsDone) << f.Errors();
+        for (const std::string& error : c.errors)
+            EXPECT_TRUE(f.log().Contains(error)) << error << "\n" << f.Errors();
+        EXPECT_EQ(LevelFixture::Sections(f.road()).size(), c.sections);
+        EXPECT_TRUE(f.level().playerChar) << "the racers are there";
+    }
+}
 }  // namespace
