@@ -11,6 +11,9 @@
 class PlatformScript;
 class ThemeList;
 
+// The most racers side by side, one lane each (LevelManager.playerCount, LevelSpawn.playerCount).
+constexpr int kMaxPlayerCount = 8;
+
 // A level instance: on its first frame it lays out the track (start, the level's sections, end),
 // copies the road into one lane per extra racer, offers the tools the track calls for, and a
 // moment later creates the racers. A template that arrives with _levelIsDone set is a ready-made

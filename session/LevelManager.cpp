@@ -21,6 +21,8 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::Start() {
+    playerCount = WithinAuthoredBounds(playerCount, 1, kMaxPlayerCount,
+                                       AuthoredAt(sourceFile(), "LevelManager.playerCount"));
     SendNewLevel();
 }
 

@@ -485,6 +485,16 @@ std::filesystem::path Resources::FilePath(const std::string& path) {
     return file;
 }
 
+bool Resources::IsSafePath(std::string_view path) {
+    if (path.empty() || path.find(':') != std::string_view::npos || path.find('\\') != std::string_view::npos)
+        return false;
+    std::filesystem::path parts{std::string(path)};
+    if (parts.is_absolute()) return false;
+    for (const auto& part : parts)
+        if (part == "..") return false;
+    return true;
+}
+
 bool Resources::Exists(const std::string& path) {
     return std::filesystem::is_regular_file(FilePath(path));
 }
