@@ -45,6 +45,10 @@ void Check(const ILevelGeneratorEntry& entry, const std::string& file) {
             file + ": LevelUnit.levelModule: must name the unit's module (its colour goes on the matrix)");
     if (const auto* module = dynamic_cast<const LevelModule*>(&entry); module && !module->levelUnit)
         throw LoadError(file + ": LevelModule.levelUnit: must name the unit the module wraps");
+    if (const auto* module = dynamic_cast<const LevelModule*>(&entry);
+        module && module->multiplier > LevelModule::kMaxMultiplier)
+        throw LoadError(file + ": LevelModule.multiplier: " + std::to_string(module->multiplier) +
+                        " is more than " + std::to_string(LevelModule::kMaxMultiplier));
     if (const auto* pattern = dynamic_cast<const PatternType*>(&entry))
         for (size_t i = 0; i < pattern->levelModules.size(); ++i)
             if (!pattern->levelModules[i])

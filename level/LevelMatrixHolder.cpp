@@ -4,6 +4,7 @@
 #include <string>
 
 #include "level/LevelMatrixManager.h"
+#include "level/TrackSection.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
@@ -20,7 +21,7 @@ bool Inside(const Vector2Int& pair, size_t count) {
 
 std::vector<TemplateRef> LevelMatrixHolder::GetLevel(int levelIndex) const {
     if (levelIndex >= 0 && levelIndex < static_cast<int>(levels.size()))
-        return levels[static_cast<size_t>(levelIndex)].GetLevel();
+        return SectionsOf(static_cast<size_t>(levelIndex));
 
     if (randomLevelIntervals.empty())
         throw std::out_of_range("LevelMatrixHolder.randomLevelIntervals is empty, and level " +
@@ -33,7 +34,28 @@ std::vector<TemplateRef> LevelMatrixHolder::GetLevel(int levelIndex) const {
                                 " does not lie within the list of " + std::to_string(levels.size()) +
                                 " levels");
     int b = Random::Range(interval.x, interval.y + 1);
-    return levels[static_cast<size_t>(b)].GetLevel();
+    return SectionsOf(static_cast<size_t>(b));
+}
+
+std::vector<TemplateRef> LevelMatrixHolder::SectionsOf(size_t record) const {
+    // GetLevel of the record, less the slots that name something other than a track section: a
+    // racer there would race on its own, a level shell would nest levels without end.
+    const LevelInFinalList& level = levels[record];
+    std::vector<TemplateRef> sections;
+    std::array<const TemplateRef*, 7> slots = level.Slots();
+    for (size_t t = 0; t < slots.size(); ++t) {
+        const TemplateRef& slot = *slots[t];
+        if (!slot) continue;
+        std::string problem = TrackSectionProblem(*slot);
+        if (problem.empty()) {
+            sections.push_back(slot);
+            continue;
+        }
+        Log::Error((sourceFile().empty() ? std::string() : sourceFile() + ": ") +
+                   "LevelMatrixHolder.levels[" + std::to_string(record) + "].prefabObj" + std::to_string(t) +
+                   ": " + problem + "; the level is built without that slot");
+    }
+    return sections;
 }
 
 void LevelMatrixHolder::GenerateList() {

@@ -24,7 +24,8 @@ public:
     int repeatTime = 1;
 
     // Throws std::out_of_range naming the field when the level lies past the list and no valid
-    // interval is there to draw from.
+    // interval is there to draw from. A slot naming something other than a track section is left
+    // out with an error line naming the list's file, the record and the slot.
     std::vector<TemplateRef> GetLevel(int levelIndex) const;
     // Throws before changing anything when a keep pair lies outside the list.
     void GenerateList();
@@ -48,6 +49,8 @@ public:
     }
 
 private:
+    std::vector<TemplateRef> SectionsOf(size_t record) const;
+
     int keptLevels_ = 0;
     int droppedRows_ = 0;
     static inline Ref<LevelMatrixHolder> _instance;

@@ -12,6 +12,10 @@ class LevelUnit;
 // may draw it.
 class LevelModule : public ILevelGeneratorEntry {
 public:
+    // The largest draw weight: a pattern's draws stop raising a weight here, and an asset holding
+    // more is refused when it loads.
+    static constexpr int kMaxMultiplier = 1000000;
+
     int multiplier = 1;
     std::shared_ptr<LevelUnit> levelUnit;
     std::vector<Vector2Int> moduleSpawnableIntervals;

@@ -1,8 +1,10 @@
 #include "level/LevelScript.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
+#include "core/AuthoredBounds.h"
 #include "level/PlatformScript.h"
 #include "level/ProceduralPool.h"
 #include "platform/core/Log.h"
@@ -43,8 +45,7 @@ void ShuffleInPlace(std::vector<T>& list) {
 }  // namespace
 
 void LevelScript::Start() {
-    currentTheme = LevelManager::Instance()->GetLevelTheme();
-    currentTheme->GetThemeList();
+    ReloadTheme();
     if (!_levelIsDone) GenerateLevel();
 }
 
@@ -64,143 +65,225 @@ void LevelScript::Align(GameObject& section) {
 }
 
 void LevelScript::GenerateLevel() {
-    GameObject& road = *_levelRoadParent;
-    GameObject& levelRoot = Require(road.parent(), "level root (the parent of _levelRoadParent)");
-    Ref<LevelManager> levels = LevelManager::Instance();
-    Ref<ProceduralPool> pool = ProceduralPool::Instance();
-
-    // 1. Everything under the level root, the root included.
-    std::vector<Ref<GameObject>> collected;
-    CollectHierarchy(levelRoot, collected);
-    // 2.
+    std::vector<Ref<GameObject>> leftovers = CollectLevelHierarchy();
     Tweens::KillAll();
-    // 3.
     TacManager::Instance()->ClearTrans();
-    // 4.
-    currentTheme = levels->GetLevelTheme();
+    ReloadTheme();
+    DestroyLeftovers(leftovers);
+    TakeLevelSections();
+
+    std::vector<Ref<PlatformScript>> platforms;
+    GameObject* last = PlaceStart(platforms);
+    last = PlaceSections(*last, platforms);
+    PlaceEnd(*last, platforms);
+    CopyRoadIntoLanes();
+
+    std::vector<int> tools = ToolsCalledFor(platforms);
+    SortByRank(tools, platforms);
+    SwitchToolController::I()->SwitchTools(tools, true);
+    int lowestIndex = tools.empty() ? 0 : tools.front();
+    delayLevel_ = StartRoutine(DelayLevel(lowestIndex));
+}
+
+std::vector<Ref<GameObject>> LevelScript::CollectLevelHierarchy() {
+    std::vector<Ref<GameObject>> collected;
+    CollectHierarchy(levelRoot(), collected);
+    return collected;
+}
+
+void LevelScript::ReloadTheme() {
+    currentTheme = LevelManager::Instance()->GetLevelTheme();
     currentTheme->GetThemeList();
-    // 5. What the template or an earlier generation left: sections, lane copies, racers.
-    for (const Ref<GameObject>& object : collected)
-        if (object && object.get() != &road && object.get() != &levelRoot) Destroy(object);
+}
+
+void LevelScript::DestroyLeftovers(const std::vector<Ref<GameObject>>& leftovers) {
+    // Whatever the template or an earlier generation left: sections, lane copies, racers.
+    GameObject& road = *_levelRoadParent;
+    GameObject& root = levelRoot();
+    for (const Ref<GameObject>& object : leftovers)
+        if (object && object.get() != &road && object.get() != &root) Destroy(object);
     // A regeneration replaces the racer set-up that an earlier one started.
     delayLevel_.Stop();
     playerChar = nullptr;
     _player = nullptr;
     botChars.clear();
     finishedChars.clear();
+}
 
-    // 6.
-    levelData = levels->GetLevelPrefabs();
+void LevelScript::TakeLevelSections() {
+    levelData = LevelManager::Instance()->GetLevelPrefabs();
     _levelLenght = static_cast<int>(levelData.size());
+}
 
-    // 7.
-    std::vector<Ref<PlatformScript>> platforms;
-    auto record = [&platforms](GameObject& section) {
-        if (PlatformScript* platform = section.GetComponentInChildren<PlatformScript>())
-            platforms.emplace_back(platform);
-    };
-    GameObject* last = Instantiate(pool->Start, kWorldUp * 0.14f, kNoRotation, &road);
-    _start = last;
-    record(*last);
+GameObject* LevelScript::PlaceStart(std::vector<Ref<PlatformScript>>& platforms) {
+    GameObject* start = PlaceSection(ProceduralPool::Instance()->Start, "ProceduralPool.Start",
+                                     kWorldUp * 0.14f, kNoRotation);
+    _start = start;
+    RecordPlatform(*start, platforms);
+    return start;
+}
 
-    // 8.
+GameObject* LevelScript::PlaceSections(GameObject& start, std::vector<Ref<PlatformScript>>& platforms) {
+    GameObject* last = &start;
     for (int i = 0; i < _levelLenght; ++i) {
         Transform& exit = ExitPoint(*last).transform();
-        GameObject* section =
-            Instantiate(levelData[static_cast<size_t>(i)], exit.position(), exit.rotation(), &road);
-        record(*section);
+        const TemplateRef& source = levelData[static_cast<size_t>(i)];
+        GameObject* section = nullptr;
+        try {
+            section = Instantiate(source, exit.position(), exit.rotation(), _levelRoadParent.get());
+        } catch (const LoadError& e) {
+            // The track closes up over a section that does not load.
+            Log::Error("level \"" + name() + "\": section " + std::to_string(i) + " (\"" +
+                       (source ? source->path : std::string("?")) + "\") cannot be made: " + e.what() +
+                       "; the track goes on without it");
+            continue;
+        }
+        RecordPlatform(*section, platforms);
         Align(*section);
         last = section;
     }
+    return last;
+}
 
-    // 9. The end object is announced at the exit point, before the end section is pulled back.
-    Transform& exit = ExitPoint(*last).transform();
-    GameObject* end = Instantiate(pool->End, exit.position(), exit.rotation(), &road);
+void LevelScript::PlaceEnd(GameObject& last, std::vector<Ref<PlatformScript>>& platforms) {
+    Transform& exit = ExitPoint(last).transform();
+    GameObject* end =
+        PlaceSection(ProceduralPool::Instance()->End, "ProceduralPool.End", exit.position(), exit.rotation());
+    // The end object is announced at the exit point, before the end section is pulled back.
     GameManager::Instance()->ChangeEedPrefabLaction(end->transform().position());
-    record(*end);
+    RecordPlatform(*end, platforms);
     Align(*end);
     levelEnd = &ExitPoint(*end);
+}
 
-    // 10. Lanes.
+GameObject* LevelScript::PlaceSection(const TemplateRef& source, const char* field, glm::vec3 position,
+                                      glm::quat rotation) {
+    try {
+        return Instantiate(source, position, rotation, _levelRoadParent.get());
+    } catch (const LoadError& e) {
+        Log::Error(AuthoredAt(ProceduralPool::Instance()->sourceFile(), field) + ": " + e.what() +
+                   "; an empty stretch stands in for it");
+    } catch (const MissingReference& e) {
+        Log::Error(AuthoredAt(ProceduralPool::Instance()->sourceFile(), field) + ": " + e.what() +
+                   "; an empty stretch stands in for it");
+    }
+    // Exit and entry point on the spot: the track goes on from where it stands.
+    GameObject* stand = gameObject()->scene().CreateObject("Missing section", _levelRoadParent.get());
+    gameObject()->scene().CreateObject("Exit", stand);
+    gameObject()->scene().CreateObject("Entry", stand);
+    stand->transform().SetPosition(position);
+    stand->transform().SetRotation(rotation);
+    return stand;
+}
+
+void LevelScript::CopyRoadIntoLanes() {
+    Ref<LevelManager> levels = LevelManager::Instance();
+    GameObject& road = *_levelRoadParent;
     for (int i = 1; i < levels->playerCount; ++i) {
         glm::vec3 position =
             road.transform().position() + kWorldLeft * (levels->offsetBetweenLanes * static_cast<float>(i));
-        Instantiate(&road, position, road.transform().rotation(), &levelRoot);
+        Instantiate(&road, position, road.transform().rotation(), &levelRoot());
     }
+}
 
-    // 11. Each tool once, where it was first met.
+std::vector<int> LevelScript::ToolsCalledFor(const std::vector<Ref<PlatformScript>>& platforms) {
+    // Each tool once, where it was first met.
     std::vector<int> tools;
     for (const Ref<PlatformScript>& platform : platforms)
         for (int tool : platform->toolIndicesInPlatform)
             if (std::find(tools.begin(), tools.end(), tool) == tools.end()) tools.push_back(tool);
+    return tools;
+}
 
-    // 12.
+void LevelScript::SortByRank(std::vector<int>& tools,
+                             const std::vector<Ref<PlatformScript>>& platforms) const {
     Ref<SwitchToolController> switcher = SwitchToolController::I();
     const std::vector<int>& orderList = switcher->orderList;
+    // Where a tool was asked for, for the error line: the file of the first section listing it.
+    auto askedBy = [&platforms](int tool) {
+        for (const Ref<PlatformScript>& platform : platforms)
+            for (int listed : platform->toolIndicesInPlatform)
+                if (listed == tool)
+                    return AuthoredAt(platform->sourceFile(), "PlatformScript.toolIndicesInPlatform");
+        return std::string("PlatformScript.toolIndicesInPlatform");
+    };
+    // A tool with no button picture cannot be offered at all.
+    std::erase_if(tools, [&](int tool) {
+        if (tool >= 0 && tool < static_cast<int>(switcher->buttonSprites.size())) return false;
+        Log::Error(askedBy(tool) + ": level \"" + name() + "\": no tool has index " + std::to_string(tool) +
+                   " (SwitchToolController.buttonSprites has " +
+                   std::to_string(switcher->buttonSprites.size()) + "); it gets no button");
+        return true;
+    });
+    // A tool with no rank goes after every ranked one.
+    auto rank = [&orderList](int tool) {
+        return tool >= 0 && tool < static_cast<int>(orderList.size()) ? orderList[static_cast<size_t>(tool)]
+                                                                      : std::numeric_limits<int>::max();
+    };
     for (int tool : tools)
         if (tool < 0 || tool >= static_cast<int>(orderList.size()))
-            throw std::out_of_range("SwitchToolController.orderList has no rank for tool index " +
-                                    std::to_string(tool) + " that a section of level \"" + name() +
-                                    "\" calls for");
-    std::stable_sort(tools.begin(), tools.end(), [&orderList](int a, int b) {
-        return orderList[static_cast<size_t>(a)] < orderList[static_cast<size_t>(b)];
-    });
-
-    // 13.
-    switcher->SwitchTools(tools, true);
-    // 14.
-    int lowestIndex = tools.empty() ? 0 : tools.front();
-    // 15.
-    delayLevel_ = StartRoutine(DelayLevel(lowestIndex));
+            Log::Error(askedBy(tool) + ": level \"" + name() + "\" calls for tool index " +
+                       std::to_string(tool) + ", which SwitchToolController.orderList (" +
+                       std::to_string(orderList.size()) + " ranks) does not rank; it is ranked last");
+    std::stable_sort(tools.begin(), tools.end(), [&rank](int a, int b) { return rank(a) < rank(b); });
 }
 
 Routine LevelScript::DelayLevel(int lowestIndex) {
     co_await WaitSeconds(0.15);
     for (int i = 0; i < 8; ++i) co_await EndOfFrame{};
 
-    Ref<LevelManager> levels = LevelManager::Instance();
-    GameObject& road = *_levelRoadParent;
-    GameObject& levelRoot = Require(road.parent(), "level root (the parent of _levelRoadParent)");
+    SpawnPlayer(lowestIndex);
+    SpawnBots();
+    ProgressBarManager::Instance()->SetData(_start.get(), levelEnd.get(), _player.get());
+    GameManager::Instance()->ChangeAllCharsCanPlay(false);
+    ApplyTheme();
+    ProgressBarManager::Instance()->SetBeforeGameProgressBar();
+    if (onLevelGenerated) onLevelGenerated();
+    _levelIsDone = true;
+    SwitchToolController::I()->ButtonHolders.at(0).bump->buttonBump();
+    UIManager::Instance()->UpgradeButton->SetActive(LevelManager::LevelCount != 0);
+}
 
-    // 3.
-    _player = Instantiate(levels->playerPrefab, levels->charOffsetFromStart, kNoRotation, &road);
+void LevelScript::SpawnPlayer(int startingTool) {
+    Ref<LevelManager> levels = LevelManager::Instance();
+    _player =
+        Instantiate(levels->playerPrefab, levels->charOffsetFromStart, kNoRotation, _levelRoadParent.get());
     playerChar = &Require(_player->GetComponentInChildren<PlayerBehaviour>(),
                           "PlayerBehaviour in the player template");
-    // 4.
-    playerChar->currentToolSwitch->Toolswitch(lowestIndex);
-    // 5.
+    playerChar->currentToolSwitch->Toolswitch(startingTool);
     GameObject* followed = _player->transform().GetChild(2)->gameObject();
     CameraManager::Instance()->SetTarget(followed, nullptr);
     TacManager::Instance()->AddTrans(followed);
-    // 6. Bots get no tool here: their tool holders take tool 0 on their first frame.
+}
+
+void LevelScript::SpawnBots() {
+    // Bots get no tool here: their tool holders take tool 0 on their first frame.
+    Ref<LevelManager> levels = LevelManager::Instance();
     for (int j = 1; j < levels->playerCount; ++j) {
         glm::vec3 position =
             levels->charOffsetFromStart + kWorldLeft * (levels->offsetBetweenLanes * static_cast<float>(j));
-        GameObject* bot = Instantiate(levels->enemyPrefab, position, kNoRotation, &levelRoot);
+        GameObject* bot = Instantiate(levels->enemyPrefab, position, kNoRotation, &levelRoot());
         botChars.emplace_back(&Require(bot->GetComponentInChildren<CharacterBehaviour>(),
                                        "CharacterBehaviour in the bot template"));
         TacManager::Instance()->AddTrans(bot->transform().GetChild(0)->gameObject());
     }
-    // 7.
-    ProgressBarManager::Instance()->SetData(_start.get(), levelEnd.get(), _player.get());
-    // 8.
-    GameManager::Instance()->ChangeAllCharsCanPlay(false);
-    // 9.
+}
+
+void LevelScript::ApplyTheme() {
     if (Ref<ThemeChanger> themes = ThemeChanger::I())
         themes->ChangeTheme(currentTheme);
     else
         Log::Warning("level \"" + name() +
                      "\": the scene has no ThemeChanger, so the theme's colours are not applied");
-    // 10.
-    ProgressBarManager::Instance()->SetBeforeGameProgressBar();
-    // 11.
-    if (onLevelGenerated) onLevelGenerated();
-    // 12.
-    _levelIsDone = true;
-    // 13.
-    SwitchToolController::I()->ButtonHolders.at(0).bump->buttonBump();
-    // 14.
-    UIManager::Instance()->UpgradeButton->SetActive(LevelManager::LevelCount != 0);
+}
+
+GameObject& LevelScript::levelRoot() const {
+    return Require(_levelRoadParent->parent(), "level root (the parent of _levelRoadParent)");
+}
+
+void LevelScript::RecordPlatform(GameObject& section, std::vector<Ref<PlatformScript>>& platforms) {
+    if (PlatformScript* platform = section.GetComponentInChildren<PlatformScript>())
+        platforms.emplace_back(platform);
 }
 
 std::vector<TemplateRef>& LevelScript::Suffle(std::vector<TemplateRef>& list) {

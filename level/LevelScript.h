@@ -8,7 +8,11 @@
 #include "racers/CharacterBehaviour.h"
 #include "racers/PlayerBehaviour.h"
 
+class PlatformScript;
 class ThemeList;
+
+// The most racers side by side, one lane each (LevelManager.playerCount, LevelSpawn.playerCount).
+constexpr int kMaxPlayerCount = 8;
 
 // A level instance: on its first frame it lays out the track (start, the level's sections, end),
 // copies the road into one lane per extra racer, offers the tools the track calls for, and a
@@ -52,7 +56,31 @@ public:
     }
 
 private:
+    // The steps of GenerateLevel, in order.
+    std::vector<Ref<GameObject>> CollectLevelHierarchy();
+    void ReloadTheme();
+    void DestroyLeftovers(const std::vector<Ref<GameObject>>& leftovers);
+    void TakeLevelSections();
+    GameObject* PlaceStart(std::vector<Ref<PlatformScript>>& platforms);
+    GameObject* PlaceSections(GameObject& start, std::vector<Ref<PlatformScript>>& platforms);
+    void PlaceEnd(GameObject& last, std::vector<Ref<PlatformScript>>& platforms);
+    void CopyRoadIntoLanes();
+    // Start or end: a template that does not load is an error, and an empty stretch stands in.
+    GameObject* PlaceSection(const TemplateRef& source, const char* field, glm::vec3 position,
+                             glm::quat rotation);
+    static std::vector<int> ToolsCalledFor(const std::vector<Ref<PlatformScript>>& platforms);
+    // A tool with no rank is an error naming the section that lists it, and is ranked last.
+    void SortByRank(std::vector<int>& tools, const std::vector<Ref<PlatformScript>>& platforms) const;
+
+    // The racer set-up, and its steps.
     Routine DelayLevel(int lowestIndex);
+    void SpawnPlayer(int startingTool);
+    void SpawnBots();
+    void ApplyTheme();
+
+    // The parent of the road root.
+    GameObject& levelRoot() const;
+    static void RecordPlatform(GameObject& section, std::vector<Ref<PlatformScript>>& platforms);
     // Pulls a section just created at an exit point back so that its entry point meets it.
     static void Align(GameObject& section);
 

@@ -1,10 +1,14 @@
 #include "level/LevelSpawn.h"
 
+#include "core/AuthoredBounds.h"
+#include "level/LevelScript.h"
 #include "platform/resources/Resources.h"
 #include "session/TacManager.h"
 
 void LevelSpawn::Start() {
     const glm::quat noRotation(1.0f, 0.0f, 0.0f, 0.0f);
+    playerCount = WithinAuthoredBounds(playerCount, 0, kMaxPlayerCount,
+                                       AuthoredAt(sourceFile(), "LevelSpawn.playerCount"));
     for (int i = 0; i < playerCount; ++i) {
         Instantiate(level, glm::vec3(offset * static_cast<float>(i), 0.0f, 0.0f), noRotation);
         if (i < 1) continue;

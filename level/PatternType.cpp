@@ -1,26 +1,46 @@
 #include "level/PatternType.h"
 
+#include <algorithm>
+#include <climits>
+#include <stdexcept>
+
 #include "level/LevelAssets.h"
 #include "level/LevelModule.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 
 std::optional<LevelPrefabContainer> PatternType::GetPrefab(int levelIndex) {
-    std::vector<LevelModule*> drawList;
+    // The draw list holds each eligible module `multiplier` times; it is walked by weight rather
+    // than built, so large weights cost no memory.
+    long long drawListLength = 0;
     for (const std::shared_ptr<LevelModule>& module : levelModules)
-        if (module && module->CanGetModule(levelIndex))
-            for (int k = 0; k < module->multiplier; ++k) drawList.push_back(module.get());
+        if (module && module->CanGetModule(levelIndex) && module->multiplier > 0)
+            drawListLength += module->multiplier;
 
     // Nothing to pick from: the cell yields nothing and no weight changes.
-    if (drawList.empty()) {
+    if (drawListLength == 0) {
         Log::Warning("PatternType \"" + DisplayName() + "\": no module may be drawn for level index " +
                      std::to_string(levelIndex) + " (none eligible with a weight above 0)");
         return std::nullopt;
     }
+    if (drawListLength > INT_MAX)
+        throw std::out_of_range("PatternType \"" + DisplayName() +
+                                "\": the weights of its modules add up to " + std::to_string(drawListLength) +
+                                ", more than a draw can take");
 
-    LevelModule* drawn = drawList[static_cast<size_t>(Random::Range(0, static_cast<int>(drawList.size())))];
+    long long pick = Random::Range(0, static_cast<int>(drawListLength));
+    LevelModule* drawn = nullptr;
+    for (const std::shared_ptr<LevelModule>& module : levelModules) {
+        if (!module || !module->CanGetModule(levelIndex) || module->multiplier <= 0) continue;
+        if (pick < module->multiplier) {
+            drawn = module.get();
+            break;
+        }
+        pick -= module->multiplier;
+    }
     for (const std::shared_ptr<LevelModule>& module : levelModules)
-        if (module && module->CanGetModule(levelIndex)) module->multiplier += 1;
+        if (module && module->CanGetModule(levelIndex))
+            module->multiplier = std::min(module->multiplier, LevelModule::kMaxMultiplier - 1) + 1;
     drawn->multiplier = 1;
     return drawn->GetPrefab(levelIndex);
 }

@@ -3,9 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/AuthoredBounds.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "platform/tween/Tweens.h"
+#include "pooling/PoolTypes.h"
 
 namespace {
 std::string KindName(ObjectType_Old type) {
@@ -21,8 +23,11 @@ void ObjectPooler_Old::Start() {
     prefabs_.clear();
     for (size_t p = 0; p < Pools.size(); ++p) {
         const Pool_Old& pool = Pools[p];
+        int size = WithinAuthoredBounds(
+            pool.Size, 0, kMaxPoolSize,
+            AuthoredAt(sourceFile(), "ObjectPooler_Old.Pools[" + std::to_string(p) + "].Size"));
         std::deque<Ref<GameObject>> objectPool;
-        for (int i = 0; i < pool.Size; ++i) {
+        for (int i = 0; i < size; ++i) {
             if (!pool.Prefab)
                 throw MissingReference("ObjectPooler_Old \"" + name() + "\": Pools[" + std::to_string(p) +
                                        "].Prefab is not set");

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "core/AuthoredBounds.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -34,6 +35,9 @@ void Pool::Initialize() {
             " is already initialized but there was a redundant initialization attempt. (pool.Initialize is "
             "called more than once on the same pool)");
     pool = {};
+    std::string field =
+        "poolAmount of the pool of \"" + (prefabObject ? prefabObject->path : std::string("?")) + "\"";
+    poolAmount = WithinAuthoredBounds(poolAmount, 0, kMaxPoolSize, AuthoredAt(authoredIn, field));
     poolParent = &Require(ObjectPoolModule::I().get(), "ObjectPoolModule in the scene").AddPool(*this);
     if (type == poolType::Static) GeneratePool();
     isInitiialized = true;

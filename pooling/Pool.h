@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -33,6 +34,8 @@ public:
     std::deque<Ref<Poolable>> busyInstances;
     int poolAmount = 0;
     int totalCreated = 0;
+    // The file the pool's size was authored in, for the error when it is out of bounds.
+    std::string authoredIn;
 
     // Adds a Poolable to the template when it has none.
     explicit Pool(TemplateRef _prefabObject, int _poolAmount = 30, poolType _type = poolType::Dynamic,
@@ -43,7 +46,8 @@ public:
     Pool& operator=(const Pool&) = delete;
 
     // Registers with the module (ID and parent object) and, for a static pool, makes every
-    // instance. Must run once before the first take.
+    // instance. Must run once before the first take. A size outside 0..kMaxPoolSize is an error
+    // and the nearest bound is used.
     void Initialize();
     void GeneratePool();
 

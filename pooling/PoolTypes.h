@@ -6,6 +6,10 @@
 #include "platform/core/Fields.h"
 #include "platform/resources/ObjectTemplate.h"
 
+// The most instances a pool or an effect ring is made with from authored sizes; the game's
+// pools hold a few each, and a size far beyond would stall the start on making instances.
+constexpr int kMaxPoolSize = 1024;
+
 // How a pool fills: Static makes every instance when it is initialised, Dynamic one at a time
 // when a take finds nothing idle. Pool::poolType names the same type.
 enum class poolType { Static = 0, Dynamic = 1 };

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/AuthoredBounds.h"
 #include "level/LevelMatrixHolder.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
@@ -20,6 +21,8 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::Start() {
+    playerCount = WithinAuthoredBounds(playerCount, 1, kMaxPlayerCount,
+                                       AuthoredAt(sourceFile(), "LevelManager.playerCount"));
     SendNewLevel();
 }
 
@@ -27,8 +30,52 @@ LevelScript* LevelManager::SendNewLevel() {
     // Destruction is deferred to the end of the frame; the new level exists by then.
     if (_currentLevel) Destroy(_currentLevel->gameObject());
     int n = LevelCount + 1;
-    LevelScript* level = n % 5 != 0 ? GetLevelData(GetLevelName()) : GetBonusData(GetBonusName());
+    LevelScript* level = n % 5 != 0 ? BuildLevel(false) : BuildLevel(true);
     _currentLevel = level;
+    return level;
+}
+
+LevelScript* LevelManager::BuildLevel(bool bonus) {
+    // A shell that does not load gives way to the next name of the list, and when none loads to a
+    // plain shell: the level's track is built all the same, so the cover always lifts.
+    const std::vector<std::string>& names = bonus ? _bonusLevelNames : _levelNames;
+    const char* field = bonus ? "LevelManager._bonusLevelNames" : "LevelManager._levelNames";
+    try {
+        if (_useSampleLevel) return bonus ? GetBonusData(GetBonusName()) : GetLevelData(GetLevelName());
+        std::string first = bonus ? GetBonusName() : GetLevelName();
+        size_t start = static_cast<size_t>(std::find(names.begin(), names.end(), first) - names.begin());
+        for (size_t k = 0; k < names.size(); ++k) {
+            size_t index = (start + k) % names.size();
+            try {
+                return bonus ? GetBonusData(names[index]) : GetLevelData(names[index]);
+            } catch (const LoadError& e) {
+                Log::Error(AuthoredAt(sourceFile(), std::string(field) + "[" + std::to_string(index) + "]") +
+                           ": level \"" + names[index] + "\" cannot be built: " + e.what() +
+                           (k + 1 < names.size() ? "; the next level of the list is built instead" : ""));
+            } catch (const MissingReference& e) {
+                Log::Error(AuthoredAt(sourceFile(), std::string(field) + "[" + std::to_string(index) + "]") +
+                           ": " + e.what() +
+                           (k + 1 < names.size() ? "; the next level of the list is built instead" : ""));
+            }
+        }
+    } catch (const std::out_of_range& e) {
+        Log::Error(std::string(e.what()));
+    } catch (const LoadError& e) {
+        Log::Error(AuthoredAt(sourceFile(), "LevelManager._sampleLevel") + ": " + e.what());
+    } catch (const MissingReference& e) {
+        Log::Error(AuthoredAt(sourceFile(), "LevelManager._sampleLevel") + ": " + e.what());
+    }
+    Log::Error("no level template of " + std::string(field) + " can be built for level count " +
+               std::to_string(LevelCount) + "; a plain level is built");
+    return BuildPlainLevel();
+}
+
+LevelScript* LevelManager::BuildPlainLevel() {
+    // What every authored shell holds: a LevelScript on the root and the road under it.
+    GameObject* root = gameObject()->scene().CreateObject("Level");
+    GameObject* road = gameObject()->scene().CreateObject("Road", root);
+    auto* level = root->AddComponent<LevelScript>();
+    level->_levelRoadParent = road;
     return level;
 }
 

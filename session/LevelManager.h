@@ -87,6 +87,8 @@ private:
     LevelScript* GetLevelData(const std::string& value);
     LevelScript* GetBonusData(const std::string& value);
     LevelScript* InstantiateLevel(const TemplateRef& level);
+    LevelScript* BuildLevel(bool bonus);
+    LevelScript* BuildPlainLevel();
     std::vector<std::string> GetLevelNamesFromResources(const std::string& name);
     void CheckNamesInArray(const std::vector<std::string>& names, const std::string& folder,
                            const std::string& message);

@@ -42,6 +42,10 @@ public:
 
     // Declares the authored fields once, for loading, cloning and the author tool.
     virtual void Fields(FieldVisitor&) {}
+    // The file the component's fields were read from, for checks that name it after loading;
+    // empty for a component made in code.
+    const std::string& sourceFile() const { return sourceFile_; }
+    void SetSourceFile(std::string file) { sourceFile_ = std::move(file); }
 
     // Starts a timed routine owned by this component: it runs at once until its first wait.
     RoutineHandle StartRoutine(Routine routine);
@@ -72,6 +76,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool removed_ = false;  // Destroy(component) requested
+    std::string sourceFile_;
 };
 
 // Deferred destruction: takes effect at the end of the frame.

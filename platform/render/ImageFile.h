@@ -8,7 +8,11 @@
 // PNG files, top row first.
 class ImageFile {
 public:
-    // Throws std::runtime_error naming the file when it is missing or no readable picture.
+    // The largest width and height read; the game's pictures are far smaller.
+    static constexpr int kMaxSide = 4096;
+
+    // Throws std::runtime_error naming the file when it is missing, no readable picture, or
+    // wider or taller than kMaxSide.
     static Bitmap ReadPng(const std::filesystem::path& file);
     static std::string EncodePng(const Bitmap& topRowFirst);
     // Replaces the file in one step (a crash leaves the old picture or the new one); throws

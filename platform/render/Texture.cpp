@@ -54,6 +54,8 @@ void Texture2D::SetRegion(int x, int y, int w, int h, const std::uint8_t* texels
 
 std::shared_ptr<const Texture2D> Texture2D::Load(const std::string& path) {
     static std::map<std::string, std::shared_ptr<const Texture2D>> cache;
+    if (!Resources::IsSafePath(path))
+        throw LoadError("texture path \"" + path + "\" leads outside the resource folder");
     std::filesystem::path file = Resources::Root() / path;
     if (!file.has_extension()) file += ".png";
     std::string key = file.string();

@@ -235,6 +235,7 @@ private:
         std::unique_ptr<Component> component = TypeRegistry::Get().Create(type);
         if (!component) Fail(file, objectPath, "component type \"" + type + "\" is not known");
         Component* added = object.AddComponent(std::move(component));
+        added->SetSourceFile(file);
         if (entry.contains("enabled")) {
             bool enabled = true;
             try {
@@ -256,6 +257,8 @@ private:
         field_ = type;
         fieldMarks_.clear();
         component_ = &component;
+        // An override's values come from the file that overrides them.
+        component.SetSourceFile(file);
         try {
             ReadRecordFields(
                 fields, *this, [&component](FieldVisitor& v) { component.Fields(v); }, type.c_str());
@@ -480,6 +483,16 @@ std::filesystem::path Resources::FilePath(const std::string& path) {
         if (std::filesystem::path found = inRoot(extra); std::filesystem::is_regular_file(found))
             return found;
     return file;
+}
+
+bool Resources::IsSafePath(std::string_view path) {
+    if (path.empty() || path.find(':') != std::string_view::npos || path.find('\\') != std::string_view::npos)
+        return false;
+    std::filesystem::path parts{std::string(path)};
+    if (parts.is_absolute()) return false;
+    for (const auto& part : parts)
+        if (part == "..") return false;
+    return true;
 }
 
 bool Resources::Exists(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/resources/ObjectTemplate.h"
@@ -27,6 +28,9 @@ public:
     // root would hold it.
     static std::filesystem::path FilePath(const std::string& path);
     static bool Exists(const std::string& path);
+    // Whether an authored path stays inside the resource folders: relative, without "..", ':' or
+    // '\\'. Paths of pictures and other files read straight from disk are checked with it.
+    static bool IsSafePath(std::string_view path);
     // Names of the templates in a folder (root and extra roots), without extension, sorted by
     // name (byte order), each once.
     static std::vector<std::string> List(const std::string& folder);

@@ -14,17 +14,6 @@ namespace {
 constexpr int kPadding = 2;
 constexpr const char* kPlaceholder = "placeholder";
 
-// Authored names may only point inside the resource folder.
-bool IsSafeResourcePath(std::string_view name) {
-    if (name.empty() || name.find(':') != std::string_view::npos || name.find('\\') != std::string_view::npos)
-        return false;
-    std::filesystem::path path{std::string(name)};
-    if (path.is_absolute()) return false;
-    for (const auto& part : path)
-        if (part == "..") return false;
-    return true;
-}
-
 std::string WithoutPngExtension(std::string_view name) {
     std::string result(name);
     if (result.size() > 4 && result.compare(result.size() - 4, 4, ".png") == 0)
@@ -154,7 +143,7 @@ const Sprite& SpriteAtlas::Get(std::string_view name, std::string_view user) {
     if (const Sprite* sprite = Find(name)) return *sprite;
     std::string path = WithoutPngExtension(name);
     if (const Sprite* sprite = Find(path)) return *sprite;
-    if (IsSafeResourcePath(path) && !failedFiles_.contains(path)) {
+    if (Resources::IsSafePath(path) && !failedFiles_.contains(path)) {
         std::filesystem::path file = Resources::Root() / (path + ".png");
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error)) {

@@ -11,6 +11,7 @@ namespace {
 TemplateRef Section(const std::string& name) {
     auto section = std::make_shared<ObjectTemplate>();
     section->path = "Sections/" + name;
+    section->data = {{"name", name}, {"children", {{{"name", "Exit"}}, {{"name", "Entry"}}}}};
     return section;
 }
 

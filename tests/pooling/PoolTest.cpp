@@ -183,4 +183,18 @@ TEST_F(PoolTest, IdsContinueAfterAllPoolsAreDestroyedAndARedundantInitializeRegi
     EXPECT_EQ(third->totalCreated, 2);
 }
 
+TEST_F(PoolTest, AnAuthoredSizeOutsideItsBoundsIsAnErrorAndTheNearestBoundIsUsed) {
+    for (auto [written, used] : {std::pair{5000, kMaxPoolSize}, std::pair{-2, 0}}) {
+        SCOPED_TRACE(written);
+        auto pool =
+            std::make_shared<Pool>(CrateTemplate(), written, poolType::Static, emptyPoolBehavior::Expand);
+        pool->authoredIn = "Session/Managers.json";
+        pool->Initialize();
+        EXPECT_EQ(pool->totalCreated, used);
+        EXPECT_TRUE(test.log().Contains(
+            "error: Session/Managers.json: poolAmount of the pool of \"Tests/Crate\": " +
+            std::to_string(written) + " is outside 0..1024; " + std::to_string(used) + " is used"));
+    }
+}
+
 }  // namespace

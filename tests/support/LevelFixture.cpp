@@ -73,6 +73,7 @@ void LevelFixture::Load(const nlohmann::json& managerFields, const nlohmann::jso
                               {{"template", "UI/Hud"}, {"id", "hud"}},
                               {{"name", "EndPrefab"}, {"id", "endPrefab"}},
                               track}}};
+    for (const nlohmann::json& object : extraObjects_) scene["objects"].push_back(object);
     data.Write("Scenes/LevelTest.json", scene.dump(2));
     engine().LoadScene("Scenes/LevelTest");
 }

@@ -59,6 +59,8 @@ public:
     // section pool with start and end, and a level list (null: no LevelMatrixHolder at all).
     void Load(const nlohmann::json& managerFields, const nlohmann::json& holderFields,
               bool withThemeChanger = true);
+    // One more scene object for the next Load, beside the session.
+    void Extra(const nlohmann::json& object) { extraObjects_.push_back(object); }
     // Loads a list with one level of these sections, playing that level.
     void LoadLevel(const std::vector<std::string>& sections, int playerCount = 2);
 
@@ -74,4 +76,7 @@ public:
     static std::vector<GameObject*> Sections(GameObject& road);
     bool AnyError() const;
     std::string Errors() const;
+
+private:
+    std::vector<nlohmann::json> extraObjects_;
 };
