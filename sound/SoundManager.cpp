@@ -63,6 +63,7 @@ void SoundManager::CreateCustomPlayerPool() {
     customPlayerPool = std::make_shared<SoundPlayerPool>(Sounds::_Custom, SoundPlayer::variationMode::none,
                                                          customPlayerPoolAmount, customPlayerPoolType,
                                                          emptyPoolBehavior::Expand);
+    customPlayerPool->authoredIn = sourceFile();
     customPlayerPool->Initialize();
 }
 

@@ -17,8 +17,10 @@ SoundPlayerPoolTicket SoundObjectTicket::ConvertToSoundPlayerPoolTicket() const 
 }
 
 std::shared_ptr<SoundPlayerPool> SoundObjectTicket::CreateSoundPlayerPool() {
+    SoundManager& registry = Require(SoundManager::I().get(), "SoundManager in the scene");
     auto pool = std::make_shared<SoundPlayerPool>(ConvertToSoundPlayerPoolTicket());
+    pool->authoredIn = registry.sourceFile();  // the tickets are fields of the registry
     pool->Initialize();
-    Require(SoundManager::I().get(), "SoundManager in the scene").soundPools[key] = pool;
+    registry.soundPools[key] = pool;
     return pool;
 }

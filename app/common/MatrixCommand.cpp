@@ -6,6 +6,7 @@
 #include "level/LevelAssets.h"
 #include "level/LevelMatrixHolder.h"
 #include "level/LevelMatrixManager.h"
+#include "level/TrackSection.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -145,6 +146,12 @@ void CheckLevelRecord(const LevelInFinalList& record, const std::string& file, c
     const std::string where = file + ": " + (field.empty() ? "" : field + ": ");
     if (record.GetLevel().empty())
         throw LoadError(where + "names no section (prefabObj0 ... prefabObj6 are all null)");
+    std::array<const TemplateRef*, 7> slots = record.Slots();
+    for (size_t t = 0; t < slots.size(); ++t) {
+        if (!*slots[t]) continue;
+        std::string problem = TrackSectionProblem(**slots[t]);
+        if (!problem.empty()) throw LoadError(where + "prefabObj" + std::to_string(t) + ": " + problem);
+    }
 }
 
 LevelInFinalList ReadLevelRecord(const std::filesystem::path& levelFile) {

@@ -152,6 +152,24 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
          [](const TempFolder& f) { f.Write("new.json", R"({"prefabObj0": "Sections/Nope"})"); },
          "new.json",
          "prefabObj0: "},
+        {"insert of a racer in a slot",
+         {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
+         [](const TempFolder& f) {
+             f.Write("Racers/Bot.json", R"({"name": "Bot", "components": [{"type": "EnemyBehaviour"}],
+                 "children": [{"name": "Exit"}, {"name": "Entry"}]})");
+             f.Write("new.json", R"({"prefabObj0": "Sections/S1", "prefabObj1": "Racers/Bot"})");
+         },
+         "new.json",
+         "prefabObj1: "},
+        {"insert of a level shell in a slot",
+         {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
+         [](const TempFolder& f) {
+             f.Write("Levels/L.json", R"({"name": "L", "components": [{"type": "LevelScript"}],
+                 "children": [{"name": "Exit"}, {"name": "Entry"}]})");
+             f.Write("new.json", R"({"prefabObj2": "Levels/L"})");
+         },
+         "new.json",
+         "prefabObj2: "},
         {"insert of a misspelt field",
          {"matrix", "insert", "--at", "0", "--level", "LEVEL"},
          [](const TempFolder& f) { f.Write("new.json", R"({"prefabObj9": "Sections/S1"})"); },
