@@ -8,6 +8,7 @@
 #include "platform/core/Random.h"
 #include "racers/CharacterBehaviour.h"
 #include "tests/level/MatrixData.h"
+#include "tests/support/GameScene.h"
 #include "tests/support/LevelFixture.h"
 
 namespace {
@@ -87,6 +88,7 @@ TEST(DesignerBoundsTest, PlayerCountIsKeptToOneLanePerRacerUpToEight) {
 }
 
 TEST(DesignerBoundsTest, AModuleWeightPastTheBoundIsRefusedAndDrawsStopRaisingWeightsThere) {
+    RegisterGameTypesOnce();  // the asset kinds come from the type registry
     TempFolder folder;
     ResourceRoot root{folder.path()};
     WriteMatrixData(folder);
