@@ -63,7 +63,10 @@ TEST(ScreenshotOptionsTest, EachAtBelongsToItsScreenshot) {
 }
 
 TEST(ScreenshotTest, TheGameDrawsSkyGroundAndMeshesUnderXvfb) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) {
+        if (InCi()) FAIL() << "xvfb-run is not installed (tools/install-deps.sh installs it)";
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
     TempFolder folder;
     folder.Write("Scenes/Look.json", kScene);
     std::filesystem::path shot = ShotFolder() / "render-look.png";
@@ -93,7 +96,10 @@ TEST(ScreenshotTest, TheGameDrawsSkyGroundAndMeshesUnderXvfb) {
 }
 
 TEST(ScreenshotTest, TheMainSceneIsOnScreen) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) {
+        if (InCi()) FAIL() << "xvfb-run is not installed (tools/install-deps.sh installs it)";
+        GTEST_SKIP() << "xvfb-run is not installed";
+    }
     TempFolder folder;
     std::filesystem::path shot = ShotFolder() / "render-main.png";
     std::filesystem::remove(shot);

@@ -14,3 +14,6 @@ CommandResult RunCommand(const std::string& command);
 std::string ShellQuote(const std::filesystem::path& path);
 // Whether screenshots can be taken under a virtual display.
 bool HaveXvfb();
+// Whether the tests run in CI (CI set and not "false"), where everything they need is installed
+// and a missing tool or display is a failure rather than a reason to skip.
+bool InCi();
