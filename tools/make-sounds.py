@@ -225,7 +225,7 @@ def check(folder):
         if name.endswith(".wav") and name not in names:
             stale.append(f"{name} (no longer made)")
     if stale:
-        print(f"make-sounds: out of date in {folder}:\n  " + "\n  ".join(stale))
+        print(f"make-sounds: out of date in {os.path.relpath(folder)}:\n  " + "\n  ".join(stale))
         return 1
     print("make-sounds: every sound is up to date")
     return 0
