@@ -34,8 +34,7 @@ protected:
             window = std::make_unique<Window>(options);
             renderer = std::make_unique<GlRenderer>(0);
         } catch (const std::exception& e) {
-            if (InCi()) FAIL() << "no such OpenGL context in CI: " << e.what();
-            GTEST_SKIP() << "no such OpenGL context here: " << e.what();
+            SKIP_OR_FAIL_IN_CI("no such OpenGL context here: " << e.what());
         }
         renderer->SetOutputSize({90, 160});
         active = std::make_unique<ActiveRenderer>(*renderer);

@@ -26,8 +26,7 @@ protected:
             window_ = std::make_unique<Window>(options);
             renderer_ = std::make_unique<GlRenderer>(0);
         } catch (const std::exception& error) {
-            if (InCi()) FAIL() << "no OpenGL 3.3 context in CI: " << error.what();
-            GTEST_SKIP() << "no OpenGL 3.3: " << error.what();
+            SKIP_OR_FAIL_IN_CI("no OpenGL 3.3: " << error.what());
         }
         renderer_->SetOutputSize({540, 960});
         ui_ = std::make_unique<UiRenderer>();
