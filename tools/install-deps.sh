@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build needs, only those that are missing.
+# Installs the Debian 12 packages the build needs, only those that are missing. With package
+# names as arguments, only those (tools/check.sh: clang-format python3).
 set -euo pipefail
 
 packages=(
@@ -7,10 +8,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libglm-dev libsdl2-dev
   libepoxy-dev libstb-dev libgl1-mesa-dri xvfb xauth
+  libegl1 libegl-mesa0  # OpenGL without a display: SDL's offscreen driver
   libfreetype-dev fonts-dejavu-core
   libbullet-dev
   libopenal-dev
 )
+[ $# -gt 0 ] && packages=("$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,14 +2,16 @@
 """Writes Resources/UI/Hud.json, the game's HUD, laid out on the 1080 x 1920 canvas (y down).
 
 Hud.json is made by this script: change the layout here and run it again
-(python3 tools/make-hud.py [OUTPUT]). The ids that the UI manager, the progress bar, the win
-reveal and the tool buttons refer to are kept here by name.
+(python3 tools/make-hud.py [OUTPUT]); python3 tools/make-hud.py --check [FILE] fails when the
+file differs from the layout here, and writes nothing. The ids that the UI manager, the progress
+bar, the win reveal and the tool buttons refer to are kept here by name.
 """
+import argparse
 import json
 import os
 import sys
 
-OUT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "UI", "Hud.json")
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Resources", "UI", "Hud.json")
 
 # Palette: navy plates and panels, gold for coins, levels and the place, orange for the main action.
 WHITE = [1, 1, 1, 1]
@@ -492,5 +494,29 @@ def dump(value, indent=0):
     return json.dumps(value, ensure_ascii=False)
 
 
-with open(OUT, "w") as f:
-    f.write(dump(hud()) + "\n")
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="report whether the file differs from the layout, write nothing")
+    parser.add_argument("output", nargs="?", default=OUT)
+    args = parser.parse_args()
+    path = os.path.normpath(args.output)
+    text = dump(hud()) + "\n"
+    if args.check:
+        old = None
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as f:
+                old = f.read()
+        if old != text:
+            print(f"make-hud: out of date:\n  {os.path.relpath(path)}" + (" (missing)" if old is None else ""))
+            return 1
+        print("make-hud: Hud.json is up to date")
+        return 0
+    tmp = path + ".tmp"
+    with open(tmp, "w", encoding="utf-8") as f:
+        f.write(text)
+    os.replace(tmp, path)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Synthesises the game's short sound effects into Resources/Sounds/ (22.05 kHz, 16-bit mono).
 
-Every run writes the same bytes: noise comes from a generator seeded per file. Files are named
-after the sound key and the variation number, e.g. CoinPickUp1.wav. Run from anywhere:
+Every run writes the same bytes: noise comes from a generator seeded per file (Python's string
+seeding, the same on every machine) and the samples are rounded to 16 bits. Files are named after
+the sound key and the variation number, e.g. CoinPickUp1.wav. Run from anywhere:
     tools/make-sounds.py [output folder]
+    tools/make-sounds.py --check [folder]    (fails when a WAV differs from what this script makes;
+                                              writes nothing)
 """
+import argparse
+import io
 import math
 import os
 import random
@@ -185,26 +190,66 @@ SOUNDS = [
 ]
 
 
-def write(path, samples):
-    with wave.open(path, "wb") as out:
+def wav_bytes(samples):
+    data = io.BytesIO()
+    with wave.open(data, "wb") as out:
         out.setnchannels(1)
         out.setsampwidth(2)
         out.setframerate(RATE)
         out.writeframes(b"".join(struct.pack("<h", int(round(max(-1.0, min(1.0, v)) * 32767))) for v in samples))
+    return data.getvalue()
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    folder = os.path.normpath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "Resources", "Sounds"))
-    os.makedirs(folder, exist_ok=True)
+def made():
+    """Every file this script makes: name, bytes and length in seconds."""
     for key, make, variations in SOUNDS:
         for v in range(1, variations + 1):
             rng = random.Random(f"{key}{v}")
             samples = finish(make(rng, v), 0.6 if key == "CoinPickUp" else 0.7)
-            name = os.path.join(folder, f"{key}{v}.wav")
-            write(name, samples)
-            print(f"{name}: {len(samples) / RATE:.2f} s")
+            yield f"{key}{v}.wav", wav_bytes(samples), len(samples) / RATE
+
+
+def check(folder):
+    stale = []
+    names = set()
+    for name, data, _ in made():
+        names.add(name)
+        path = os.path.join(folder, name)
+        if not os.path.exists(path):
+            stale.append(f"{name} (missing)")
+            continue
+        with open(path, "rb") as f:
+            if f.read() != data:
+                stale.append(name)
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if name.endswith(".wav") and name not in names:
+            stale.append(f"{name} (no longer made)")
+    if stale:
+        print(f"make-sounds: out of date in {os.path.relpath(folder)}:\n  " + "\n  ".join(stale))
+        return 1
+    print("make-sounds: every sound is up to date")
+    return 0
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="report WAVs that differ from what is made, write nothing")
+    parser.add_argument("folder", nargs="?", default=os.path.join(here, "..", "Resources", "Sounds"))
+    args = parser.parse_args()
+    folder = os.path.normpath(args.folder)
+    if args.check:
+        return check(folder)
+    os.makedirs(folder, exist_ok=True)
+    for name, data, length in made():
+        path = os.path.join(folder, name)
+        tmp = path + ".tmp"
+        with open(tmp, "wb") as f:
+            f.write(data)
+        os.replace(tmp, path)
+        print(f"{path}: {length:.2f} s")
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

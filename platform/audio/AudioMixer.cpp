@@ -21,7 +21,7 @@ float ClampDecibels(float decibels) {
 AudioMixer& AudioMixer::Main() {
     std::unique_ptr<AudioMixer>& slot = MainSlot();
     if (!slot) {
-        const std::string path = "Audio/Mixer";
+        const std::string path = "Sounds/Mixer";
         try {
             slot = std::make_unique<AudioMixer>(
                 FromJson(Resources::LoadJson(path), Resources::FilePath(path).string()));

@@ -7,7 +7,7 @@
 #include <vector>
 
 // Mixer groups with volumes in decibels, each under an optional parent, and exposed parameters
-// that set a group's volume by name. Authored in JSON (Resources/Audio/Mixer.json):
+// that set a group's volume by name. Authored in JSON (Resources/Sounds/Mixer.json):
 //   {"groups": [{"name": "Master", "volume": 0}, {"name": "SFX", "parent": "Master"}],
 //    "exposedParameters": [{"name": "sfxVol", "group": "SFX"}]}
 // A volume of -80 dB or below is silence; volumes are kept within [-80, 20] dB.

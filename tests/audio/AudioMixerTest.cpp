@@ -115,11 +115,11 @@ TEST(AudioMixerTest, BrokenMixersNameTheField) {
           Case{R"({"groups": [{"name": "A"}], "exposedParameters": [{"name": "v", "group": "C"}]})",
                "exposedParameters[0].group: no group named \"C\""}}) {
         try {
-            AudioMixer::FromJson(nlohmann::json::parse(c.json), "Audio/Mixer.json");
+            AudioMixer::FromJson(nlohmann::json::parse(c.json), "Sounds/Mixer.json");
             ADD_FAILURE() << "accepted " << c.json;
         } catch (const LoadError& e) {
             std::string message = e.what();
-            EXPECT_EQ(message.rfind("Audio/Mixer.json: ", 0), 0u) << message;
+            EXPECT_EQ(message.rfind("Sounds/Mixer.json: ", 0), 0u) << message;
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
         }
     }

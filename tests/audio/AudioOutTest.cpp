@@ -24,7 +24,7 @@ std::string ReadText(const std::filesystem::path& file) {
 // The game executable, headless, on a scene whose one source the input script plays three
 // times; returns what --audio-out wrote.
 std::vector<std::int16_t> RunGame(const TempFolder& folder, double sfxDecibels) {
-    std::string mixer = ReadText(std::filesystem::path(SIDELANE_SOURCE_DIR) / "Resources/Audio/Mixer.json");
+    std::string mixer = ReadText(std::filesystem::path(SIDELANE_SOURCE_DIR) / "Resources/Sounds/Mixer.json");
     std::string sfx = "{\"name\": \"SFX\", \"parent\": \"Master\", \"volume\": 0}";
     size_t at = mixer.find(sfx);
     EXPECT_NE(at, std::string::npos) << "the game's mixer has no plain SFX group";
@@ -32,7 +32,7 @@ std::vector<std::int16_t> RunGame(const TempFolder& folder, double sfxDecibels) 
         mixer.replace(
             at, sfx.size(),
             "{\"name\": \"SFX\", \"parent\": \"Master\", \"volume\": " + std::to_string(sfxDecibels) + "}");
-    folder.Write("res/Audio/Mixer.json", mixer);
+    folder.Write("res/Sounds/Mixer.json", mixer);
     folder.Write("res/Sounds/Beep.wav", WavBytes(1, 1, 22050, 16, ToneSamples(0.1)));
     folder.Write("res/Scenes/Beep.json", R"({"objects": [{"name": "Coin", "components": [
         {"type": "AudioSource", "fields": {"clip": "Sounds/Beep", "outputAudioMixerGroup": "SFX"}}]}]})");

@@ -116,8 +116,8 @@ TEST(AutoplaySessionTest, TheBuiltInPlayerTapsStartOnAFreshInstallWithoutErrors)
 }
 
 TEST(AutoplaySessionTest, TenMinutesOfAutoplayWinFiveLevelsInARowWithoutErrors) {
-    if (!HaveRealLevels())
-        GTEST_SKIP() << "no Resources/Sections/End.json with a LevelEndPart yet: no level can be finished";
+    ASSERT_TRUE(HaveRealLevels())
+        << "Resources/Sections/End.json is missing or has no LevelEndPart: no level can be finished";
     GameRun run("--autoplay --seconds 600 --seed 1");
     ASSERT_EQ(run.game.exitCode, 0) << run.game.output;
     std::vector<std::string> results = ResultLines(run.log);
@@ -133,8 +133,8 @@ TEST(AutoplaySessionTest, TenMinutesOfAutoplayWinFiveLevelsInARowWithoutErrors) 
 }
 
 TEST(AutoplaySessionTest, APlayerWhoKeepsTheShoesIsBeatenByTheBotsOrFailsTheFirstLevel) {
-    if (!HaveRealLevels())
-        GTEST_SKIP() << "no Resources/Sections/End.json with a LevelEndPart yet: no level can be finished";
+    ASSERT_TRUE(HaveRealLevels())
+        << "Resources/Sections/End.json is missing or has no LevelEndPart: no level can be finished";
     // Stopped before the built-in player gives a stuck level up (120 s) and restarts it.
     GameRun run("--autoplay-tool 0 --seconds 110 --seed 1");
     ASSERT_EQ(run.game.exitCode, 0) << run.game.output;

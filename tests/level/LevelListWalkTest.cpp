@@ -17,8 +17,8 @@ TEST(LevelListWalkTest, EveryLevelOfTheListBuildsWithoutErrorsAndItsSectionsMeet
     GameScene s;
     s.Frame();
     Ref<LevelMatrixHolder> holder = LevelMatrixHolder::Instance();
-    if (!holder) GTEST_SKIP() << "Scenes/Main holds no LevelMatrixHolder yet: no level list to walk";
-    if (holder->levels.empty()) GTEST_SKIP() << "the level list is empty: run sidelane-author matrix build";
+    ASSERT_TRUE(holder) << "Scenes/Main holds no LevelMatrixHolder: no level list to walk";
+    ASSERT_FALSE(holder->levels.empty()) << "the level list is empty: run sidelane-author matrix build";
     int players = s.levels().playerCount;
 
     for (int n = 0; n < static_cast<int>(holder->levels.size()); ++n) {
@@ -75,7 +75,7 @@ TEST(LevelListWalkTest, TheRealMatrixBuildsTheSameListTwiceFromTheSameSeed) {
                 for (const auto& child : node.value(list, nlohmann::json::array())) walk(child, depth);
         };
         walk(Resources::LoadJson("Scenes/Main"), 0);
-        if (!found) GTEST_SKIP() << "Scenes/Main holds no LevelMatrixHolder yet: nothing to build";
+        ASSERT_TRUE(found) << "Scenes/Main holds no LevelMatrixHolder: nothing to build";
     }
     TempFolder first, second;
     CopyResources(first / "Resources");

@@ -15,13 +15,14 @@
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
 #include "platform/window/Window.h"
+#include "tests/support/Commands.h"
 #include "tests/support/TestEngine.h"
 #include "tests/support/TestMeshes.h"
 
 namespace {
 // A hidden window's context and the OpenGL renderer on it, current for the test, on desktop GL
 // and on GL ES (the phone's dialect); skipped where no display (not even an offscreen one) can
-// give such a context.
+// give such a context (in CI, where Mesa gives both, that fails).
 class GlRendererTest : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -33,7 +34,7 @@ protected:
             window = std::make_unique<Window>(options);
             renderer = std::make_unique<GlRenderer>(0);
         } catch (const std::exception& e) {
-            GTEST_SKIP() << "no such OpenGL context here: " << e.what();
+            SKIP_OR_FAIL_IN_CI("no such OpenGL context here: " << e.what());
         }
         renderer->SetOutputSize({90, 160});
         active = std::make_unique<ActiveRenderer>(*renderer);

@@ -63,7 +63,7 @@ TEST(ScreenshotOptionsTest, EachAtBelongsToItsScreenshot) {
 }
 
 TEST(ScreenshotTest, TheGameDrawsSkyGroundAndMeshesUnderXvfb) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) SKIP_OR_FAIL_IN_CI("xvfb-run is not installed (tools/install-deps.sh installs it)");
     TempFolder folder;
     folder.Write("Scenes/Look.json", kScene);
     std::filesystem::path shot = ShotFolder() / "render-look.png";
@@ -93,7 +93,7 @@ TEST(ScreenshotTest, TheGameDrawsSkyGroundAndMeshesUnderXvfb) {
 }
 
 TEST(ScreenshotTest, TheMainSceneIsOnScreen) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) SKIP_OR_FAIL_IN_CI("xvfb-run is not installed (tools/install-deps.sh installs it)");
     TempFolder folder;
     std::filesystem::path shot = ShotFolder() / "render-main.png";
     std::filesystem::remove(shot);

@@ -122,7 +122,7 @@ constexpr float kToolX[] = {148, 344, 540, 736, 932};  // centres of the five to
 }  // namespace
 
 TEST(ScreensTest, BeforeTheRaceARaceAndTheWinPanel) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) SKIP_OR_FAIL_IN_CI("xvfb-run is not installed (tools/install-deps.sh installs it)");
     // The cover has faded by 3 s; the countdown runs 3.4 s from the tap; the win panel comes
     // 2.5 s after the win and its background has faded in 2.5 s after that.
     Session run("5 press StartButton\n9 call GameManager.WinGame\n",
@@ -171,7 +171,7 @@ TEST(ScreensTest, BeforeTheRaceARaceAndTheWinPanel) {
 }
 
 TEST(ScreensTest, SettingsDropDownOpenAndTheFailPanel) {
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!HaveXvfb()) SKIP_OR_FAIL_IN_CI("xvfb-run is not installed (tools/install-deps.sh installs it)");
     Session run("4.2 press SettingsButton\n6 press StartButton\n10 call GameManager.Fail\n",
                 {{"hud-settings.png", 5.4}, {"hud-fail.png", 10.6}});
     ExpectACleanRun(run.game);

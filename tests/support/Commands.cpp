@@ -32,3 +32,8 @@ std::string ShellQuote(const std::filesystem::path& path) {
 bool HaveXvfb() {
     return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
 }
+
+bool InCi() {
+    const char* ci = std::getenv("CI");
+    return ci && *ci && std::string(ci) != "false" && std::string(ci) != "0";
+}

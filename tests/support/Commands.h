@@ -14,3 +14,12 @@ CommandResult RunCommand(const std::string& command);
 std::string ShellQuote(const std::filesystem::path& path);
 // Whether screenshots can be taken under a virtual display.
 bool HaveXvfb();
+// Whether the tests run in CI (CI set and not "false" or "0"), where everything they need is
+// installed and a missing tool or OpenGL context is a failure rather than a reason to skip.
+bool InCi();
+// Ends a test that lacks what it needs: a skip on a developer's machine, a failure in CI.
+#define SKIP_OR_FAIL_IN_CI(message)    \
+    do {                               \
+        if (InCi()) FAIL() << message; \
+        GTEST_SKIP() << message;       \
+    } while (0)

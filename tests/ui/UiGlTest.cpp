@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 
 #include "platform/core/Engine.h"
@@ -11,22 +10,23 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiRenderer.h"
 #include "platform/window/Window.h"
+#include "tests/support/Commands.h"
 
 namespace {
 
-// The UI drawn by the real OpenGL renderer into a hidden window (Mesa under Xvfb in CI); skipped
-// where there is no display.
+// The UI drawn by the real OpenGL renderer into a hidden window: on the display when there is one,
+// else on SDL's offscreen driver (Mesa's EGL), as in CI. Only a developer's machine without any
+// OpenGL 3.3 context skips; in CI that is a failure.
 class UiGlTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         WindowOptions options;
         options.hidden = true;
         try {
             window_ = std::make_unique<Window>(options);
             renderer_ = std::make_unique<GlRenderer>(0);
         } catch (const std::exception& error) {
-            GTEST_SKIP() << "no OpenGL 3.3: " << error.what();
+            SKIP_OR_FAIL_IN_CI("no OpenGL 3.3: " << error.what());
         }
         renderer_->SetOutputSize({540, 960});
         ui_ = std::make_unique<UiRenderer>();
