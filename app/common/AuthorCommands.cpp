@@ -82,7 +82,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 int Prefs(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::filesystem::path file = DataFolder::Resolve(line.dataDir) / "settings.db";
-    std::unique_ptr<Settings> settings = Settings::Open(file);
+    std::unique_ptr<Settings> settings = line.words == std::vector<std::string>{"prefs", "reset"}
+                                             ? Settings::OpenOrReplace(file)
+                                             : Settings::Open(file);
     const auto& w = line.words;
     if (w.size() == 1) {
         for (const Settings::Entry& entry : settings->Entries())
