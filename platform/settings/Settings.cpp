@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -47,8 +48,8 @@ std::string Quoted(const std::string& key) {
 // SQLite's own text, the code says what kind of failure it was.
 class StoreError : public std::runtime_error {
 public:
-    StoreError(const std::string& context, std::string detail, int code)
-        : std::runtime_error(context + ": " + detail), detail(std::move(detail)), code(code) {}
+    StoreError(const std::string& context, sqlite3* db, int code)
+        : std::runtime_error(context + ": " + sqlite3_errmsg(db)), detail(sqlite3_errmsg(db)), code(code) {}
     std::string detail;
     int code;
 };
@@ -77,6 +78,9 @@ std::string Explain(const StoreError& error) {
             return "the file or its folder is read-only (" + error.detail + ")";
         case SQLITE_FULL:
             return "the disk is full (" + error.detail + ")";
+        case SQLITE_IOERR:
+            // A write past the space or the file size the system allows can come back this way.
+            return "the disk refused the write; it may be full or failing (" + error.detail + ")";
         default:
             return error.detail;
     }
@@ -131,7 +135,7 @@ public:
 private:
     void Exec(const char* sql) {
         const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) throw StoreError(context_, sqlite3_errmsg(db_), rc);
+        if (rc != SQLITE_OK) throw StoreError(context_, db_, rc);
     }
 
     sqlite3* db_;
@@ -285,14 +289,16 @@ struct Settings::Impl {
         }
         sqlite3_extended_result_codes(db.get(), 1);
         sqlite3_busy_timeout(db.get(), kLockWaitMs);
+        // Checked before anything is written, so a damaged file is set aside exactly as it was.
+        CheckIntact();
+        const bool hasTable = CheckTableShape();
+        if (!writable && !hasTable) throw OpenFailure(SetupContext() + ": it has no prefs table", false);
         if (writable) {
             // WAL lets the author tool read while the game writes. The mode it answers is not
             // checked: on a file system without WAL the store still works in the default mode.
             Exec("PRAGMA journal_mode=WAL");
             Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, kind INTEGER, value)");
         }
-        CheckIntact();
-        CheckTableShape();
         select = Prepare("SELECT kind, value FROM prefs WHERE key = ?1");
         upsert = Prepare("INSERT OR REPLACE INTO prefs(key, kind, value) VALUES(?1, ?2, ?3)");
         remove = Prepare("DELETE FROM prefs WHERE key = ?1");
@@ -311,7 +317,7 @@ struct Settings::Impl {
     }
 
     [[noreturn]] void Fail(const std::string& context, int rc) const {
-        throw StoreError(context, sqlite3_errmsg(db.get()), rc);
+        throw StoreError(context, db.get(), rc);
     }
     [[noreturn]] void FailSetup(int rc) const {
         throw OpenFailure(SetupContext() + ": " + sqlite3_errmsg(db.get()), IsDamage(rc));
@@ -336,14 +342,16 @@ struct Settings::Impl {
         const int rc = sqlite3_step(check.get());
         if (rc != SQLITE_ROW) FailSetup(rc);
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-        const std::string answer = text ? text : "";
+        std::string answer = text ? text : "";
+        std::replace(answer.begin(), answer.end(), '\n', ' ');
         if (answer != "ok")
             throw OpenFailure(SetupContext() + ": the file is corrupt (" + answer + ")", true);
     }
 
     // Every write replaces the row of its key; a table whose key is not the primary key would
     // gain a row per write instead and give back an old value after a restart.
-    void CheckTableShape() {
+    // Returns whether the table exists.
+    bool CheckTableShape() {
         StatementPtr columns = Prepare("PRAGMA table_info(prefs)");
         bool key = false, kind = false, value = false, otherKey = false, any = false;
         int rc;
@@ -361,13 +369,13 @@ struct Settings::Impl {
             }
         }
         if (rc != SQLITE_DONE) FailSetup(rc);
-        // Only a read-only file can lack the table; it has no values to give.
-        if (!any) throw OpenFailure(SetupContext() + ": it has no prefs table", false);
+        if (!any) return false;
         if (!key || otherKey || !kind || !value) {
             throw OpenFailure(
                 SetupContext() + ": its prefs table is not (key TEXT PRIMARY KEY, kind INTEGER, value)",
                 true);
         }
+        return true;
     }
 
     // Looks up one key in the file; onRow sees the row (column 0 kind, column 1 value) when the
@@ -439,6 +447,7 @@ struct Settings::Impl {
             return;
         }
         pending[key] = value;
+        lossLogged = false;
         WriteKeptUnlessFailing(&key);
     }
 
@@ -578,7 +587,8 @@ struct Settings::Impl {
 Settings::Settings(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Settings::~Settings() {
-    if (impl_ && impl_->keepFailedWrites) Flush();
+    // A store that has already set its values aside at shutdown does not wait for the file again.
+    if (impl_ && impl_->keepFailedWrites && !impl_->lossLogged) Flush();
 }
 
 std::unique_ptr<Settings> Settings::Open(const std::filesystem::path& file) {
@@ -755,6 +765,7 @@ void Settings::DeleteAll() {
     }
     impl_->pending.clear();
     impl_->pendingDeleteAll = true;
+    impl_->lossLogged = false;
     impl_->WriteKeptUnlessFailing(nullptr);
 }
 
@@ -822,11 +833,11 @@ void Settings::RetryPending(double now) {
     impl_->WriteKept(nullptr);
 }
 
-bool Settings::Flush() {
+bool Settings::Flush(int lockWaitMs) {
     std::lock_guard lock(impl_->mutex);
     if (!impl_->HasKept()) return true;
     if (impl_->db && impl_->writable) {
-        sqlite3_busy_timeout(impl_->db.get(), kLockWaitMs);
+        sqlite3_busy_timeout(impl_->db.get(), lockWaitMs);
         const bool written = impl_->WriteKept(nullptr);
         sqlite3_busy_timeout(impl_->db.get(), 0);
         if (written) return true;
@@ -855,8 +866,7 @@ Settings::Batch::Batch(Settings& settings) : settings_(&settings) {
     impl.mutex.lock();
     const int rc = sqlite3_exec(impl.db.get(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
-        const StoreError error(impl.name + ": cannot begin a batch of writes", sqlite3_errmsg(impl.db.get()),
-                               rc);
+        const StoreError error(impl.name + ": cannot begin a batch of writes", impl.db.get(), rc);
         impl.mutex.unlock();
         throw error;
     }
@@ -905,8 +915,7 @@ void Settings::Batch::Commit() {
     if (holdsTransaction_) {
         const int rc = sqlite3_exec(impl.db.get(), "COMMIT", nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            throw StoreError(impl.name + ": cannot commit a batch of writes", sqlite3_errmsg(impl.db.get()),
-                             rc);
+            throw StoreError(impl.name + ": cannot commit a batch of writes", impl.db.get(), rc);
         done_ = true;
         impl.mutex.unlock();
         holdsTransaction_ = false;
@@ -916,5 +925,6 @@ void Settings::Batch::Commit() {
     done_ = true;
     if (writes_.empty()) return;
     for (const Write& write : writes_) impl.pending[write.key] = Value{write.kind, write.value};
+    impl.lossLogged = false;
     impl.WriteKeptUnlessFailing(&writes_.front().key);
 }

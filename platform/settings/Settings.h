@@ -124,10 +124,10 @@ public:
     // lies kRetrySeconds or more back, tries once (without waiting for a lock) to write them all
     // in one transaction.
     void RetryPending(double now);
-    // Writes what is kept, waiting up to 2 s for a lock; for shutdown. When the file still refuses
+    // Writes what is kept, waiting up to lockWaitMs for a lock; for shutdown. When the file still refuses
     // them, the game's store leaves them in KeptFile for the next start, with an error line naming
     // the keys, and returns false.
-    bool Flush();
+    bool Flush(int lockWaitMs = 2000);
 
     static constexpr double kRetrySeconds = 3.0;
 
