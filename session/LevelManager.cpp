@@ -11,13 +11,44 @@
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 
+namespace {
+// The labels show the count plus two: the count stops short of the int limit by that much.
+constexpr int kLastLevelCount = std::numeric_limits<int>::max() - 2;
+}  // namespace
+
 void LevelManager::Awake() {
-    LevelCount = Settings::Active().GetInt("Level", 0);
+    LevelCount = ServableLevelCount(Settings::Active().GetInt("Level", 0), "the stored \"Level\"");
     bonusLevelIndex = Settings::Active().GetInt("bonusLevelIndex", 0);
+    if (!levelThemePool.empty() &&
+        (bonusLevelIndex < 0 || bonusLevelIndex >= static_cast<int>(levelThemePool.size()))) {
+        Log::Warning("the stored \"bonusLevelIndex\" " + std::to_string(bonusLevelIndex) +
+                     " names no theme of the " + std::to_string(levelThemePool.size()) +
+                     " in levelThemePool; 0 is used");
+        bonusLevelIndex = 0;
+    }
     if (_setStartLevel) {
-        LevelCount = _levelIndex;
+        LevelCount = ServableLevelCount(_levelIndex, "LevelManager._levelIndex");
         Settings::Active().SetInt("Level", LevelCount);
     }
+}
+
+int LevelManager::LastServableLevelCount() {
+    // Past the list the levels are drawn from its chosen stretches, without end; with none to draw
+    // from, the list's last level is the last one there is.
+    const Ref<LevelMatrixHolder> holder = LevelMatrixHolder::Instance();
+    if (holder && holder->randomLevelIntervals.empty() && !holder->levels.empty())
+        return static_cast<int>(holder->levels.size()) - 1;
+    return kLastLevelCount;
+}
+
+int LevelManager::ServableLevelCount(int count, const std::string& source) {
+    const int last = LastServableLevelCount();
+    const int served = std::clamp(count, 0, last);
+    if (served != count)
+        Log::Warning(source + " " + std::to_string(count) + " lies outside the level counts 0.." +
+                     std::to_string(last) + " that the levels can serve; level count " +
+                     std::to_string(served) + " is played");
+    return served;
 }
 
 void LevelManager::Start() {
@@ -135,7 +166,8 @@ std::vector<TemplateRef> LevelManager::GetLevelPrefabs() {
 void LevelManager::IncLevelCount() {
     Require(currentTheme, "current theme").levelIndex += 1;
     currentTheme->SaveThemeList();
-    LevelCount += 1;
+    // Saturates: a count at the last servable level stays there.
+    if (LevelCount < LastServableLevelCount()) LevelCount += 1;
     Settings::Active().SetInt("Level", LevelCount);
 }
 

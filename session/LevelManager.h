@@ -89,6 +89,10 @@ private:
     LevelScript* InstantiateLevel(const TemplateRef& level);
     LevelScript* BuildLevel(bool bonus);
     LevelScript* BuildPlainLevel();
+    // The highest level count the list and its endless draws can serve, and a count brought into
+    // 0..that with a warning naming where it came from.
+    static int LastServableLevelCount();
+    static int ServableLevelCount(int count, const std::string& source);
     std::vector<std::string> GetLevelNamesFromResources(const std::string& name);
     void CheckNamesInArray(const std::vector<std::string>& names, const std::string& folder,
                            const std::string& message);

@@ -1,6 +1,7 @@
 #include "session/UIManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/settings/Settings.h"
@@ -15,6 +16,11 @@ void SetActive(const Ref<GameObject>& object, bool active) {
 }
 void HideIfPresent(const Ref<GameObject>& object) {
     if (object) object->SetActive(false);
+}
+// Wallet sums stop at the int limits instead of wrapping round to the other end.
+int Saturated(long long value) {
+    return static_cast<int>(
+        std::clamp<long long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 }  // namespace
 
@@ -166,20 +172,23 @@ void UIManager::WritePlaceBanner() {
 
 void UIManager::AddCoin(int coinAmount) {
     oldCoinCount = coinCount;
-    coinCount += coinAmount;
-    totalCollectedCoinCount += coinAmount;
-    Settings::Active().SetInt("Coin", coinCount);
-    Settings::Active().SetInt("totalCollectedCoinCount", totalCollectedCoinCount);
+    coinCount = Saturated(static_cast<long long>(coinCount) + coinAmount);
+    totalCollectedCoinCount = Saturated(static_cast<long long>(totalCollectedCoinCount) + coinAmount);
+    // The wallet and the lifetime total are stored together or not at all.
+    Settings::Batch batch = Settings::Active().Begin();
+    batch.SetInt("Coin", coinCount);
+    batch.SetInt("totalCollectedCoinCount", totalCollectedCoinCount);
+    batch.Commit();
     StartRoutine(SetCoin());
 }
 
 bool UIManager::ReduceCoin(int reducedAmount) {
-    if (coinCount - reducedAmount < 0) {
+    if (!CanReduceCoin(reducedAmount)) {
         BumpCoin();
         return false;
     }
     oldCoinCount = coinCount;
-    coinCount -= reducedAmount;
+    coinCount = Saturated(static_cast<long long>(coinCount) - reducedAmount);
     Settings::Active().SetInt("Coin", coinCount);
     StartRoutine(SetCoin());
     return true;
@@ -199,8 +208,10 @@ Routine UIManager::SetCoin() {
     while (t < 1.0f) {
         t += Time::deltaTime() / 3.0f;
         // Both ends are read afresh each frame: a credit during the count changes its range.
-        float value = static_cast<float>(oldCoinCount) +
-                      (static_cast<float>(coinCount - oldCoinCount)) * std::min(t, 1.0f);
+        // In double: the two ends may lie further apart than an int can count.
+        double value =
+            static_cast<double>(oldCoinCount) +
+            (static_cast<double>(coinCount) - static_cast<double>(oldCoinCount)) * std::min(t, 1.0f);
         _coinText->SetText(std::to_string(static_cast<int>(value)));
         co_await EndOfFrame{};
     }

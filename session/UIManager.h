@@ -48,7 +48,9 @@ public:
     Routine UIDelay(UIState state, bool blink);
     void AddCoin(int coinAmount);
     bool ReduceCoin(int reducedAmount);
-    bool CanReduceCoin(int reducedAmount) const { return coinCount - reducedAmount >= 0; }
+    bool CanReduceCoin(int reducedAmount) const {
+        return static_cast<long long>(coinCount) - reducedAmount >= 0;
+    }
     void BumpCoin();
     Routine SetCoin();
     Routine SetInLevelCoin(int value);

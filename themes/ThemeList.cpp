@@ -8,8 +8,11 @@ void ThemeList::GetThemeList() {
 }
 
 void ThemeList::SaveThemeList() {
-    Settings::Active().SetFloat("levelOpenPercentage", levelOpenPercentage);
-    Settings::Active().SetInt("themeLevelIndex", levelIndex);
+    // The two keys describe one theme's progress: they are stored together.
+    Settings::Batch batch = Settings::Active().Begin();
+    batch.SetFloat("levelOpenPercentage", levelOpenPercentage);
+    batch.SetInt("themeLevelIndex", levelIndex);
+    batch.Commit();
 }
 
 void ThemeList::Reset() {

@@ -14,7 +14,9 @@ const std::set<std::string> kFloatKeys = {"levelOpenPercentage"};
 
 int Prefs(const CommandLine& line, std::ostream& out, std::ostream& err) {
     std::filesystem::path file = DataFolder::Resolve(line.dataDir) / "settings.db";
-    std::unique_ptr<Settings> settings = Settings::Open(file);
+    std::unique_ptr<Settings> settings = line.words == std::vector<std::string>{"prefs", "reset"}
+                                             ? Settings::OpenOrReplace(file)
+                                             : Settings::Open(file);
     const auto& w = line.words;
     if (w.size() == 1) {
         for (const Settings::Entry& entry : settings->Entries())

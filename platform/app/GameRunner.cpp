@@ -31,6 +31,10 @@ public:
         Settings::SetActive(settings_.get());
     }
     ~ActiveSettings() { Settings::SetActive(nullptr); }
+    ActiveSettings(const ActiveSettings&) = delete;
+    ActiveSettings& operator=(const ActiveSettings&) = delete;
+
+    Settings& get() { return *settings_; }
 
 private:
     std::unique_ptr<Settings> settings_;
@@ -57,6 +61,47 @@ std::unique_ptr<AudioBackend> CreateAudio(const Options& options, bool windowed)
 void RunFrame(Engine& engine, double delta) {
     engine.Frame(delta);
     AudioBackend::Current().Update(engine.clock().realtime);
+    // Values a locked or failing settings file refused are tried again now and then.
+    Settings::Active().RetryPending(engine.clock().realtime);
+}
+
+// Whether two names reach the same file: through "..", symbolic links or a second hard link.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const auto resolved = [](const std::filesystem::path& path) -> std::optional<std::filesystem::path> {
+        std::error_code error;
+        std::filesystem::path full =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+        if (error) return std::nullopt;
+        return full;
+    };
+    const auto left = resolved(a);
+    if (left && left == resolved(b)) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// A file the run writes must never be one it reads or keeps: a log over the settings store
+// would wipe the player's progress before the first line. Checked before anything is opened.
+void RefuseOutputsOverInputs(const Options& options, const std::filesystem::path& dataDir) {
+    std::vector<std::pair<std::string, std::filesystem::path>> inputs = {
+        {"the settings store", dataDir / "settings.db"},
+        {"the settings store's journal", dataDir / "settings.db-wal"},
+        {"the settings store's index", dataDir / "settings.db-shm"},
+        {"the settings values kept for the next start", Settings::KeptFile(dataDir / "settings.db")},
+        {"the save file", dataDir / "Dataa.vesk"}};
+    if (options.input) inputs.push_back({"the --input script", *options.input});
+    std::vector<std::pair<std::string, std::filesystem::path>> outputs;
+    if (options.logFile) outputs.push_back({"--log-file", *options.logFile});
+    if (options.trace) outputs.push_back({"--trace", *options.trace});
+    if (options.audioOut) outputs.push_back({"--audio-out", *options.audioOut});
+    for (const Options::Screenshot& shot : options.screenshots)
+        outputs.push_back({"--screenshot", shot.file});
+    for (const auto& [option, output] : outputs)
+        for (const auto& [what, input] : inputs)
+            if (SameFile(output, input))
+                throw std::invalid_argument(option + ": \"" + output.string() + "\" is " + what + " (\"" +
+                                            input.string() +
+                                            "\"); the run would overwrite it: choose another file");
 }
 
 // The file of --trace: the game's writer adds its lines every 0.5 s of real time, and they are
@@ -122,11 +167,25 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         return 0;
     }
     try {
-        if (options.logFile) Log::SetFile(*options.logFile);
         if (options.resources) Resources::SetRoot(*options.resources);
         if (options.seed) Random::Seed(*options.seed);
         std::filesystem::path dataDir = DataFolder::Resolve(options.dataDir);
-        ActiveSettings settings(Settings::Open(dataDir / "settings.db"));
+        RefuseOutputsOverInputs(options, dataDir);
+        // The store is opened before the log file, and what it has to say goes to the log once
+        // the log is open.
+        std::vector<Settings::Notice> notices;
+        ActiveSettings settings(Settings::OpenForGame(dataDir / "settings.db", &notices));
+        const auto logNotices = [&] {
+            for (const Settings::Notice& notice : notices) Log::Write(notice.level, notice.text);
+            notices.clear();
+        };
+        try {
+            if (options.logFile) Log::SetFile(*options.logFile);
+        } catch (...) {
+            logNotices();
+            throw;
+        }
+        logNotices();
 
         std::optional<InputScript> script;
         if (options.input) script = InputScript::Parse(*options.input);
@@ -184,6 +243,7 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
                       " s)");
         }
         AudioBackend::Current().Finish();
+        settings.get().Flush();
         if (display)
             for (const Options::Screenshot& shot : display->pendingScreenshots()) {
                 Log::Error("screenshot " + shot.file.string() + " at " + std::to_string(shot.at) +

@@ -1,18 +1,53 @@
 #include "platform/app/Options.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <limits>
 #include <stdexcept>
 
 namespace {
-double ParseNumber(const std::string& option, const std::string& text, double min) {
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(value >= min))
-        throw std::invalid_argument(option + ": \"" + text + "\" is not a number of at least " +
-                                    std::to_string(min));
+// A range bound as a person writes it: "1000", "0.5".
+std::string BoundText(double bound) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, bound);
+    return std::string(buffer, result.ptr);
+}
+
+// Plain decimals only ("60", "0.25"): no sign, blank, hex, exponent, inf or nan, and nothing
+// after the number, so a typo never passes as some other value.
+bool IsPlainDecimal(const std::string& text) {
+    const std::size_t point = text.find('.');
+    const std::string whole = text.substr(0, point);
+    const std::string fraction = point == std::string::npos ? "1" : text.substr(point + 1);
+    const auto digits = [](const std::string& part) {
+        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+    };
+    return digits(whole) && digits(fraction);
+}
+
+double ParseNumber(const std::string& option, const std::string& text, double min, double max) {
+    double value = 0.0;
+    const bool parsed =
+        IsPlainDecimal(text) &&
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed).ec ==
+            std::errc();
+    if (!parsed || !(value >= min && value <= max))
+        throw std::invalid_argument(option + ": \"" + text + "\" is not a number from " + BoundText(min) +
+                                    " to " + BoundText(max));
     return value;
 }
+
+template <class Integer>
+Integer ParseWhole(const std::string& option, const std::string& text, Integer min, Integer max) {
+    Integer value = 0;
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (!digits || result.ec != std::errc() || value < min || value > max)
+        throw std::invalid_argument(option + ": \"" + text + "\" is not a whole number from " +
+                                    std::to_string(min) + " to " + std::to_string(max));
+    return value;
+}
+
+constexpr double kWeekSeconds = 7 * 24 * 3600;
 }  // namespace
 
 Options Options::Parse(const std::vector<std::string>& args) {
@@ -31,9 +66,9 @@ Options Options::Parse(const std::vector<std::string>& args) {
         if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--fps") {
-            options.fps = ParseNumber(arg, value(), 1.0);
+            options.fps = ParseNumber(arg, value(), 1.0, 1000.0);
         } else if (arg == "--seconds") {
-            options.seconds = ParseNumber(arg, value(), 0.0);
+            options.seconds = ParseNumber(arg, value(), 0.0, kWeekSeconds);
         } else if (arg == "--data-dir") {
             options.dataDir = value();
         } else if (arg == "--log-file") {
@@ -52,22 +87,21 @@ Options Options::Parse(const std::vector<std::string>& args) {
             options.autoplayTool = text[0] - '0';
             options.autoplay = true;
         } else if (arg == "--seed") {
-            const std::string& text = value();
-            char* end = nullptr;
-            unsigned long long seed = std::strtoull(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || text[0] == '-')
-                throw std::invalid_argument("--seed: \"" + text + "\" is not a whole number");
-            options.seed = seed;
+            options.seed =
+                ParseWhole<std::uint64_t>(arg, value(), 0, std::numeric_limits<std::uint64_t>::max());
         } else if (arg == "--resources") {
             options.resources = value();
         } else if (arg == "--scene") {
             options.scene = value();
+            // A number is a build index; anything else is a scene path.
+            if (!options.scene.empty() && options.scene.find_first_not_of("0123456789") == std::string::npos)
+                ParseWhole<int>(arg, options.scene, 0, std::numeric_limits<int>::max());
         } else if (arg == "--screenshot") {
             options.screenshots.push_back({value(), hasPendingAt ? pendingAt : 0.0});
             lastHasAt = hasPendingAt;
             hasPendingAt = false;
         } else if (arg == "--at") {
-            double at = ParseNumber(arg, value(), 0.0);
+            double at = ParseNumber(arg, value(), 0.0, kWeekSeconds);
             if (!options.screenshots.empty() && !lastHasAt) {
                 options.screenshots.back().at = at;
                 lastHasAt = true;
@@ -79,15 +113,20 @@ Options Options::Parse(const std::vector<std::string>& args) {
             }
         } else if (arg == "--size") {
             const std::string& text = value();
-            int w = 0, h = 0;
-            char x = 0;
-            char rest = 0;
-            if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &rest) != 3 || (x != 'x' && x != 'X') ||
-                w < 16 || h < 16 || w > 8192 || h > 8192)
-                throw std::invalid_argument("--size: \"" + text +
-                                            "\" is not WIDTHxHEIGHT in pixels (16 to 8192 each)");
-            options.width = w;
-            options.height = h;
+            const auto side = [&](const std::string& part) {
+                int pixels = 0;
+                const bool digits =
+                    !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+                if (!digits ||
+                    std::from_chars(part.data(), part.data() + part.size(), pixels).ec != std::errc() ||
+                    pixels < 16 || pixels > 8192)
+                    throw std::invalid_argument("--size: \"" + text +
+                                                "\" is not WIDTHxHEIGHT in pixels (16 to 8192 each)");
+                return pixels;
+            };
+            const std::size_t x = text.find_first_of("xX");
+            options.width = side(text.substr(0, x));
+            options.height = side(x == std::string::npos ? std::string() : text.substr(x + 1));
         } else if (arg == "--audio-out") {
             options.audioOut = value();
         } else if (arg == "--help" || arg == "-h") {
@@ -103,8 +142,9 @@ Options Options::Parse(const std::vector<std::string>& args) {
 std::string Options::Usage() {
     return "usage: sidelane [options]\n"
            "  --headless          no window and no audio device; simulated clock\n"
-           "  --fps N             simulated frames per second when headless (default 60)\n"
-           "  --seconds S         quit after S seconds of game time (headless default 60)\n"
+           "  --fps N             simulated frames per second when headless, 1 to 1000 (default 60)\n"
+           "  --seconds S         quit after S seconds of game time, up to 604800 (a week; headless\n"
+           "                      default 60)\n"
            "  --data-dir DIR      settings, save file and logs (default $XDG_DATA_HOME/sidelane)\n"
            "  --log-file FILE     write every log line to FILE\n"
            "  --input FILE        scripted input: '<s> press <Button>', '<s> key <name>',\n"

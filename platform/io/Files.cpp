@@ -1,6 +1,7 @@
 #include "platform/io/Files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -137,4 +138,54 @@ std::optional<std::string> Files::ReadAll(const std::filesystem::path& path) {
 bool Files::Exists(const std::filesystem::path& path) {
     std::error_code error;
     return std::filesystem::exists(path, error);
+}
+
+namespace {
+
+// A rename that fails with EEXIST instead of replacing a file already at the target. File systems
+// without the no-replace flag get link() and unlink(), which refuse to replace just the same.
+bool MoveWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to, int& error) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) {
+        error = errno;
+        return false;
+    }
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        error = errno;
+        return false;
+    }
+    if (::unlink(from.c_str()) != 0) {
+        error = errno;
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::filesystem::path Files::RenameAside(const std::filesystem::path& path,
+                                         const std::vector<std::string>& companions) {
+    if (!Exists(path))
+        throw std::runtime_error("cannot rename \"" + path.string() + "\" aside: no such file");
+    for (int attempt = 1;; ++attempt) {
+        std::filesystem::path aside = path;
+        aside += attempt == 1 ? ".damaged" : ".damaged-" + std::to_string(attempt);
+        bool taken = Exists(aside);
+        for (const std::string& suffix : companions) taken = taken || Exists(aside.string() + suffix);
+        if (taken) continue;
+        int error = 0;
+        if (!MoveWithoutReplacing(path, aside, error)) {
+            if (error == EEXIST) continue;  // taken since the look
+            throw FileError("rename aside", path, error);
+        }
+        for (const std::string& suffix : companions) {
+            const std::filesystem::path companion = path.string() + suffix;
+            if (Exists(companion) && !MoveWithoutReplacing(companion, aside.string() + suffix, error)) {
+                throw FileError("rename aside", companion, error);
+            }
+        }
+        SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
+        return aside;
+    }
 }

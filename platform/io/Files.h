@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Whole-file reads and writes for the game's own files in the data folder.
 class Files {
@@ -24,6 +25,14 @@ public:
     static std::optional<std::string> ReadAll(const std::filesystem::path& path);
 
     static bool Exists(const std::filesystem::path& path);
+
+    // Moves a damaged file out of the way so a fresh one can take its place, overwriting nothing:
+    // to "<name>.damaged", or "<name>.damaged-2", "-3" and so on, the first name that is free.
+    // Each companion (a suffix such as "-wal") that exists beside the file moves with it under
+    // the same new name plus its suffix. Returns the file's new path. Throws std::runtime_error
+    // naming the file when it cannot be moved; the file then stays where it was.
+    static std::filesystem::path RenameAside(const std::filesystem::path& path,
+                                             const std::vector<std::string>& companions = {});
 
     Files() = delete;
 };

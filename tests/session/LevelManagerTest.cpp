@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "level/LevelMatrixHolder.h"
 #include "platform/resources/Resources.h"
+#include "platform/settings/Settings.h"
 #include "tests/support/GameScene.h"
 
 namespace {
@@ -90,6 +94,79 @@ TEST_F(LevelManagerTest, WinAdvancesAndStoresTheCountAndTheThemeProgress) {
     EXPECT_EQ(test.settings().GetInt("Level"), 3);
     EXPECT_EQ(test.settings().GetInt("themeLevelIndex"), 1);
     EXPECT_FLOAT_EQ(test.settings().GetFloat("levelOpenPercentage"), 40.0f);
+}
+
+// A stored count the levels cannot serve is brought back into range with a warning; a win at the
+// last servable count stays there.
+TEST_F(LevelManagerTest, StoredCountsOutsideWhatTheLevelsServeAreClamped) {
+    constexpr int kLast = std::numeric_limits<int>::max() - 2;
+    struct Case {
+        int stored;
+        int listLength;  // a level list without endless draws; 0: no list in the scene
+        int played;
+    };
+    const Case cases[] = {{5, 0, 5},
+                          {-3, 0, 0},
+                          {std::numeric_limits<int>::min(), 0, 0},
+                          {kLast, 0, kLast},
+                          {kLast + 2, 0, kLast},
+                          {7, 3, 2},
+                          {2, 3, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored) + ", list of " + std::to_string(c.listLength));
+        GameObject* object = nullptr;
+        if (c.listLength > 0) {
+            object = test.scene().CreateObject("matrix");
+            object->SetDormant(true);
+            object->AddComponent<LevelMatrixHolder>()->levels.resize(static_cast<size_t>(c.listLength));
+        }
+        test.settings().SetInt("Level", c.stored);
+        test.log().Clear();
+        manager->Awake();
+        EXPECT_EQ(LevelManager::LevelCount, c.played);
+        EXPECT_EQ(test.log().Count("warning: the stored \"Level\" " + std::to_string(c.stored)),
+                  c.played == c.stored ? 0 : 1);
+        if (object) {
+            test.scene().Destroy(object);
+            test.Frame();
+        }
+    }
+
+    manager->levelThemePool.resize(4);
+    LevelManager::LevelCount = kLast;
+    manager->GetLevelTheme();
+    manager->IncLevelCount();
+    EXPECT_EQ(LevelManager::LevelCount, kLast);
+    EXPECT_EQ(test.settings().GetInt("Level"), kLast);
+    std::string name;
+    manager->_levelNames = {"a", "b", "c"};
+    manager->_bonusLevelNames = {"x"};
+    EXPECT_NO_THROW(name = (kLast + 1) % 5 != 0 ? manager->GetLevelName() : manager->GetBonusName());
+}
+
+// A win while another program locks the store still advances the count and the theme; both reach
+// the file once it is released.
+TEST_F(LevelManagerTest, WinsAdvanceWhileTheStoreIsLocked) {
+    TempFolder folder;
+    auto game = Settings::OpenForGame(folder / "settings.db");
+    auto tool = Settings::Open(folder / "settings.db");
+    Settings::SetActive(game.get());
+    manager->levelThemePool.resize(4);
+    LevelManager::LevelCount = 2;
+    manager->GetLevelTheme();
+    {
+        Settings::Batch lock = tool->Begin();
+        manager->IncLevelCount();
+        manager->IncLevelCount();
+    }
+    EXPECT_EQ(LevelManager::LevelCount, 4);
+    EXPECT_EQ(game->GetInt("Level"), 4);
+    EXPECT_EQ(test.log().Count("error: "), 1);
+    game->RetryPending(0);
+    game->RetryPending(Settings::kRetrySeconds);
+    Settings::SetActive(&test.settings());
+    EXPECT_EQ(tool->GetInt("Level"), 4);
+    EXPECT_EQ(tool->GetInt("themeLevelIndex"), 2);
 }
 
 TEST(LevelManagerSceneTest, StartLevelOverrideAndSampleLevelOverride) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/ui/Input.h"
 #include "platform/ui/RectElement.h"
 #include "racers/PlayerBehaviour.h"
@@ -96,6 +98,37 @@ TEST_F(UIManagerTest, PurchaseTheWalletCannotCoverIsRefusedWithAPulse) {
     EXPECT_EQ(s.settings().GetInt("Coin", -1), 0);
     EXPECT_TRUE(ui.CanReduceCoin(0));
     EXPECT_FALSE(ui.CanReduceCoin(1));
+}
+
+// Sums that would pass the int limits stop there, stored and counted up without wrapping round.
+TEST_F(UIManagerTest, WalletSumsSaturateAtTheIntLimits) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    s.RunFor(5);
+    ui.coinCount = 2147483600;
+    ui.totalCollectedCoinCount = kMax - 10;
+    ui.SetCoinFast();
+    ui.AddCoin(1234);
+    EXPECT_EQ(ui.coinCount, kMax);
+    EXPECT_EQ(ui.totalCollectedCoinCount, kMax);
+    EXPECT_EQ(s.settings().GetInt("Coin"), kMax);
+    EXPECT_EQ(s.settings().GetInt("totalCollectedCoinCount"), kMax);
+    ui.AddCoin(5);
+    EXPECT_EQ(ui.coinCount, kMax);
+
+    // A hand-edited wallet far below zero: the purchase check and the count do not wrap either.
+    ui.coinCount = kMin + 5;
+    EXPECT_FALSE(ui.CanReduceCoin(kMax));
+    EXPECT_FALSE(ui.ReduceCoin(100));
+    ui.SetCoinFast();
+    ui.AddCoin(kMax);
+    EXPECT_EQ(ui.coinCount, 4);
+    s.RunFor(2.5);
+    const long long shown = std::stoll(ui._coinText->text);
+    EXPECT_GT(shown, kMin + 5LL) << "the count runs between its two ends";
+    EXPECT_LT(shown, 4);
+    s.RunFor(2);
+    EXPECT_EQ(ui._coinText->text, "4");
 }
 
 TEST_F(UIManagerTest, InLevelCoinsAreAddedAtTheEndOfTheirAnimation) {
