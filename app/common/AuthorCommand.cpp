@@ -3,6 +3,9 @@
 #include <stdexcept>
 
 #include "app/common/GameTypes.h"
+#include "platform/core/Log.h"
+#include "platform/io/DataFolder.h"
+#include "platform/io/Files.h"
 #include "platform/resources/Resources.h"
 
 namespace author {
@@ -27,6 +30,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.at = value();
         else if (arg == "--level")
             line.level = value();
+        else if (arg == "--log-file")
+            line.logFile = value();
         else if (arg == "--verbose")
             line.verbose = true;
         else if (arg.rfind("--", 0) == 0)
@@ -35,6 +40,32 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.words.push_back(arg);
     }
     return line;
+}
+
+CommandLog::CommandLog(const CommandLine& line) {
+    if (!line.logFile) return;
+    const std::filesystem::path& log = *line.logFile;
+    const std::filesystem::path store = DataFolder::Resolve(line.dataDir) / "settings.db";
+    std::vector<std::pair<std::string, std::filesystem::path>> inputs = Settings::OwnFiles(store);
+    if (line.level) inputs.push_back({"the --level record", *line.level});
+    for (const auto& [what, input] : inputs)
+        if (Files::SameFile(log, input))
+            throw std::invalid_argument("--log-file: \"" + log.string() + "\" is " + what + " (\"" +
+                                        input.string() + "\"): choose another file");
+    std::vector<std::filesystem::path> roots = {line.resources.value_or(Resources::Root())};
+    if (!line.resources)
+        roots.insert(roots.end(), Resources::ExtraRoots().begin(), Resources::ExtraRoots().end());
+    for (const std::filesystem::path& root : roots)
+        if (Files::IsInside(log, root))
+            throw std::invalid_argument("--log-file: \"" + log.string() +
+                                        "\" lies inside the authored data (\"" + root.string() +
+                                        "\"): choose a file outside it");
+    Log::SetFile(log);
+    open_ = true;
+}
+
+CommandLog::~CommandLog() {
+    if (open_) Log::CloseFile();
 }
 
 void UseResourcesOption(const CommandLine& line) {

@@ -23,6 +23,7 @@ struct CommandLine {
     std::optional<std::filesystem::path> resources;
     std::string scene = "Scenes/Main";
     std::optional<std::string> seed, at, level;
+    std::optional<std::filesystem::path> logFile;
     bool verbose = false;
 };
 
@@ -32,6 +33,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args);
 // Points the resource loader at --resources when it is given: the named folder only, no extra
 // roots from the environment.
 void UseResourcesOption(const CommandLine& line);
+
+// Sends every log line to --log-file as long as it lives. A log file that names something the
+// commands read or write (the authored data, the settings store, the --level record) is refused
+// with std::invalid_argument before anything is opened.
+class CommandLog {
+public:
+    explicit CommandLog(const CommandLine& line);
+    ~CommandLog();
+    CommandLog(const CommandLog&) = delete;
+    CommandLog& operator=(const CommandLog&) = delete;
+
+private:
+    bool open_ = false;
+};
 
 // Finds a component's entry (the LevelManager, the level matrix) in a scene or template file,
 // so its fields can be read and written back while everything else in the file stays as authored.

@@ -1,5 +1,6 @@
 #include "app/common/AuthorCommands.h"
 
+#include <optional>
 #include <stdexcept>
 
 #include "app/common/AuthorCommand.h"
@@ -25,7 +26,8 @@ const char* const kUsage =
     "  --data-dir DIR             the game's data folder (prefs)\n"
     "  --resources DIR            the authored data folder (levels, bonus, matrix)\n"
     "  --scene PATH               the scene holding the LevelManager and the level matrix (default "
-    "Scenes/Main)\n";
+    "Scenes/Main)\n"
+    "  --log-file FILE            every log line of the command, the lines per cell of matrix build too\n";
 }  // namespace author
 
 int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -40,6 +42,16 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
     if (line.words.empty() || line.words[0] == "help") {
         (line.words.empty() ? err : out) << kUsage;
         return line.words.empty() ? 2 : 0;
+    }
+    std::optional<CommandLog> log;
+    try {
+        log.emplace(line);
+    } catch (const std::invalid_argument& e) {
+        err << "sidelane-author: " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "sidelane-author: --log-file: " << e.what() << "\n";
+        return 1;
     }
     try {
         const std::string& command = line.words[0];

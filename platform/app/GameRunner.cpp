@@ -18,6 +18,7 @@
 #include "platform/core/Random.h"
 #include "platform/device/Haptics.h"
 #include "platform/io/DataFolder.h"
+#include "platform/io/Files.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Input.h"
@@ -65,30 +66,12 @@ void RunFrame(Engine& engine, double delta) {
     Settings::Active().RetryPending(engine.clock().realtime);
 }
 
-// Whether two names reach the same file: through "..", symbolic links or a second hard link.
-bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    const auto resolved = [](const std::filesystem::path& path) -> std::optional<std::filesystem::path> {
-        std::error_code error;
-        std::filesystem::path full =
-            std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
-        if (error) return std::nullopt;
-        return full;
-    };
-    const auto left = resolved(a);
-    if (left && left == resolved(b)) return true;
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 // A file the run writes must never be one it reads or keeps: a log over the settings store
 // would wipe the player's progress before the first line. Checked before anything is opened.
 void RefuseOutputsOverInputs(const Options& options, const std::filesystem::path& dataDir) {
-    std::vector<std::pair<std::string, std::filesystem::path>> inputs = {
-        {"the settings store", dataDir / "settings.db"},
-        {"the settings store's journal", dataDir / "settings.db-wal"},
-        {"the settings store's index", dataDir / "settings.db-shm"},
-        {"the settings values kept for the next start", Settings::KeptFile(dataDir / "settings.db")},
-        {"the save file", dataDir / "Dataa.vesk"}};
+    std::vector<std::pair<std::string, std::filesystem::path>> inputs =
+        Settings::OwnFiles(dataDir / "settings.db");
+    inputs.push_back({"the save file", dataDir / "Dataa.vesk"});
     if (options.input) inputs.push_back({"the --input script", *options.input});
     std::vector<std::pair<std::string, std::filesystem::path>> outputs;
     if (options.logFile) outputs.push_back({"--log-file", *options.logFile});
@@ -98,7 +81,7 @@ void RefuseOutputsOverInputs(const Options& options, const std::filesystem::path
         outputs.push_back({"--screenshot", shot.file});
     for (const auto& [option, output] : outputs)
         for (const auto& [what, input] : inputs)
-            if (SameFile(output, input))
+            if (Files::SameFile(output, input))
                 throw std::invalid_argument(option + ": \"" + output.string() + "\" is " + what + " (\"" +
                                             input.string() +
                                             "\"); the run would overwrite it: choose another file");

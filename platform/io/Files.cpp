@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -188,4 +189,30 @@ std::filesystem::path Files::RenameAside(const std::filesystem::path& path,
         SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
         return aside;
     }
+}
+
+namespace {
+std::optional<std::filesystem::path> Resolved(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path full =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    if (error) return std::nullopt;
+    return full;
+}
+}  // namespace
+
+bool Files::SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    const auto left = Resolved(a);
+    if (left && left == Resolved(b)) return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+bool Files::IsInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const auto inner = Resolved(path);
+    const auto outer = Resolved(folder);
+    if (!inner || !outer) return false;
+    auto [end, rest] = std::mismatch(outer->begin(), outer->end(), inner->begin(), inner->end());
+    // A trailing separator leaves an empty last element on the folder's side.
+    return end == outer->end() || (std::next(end) == outer->end() && end->empty());
 }

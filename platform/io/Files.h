@@ -34,5 +34,11 @@ public:
     static std::filesystem::path RenameAside(const std::filesystem::path& path,
                                              const std::vector<std::string>& companions = {});
 
+    // Whether two names reach the same file: through "..", symbolic links or a second hard link.
+    static bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+    // Whether the path names something inside the folder (or the folder itself), after "..",
+    // and symbolic links are resolved.
+    static bool IsInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
     Files() = delete;
 };

@@ -621,6 +621,14 @@ std::filesystem::path Settings::KeptFile(const std::filesystem::path& file) {
     return kept;
 }
 
+std::vector<std::pair<std::string, std::filesystem::path>> Settings::OwnFiles(
+    const std::filesystem::path& file) {
+    return {{"the settings store", file},
+            {"the settings store's journal", file.string() + "-wal"},
+            {"the settings store's index", file.string() + "-shm"},
+            {"the settings values kept for the next start", KeptFile(file)}};
+}
+
 std::unique_ptr<Settings> Settings::OpenForGame(const std::filesystem::path& file,
                                                 std::vector<Notice>* notices) {
     const auto report = [&](LogLevel level, const std::string& text) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -88,6 +89,10 @@ public:
     // Where the game leaves the values its store still refused at shutdown ("settings.db.kept"),
     // to be written at the next start.
     static std::filesystem::path KeptFile(const std::filesystem::path& file);
+    // Every file the store at this path reads or writes, each with what it is in words, so that
+    // no output of a program is ever pointed at one of them.
+    static std::vector<std::pair<std::string, std::filesystem::path>> OwnFiles(
+        const std::filesystem::path& file);
     // A store that lives only as long as the object: for tests and tools.
     static std::unique_ptr<Settings> OpenInMemory();
 

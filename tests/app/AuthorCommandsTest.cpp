@@ -41,6 +41,11 @@ TEST(AuthorCommandsTest, PrefsListSetAndReset) {
     EXPECT_NE(bad.err.find("\"many\" is not a whole number"), std::string::npos);
     EXPECT_EQ(Author({"prefs", "--data-dir", dir}).out, listed.out) << "a refused value changes nothing";
 
+    Outcome overStore = Author({"prefs", "--data-dir", dir, "--log-file", (folder / "settings.db").string()});
+    EXPECT_EQ(overStore.code, 2);
+    EXPECT_NE(overStore.err.find("is the settings store"), std::string::npos) << overStore.err;
+    EXPECT_EQ(Author({"prefs", "--data-dir", dir}).out, listed.out) << "the store is untouched";
+
     EXPECT_EQ(Author({"prefs", "reset", "--data-dir", dir}).code, 0);
     EXPECT_EQ(Author({"prefs", "--data-dir", dir}).out, "");
     EXPECT_EQ(Author({"prefs", "frobnicate", "--data-dir", dir}).code, 2);

@@ -207,6 +207,18 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
          "",
          "--seed and --verbose belong to build",
          2},
+        {"log file over the level list",
+         {"matrix", "build", "--log-file", "TRACK"},
+         {},
+         "",
+         "lies inside the authored data",
+         2},
+        {"log file over the inserted record",
+         {"matrix", "insert", "--at", "0", "--level", "LEVEL", "--log-file", "LEVEL"},
+         {},
+         "",
+         "is the --level record",
+         2},
         {"no matrix in the scene",
          {"matrix", "show"},
          [](const TempFolder& f) { f.Write("Scenes/Main.json", R"({"objects": [{"name": "Empty"}]})"); },
@@ -221,7 +233,10 @@ TEST(MatrixCommandTest, BrokenInputIsRefusedAndNothingIsWritten) {
         if (c.breakIt) c.breakIt(folder);
         std::vector<std::string> args = c.args;
         for (std::string& arg : args)
-            if (arg == "LEVEL") arg = (folder / "new.json").string();
+            if (arg == "LEVEL")
+                arg = (folder / "new.json").string();
+            else if (arg == "TRACK")
+                arg = (folder / "Session/Track.json").string();
         auto before = Snapshot(folder);
         Outcome refused = Author(args, folder);
         EXPECT_EQ(refused.code, c.code) << refused.out;
@@ -266,6 +281,13 @@ TEST(MatrixCommandTest, TheLinePerCellReachesTheTerminalOnlyWithVerbose) {
     CommandResult verbose = build("--verbose");
     ASSERT_EQ(verbose.exitCode, 0) << verbose.output;
     EXPECT_NE(verbose.output.find("info: valid\n"), std::string::npos) << verbose.output;
+
+    TempFolder logs;
+    CommandResult logged = build("--log-file " + ShellQuote(logs / "author.log"));
+    ASSERT_EQ(logged.exitCode, 0) << logged.output;
+    EXPECT_EQ(logged.output.find("valid"), std::string::npos) << logged.output;
+    EXPECT_NE(Files::ReadAll(logs / "author.log").value_or("").find("info: valid\n"), std::string::npos)
+        << "the log file takes every line";
 }
 
 TEST(MatrixCommandTest, AFailedWriteLeavesEveryFileOfTheMatrixAsItWas) {

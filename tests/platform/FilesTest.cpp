@@ -99,6 +99,30 @@ struct ResolveCase {
     std::filesystem::path expected;  // relative to the temp folder
 };
 
+TEST(FilesTest, InsideAFolderAndTheSameFileSeeThroughDotsAndLinks) {
+    TempFolder folder;
+    folder.Write("data/Levels/A.json", "{}");
+    folder.Write("data-old/B.json", "{}");
+    std::filesystem::create_symlink(folder / "data", folder / "link");
+    struct Case {
+        std::string path;
+        bool inside;
+    };
+    for (const Case& c : std::vector<Case>{{"data/Levels/A.json", true},
+                                           {"data/new.log", true},
+                                           {"data", true},
+                                           {"link/Levels/A.json", true},
+                                           {"data/../data-old/B.json", false},
+                                           {"data-old/B.json", false},
+                                           {"elsewhere.log", false}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Files::IsInside(folder / c.path, folder / "data"), c.inside);
+        EXPECT_EQ(Files::IsInside(folder / c.path, (folder / "data").string() + "/"), c.inside);
+    }
+    EXPECT_TRUE(Files::SameFile(folder / "link/Levels/A.json", folder / "data/Levels/../Levels/A.json"));
+    EXPECT_FALSE(Files::SameFile(folder / "data/Levels/A.json", folder / "data-old/B.json"));
+}
+
 TEST(DataFolderTest, ResolveOrderAndCreation) {
     const ResolveCase cases[] = {
         {"cli wins", true, "xdg", true, "cli/data"},
