@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/AuthoredBounds.h"
 #include "level/LevelMatrixManager.h"
 #include "level/TrackSection.h"
 #include "platform/core/Log.h"
@@ -46,13 +47,15 @@ std::vector<TemplateRef> LevelMatrixHolder::SectionsOf(size_t record) const {
     for (size_t t = 0; t < slots.size(); ++t) {
         const TemplateRef& slot = *slots[t];
         if (!slot) continue;
-        std::string problem = TrackSectionProblem(*slot);
+        auto [checked, fresh] = slotProblems_.try_emplace(slot);
+        if (fresh) checked->second = TrackSectionProblem(*slot);
+        const std::string& problem = checked->second;
         if (problem.empty()) {
             sections.push_back(slot);
             continue;
         }
-        Log::Error((sourceFile().empty() ? std::string() : sourceFile() + ": ") +
-                   "LevelMatrixHolder.levels[" + std::to_string(record) + "].prefabObj" + std::to_string(t) +
+        Log::Error(AuthoredAt(sourceFile(), "LevelMatrixHolder.levels[" + std::to_string(record) +
+                                                "].prefabObj" + std::to_string(t)) +
                    ": " + problem + "; the level is built without that slot");
     }
     return sections;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/Singleton.h"
@@ -50,6 +52,9 @@ public:
 
 private:
     std::vector<TemplateRef> SectionsOf(size_t record) const;
+    // What keeps each slot template from being a track section, found once per template: the
+    // list's templates do not change while the game runs. Holding the ref keeps its key unique.
+    mutable std::map<TemplateRef, std::string> slotProblems_;
 
     int keptLevels_ = 0;
     int droppedRows_ = 0;

@@ -158,14 +158,16 @@ void LevelScript::PlaceEnd(GameObject& last, std::vector<Ref<PlatformScript>>& p
 
 GameObject* LevelScript::PlaceSection(const TemplateRef& source, const char* field, glm::vec3 position,
                                       glm::quat rotation) {
+    const auto missing = [&](const char* why) {
+        Log::Error(AuthoredAt(ProceduralPool::Instance()->sourceFile(), field) + ": " + why +
+                   "; an empty stretch stands in for it");
+    };
     try {
         return Instantiate(source, position, rotation, _levelRoadParent.get());
     } catch (const LoadError& e) {
-        Log::Error(AuthoredAt(ProceduralPool::Instance()->sourceFile(), field) + ": " + e.what() +
-                   "; an empty stretch stands in for it");
+        missing(e.what());
     } catch (const MissingReference& e) {
-        Log::Error(AuthoredAt(ProceduralPool::Instance()->sourceFile(), field) + ": " + e.what() +
-                   "; an empty stretch stands in for it");
+        missing(e.what());
     }
     // Exit and entry point on the spot: the track goes on from where it stands.
     GameObject* stand = gameObject()->scene().CreateObject("Missing section", _levelRoadParent.get());

@@ -70,33 +70,36 @@ LevelScript* LevelManager::BuildLevel(bool bonus) {
     // A shell that does not load gives way to the next name of the list, and when none loads to a
     // plain shell: the level's track is built all the same, so the cover always lifts.
     const std::vector<std::string>& names = bonus ? _bonusLevelNames : _levelNames;
-    const char* field = bonus ? "LevelManager._bonusLevelNames" : "LevelManager._levelNames";
+    const std::string field = bonus ? "LevelManager._bonusLevelNames" : "LevelManager._levelNames";
+    const auto unbuilt = [&](size_t index, bool last, const std::string& why) {
+        Log::Error(AuthoredAt(sourceFile(), field + "[" + std::to_string(index) + "]") + ": " + why +
+                   (last ? "" : "; the next level of the list is built instead"));
+    };
+    const auto sampleUnbuilt = [&](const std::string& why) {
+        Log::Error(AuthoredAt(sourceFile(), "LevelManager._sampleLevel") + ": " + why);
+    };
     try {
         if (_useSampleLevel) return bonus ? GetBonusData(GetBonusName()) : GetLevelData(GetLevelName());
-        std::string first = bonus ? GetBonusName() : GetLevelName();
-        size_t start = static_cast<size_t>(std::find(names.begin(), names.end(), first) - names.begin());
+        const size_t start = bonus ? BonusNameIndex() : LevelNameIndex();
         for (size_t k = 0; k < names.size(); ++k) {
-            size_t index = (start + k) % names.size();
+            const size_t index = (start + k) % names.size();
+            const bool last = k + 1 == names.size();
             try {
                 return bonus ? GetBonusData(names[index]) : GetLevelData(names[index]);
             } catch (const LoadError& e) {
-                Log::Error(AuthoredAt(sourceFile(), std::string(field) + "[" + std::to_string(index) + "]") +
-                           ": level \"" + names[index] + "\" cannot be built: " + e.what() +
-                           (k + 1 < names.size() ? "; the next level of the list is built instead" : ""));
+                unbuilt(index, last, "level \"" + names[index] + "\" cannot be built: " + e.what());
             } catch (const MissingReference& e) {
-                Log::Error(AuthoredAt(sourceFile(), std::string(field) + "[" + std::to_string(index) + "]") +
-                           ": " + e.what() +
-                           (k + 1 < names.size() ? "; the next level of the list is built instead" : ""));
+                unbuilt(index, last, e.what());
             }
         }
     } catch (const std::out_of_range& e) {
         Log::Error(std::string(e.what()));
     } catch (const LoadError& e) {
-        Log::Error(AuthoredAt(sourceFile(), "LevelManager._sampleLevel") + ": " + e.what());
+        sampleUnbuilt(e.what());
     } catch (const MissingReference& e) {
-        Log::Error(AuthoredAt(sourceFile(), "LevelManager._sampleLevel") + ": " + e.what());
+        sampleUnbuilt(e.what());
     }
-    Log::Error("no level template of " + std::string(field) + " can be built for level count " +
+    Log::Error("no level template of " + field + " can be built for level count " +
                std::to_string(LevelCount) + "; a plain level is built");
     return BuildPlainLevel();
 }
@@ -111,19 +114,25 @@ LevelScript* LevelManager::BuildPlainLevel() {
 }
 
 std::string LevelManager::GetLevelName() const {
-    if (_levelNames.empty())
-        throw std::out_of_range("LevelManager._levelNames is empty: no level can be built");
-    int n = LevelCount + 1;
-    int index = (n - n / 5) % static_cast<int>(_levelNames.size());
-    return _levelNames.at(static_cast<size_t>(index));
+    return _levelNames.at(LevelNameIndex());
 }
 
 std::string LevelManager::GetBonusName() const {
+    return _bonusLevelNames.at(BonusNameIndex());
+}
+
+size_t LevelManager::LevelNameIndex() const {
+    if (_levelNames.empty())
+        throw std::out_of_range("LevelManager._levelNames is empty: no level can be built");
+    int n = LevelCount + 1;
+    return static_cast<size_t>((n - n / 5) % static_cast<int>(_levelNames.size()));
+}
+
+size_t LevelManager::BonusNameIndex() const {
     if (_bonusLevelNames.empty())
         throw std::out_of_range("LevelManager._bonusLevelNames is empty: no bonus level can be built");
     int n = LevelCount + 1;
-    int index = (n / 5 - 1) % static_cast<int>(_bonusLevelNames.size());
-    return _bonusLevelNames.at(static_cast<size_t>(index));
+    return static_cast<size_t>((n / 5 - 1) % static_cast<int>(_bonusLevelNames.size()));
 }
 
 LevelScript* LevelManager::GetLevelData(const std::string& value) {

@@ -87,6 +87,9 @@ private:
     LevelScript* GetLevelData(const std::string& value);
     LevelScript* GetBonusData(const std::string& value);
     LevelScript* InstantiateLevel(const TemplateRef& level);
+    // Where GetLevelName and GetBonusName read in their lists; out_of_range for an empty list.
+    size_t LevelNameIndex() const;
+    size_t BonusNameIndex() const;
     LevelScript* BuildLevel(bool bonus);
     LevelScript* BuildPlainLevel();
     // The highest level count the list and its endless draws can serve, and a count brought into
