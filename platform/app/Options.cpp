@@ -12,16 +12,16 @@ std::string BoundText(double bound) {
     return std::string(buffer, result.ptr);
 }
 
+bool IsDigits(const std::string& text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
 // Plain decimals only ("60", "0.25"): no sign, blank, hex, exponent, inf or nan, and nothing
 // after the number, so a typo never passes as some other value.
 bool IsPlainDecimal(const std::string& text) {
     const std::size_t point = text.find('.');
-    const std::string whole = text.substr(0, point);
-    const std::string fraction = point == std::string::npos ? "1" : text.substr(point + 1);
-    const auto digits = [](const std::string& part) {
-        return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
-    };
-    return digits(whole) && digits(fraction);
+    return IsDigits(text.substr(0, point)) &&
+           (point == std::string::npos || IsDigits(text.substr(point + 1)));
 }
 
 double ParseNumber(const std::string& option, const std::string& text, double min, double max) {
@@ -39,9 +39,8 @@ double ParseNumber(const std::string& option, const std::string& text, double mi
 template <class Integer>
 Integer ParseWhole(const std::string& option, const std::string& text, Integer min, Integer max) {
     Integer value = 0;
-    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (!digits || result.ec != std::errc() || value < min || value > max)
+    if (!IsDigits(text) || result.ec != std::errc() || value < min || value > max)
         throw std::invalid_argument(option + ": \"" + text + "\" is not a whole number from " +
                                     std::to_string(min) + " to " + std::to_string(max));
     return value;
@@ -94,7 +93,7 @@ Options Options::Parse(const std::vector<std::string>& args) {
         } else if (arg == "--scene") {
             options.scene = value();
             // A number is a build index; anything else is a scene path.
-            if (!options.scene.empty() && options.scene.find_first_not_of("0123456789") == std::string::npos)
+            if (IsDigits(options.scene))
                 ParseWhole<int>(arg, options.scene, 0, std::numeric_limits<int>::max());
         } else if (arg == "--screenshot") {
             options.screenshots.push_back({value(), hasPendingAt ? pendingAt : 0.0});
@@ -115,9 +114,7 @@ Options Options::Parse(const std::vector<std::string>& args) {
             const std::string& text = value();
             const auto side = [&](const std::string& part) {
                 int pixels = 0;
-                const bool digits =
-                    !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
-                if (!digits ||
+                if (!IsDigits(part) ||
                     std::from_chars(part.data(), part.data() + part.size(), pixels).ec != std::errc() ||
                     pixels < 16 || pixels > 8192)
                     throw std::invalid_argument("--size: \"" + text +
