@@ -1,6 +1,5 @@
 #include "platform/io/FileBatch.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,16 +29,13 @@ void InjectedFailure(FileBatch::Step step, const std::filesystem::path& target, 
     if (FailureHook() && FailureHook()(step, target)) throw FileError(action, target, ENOSPC);
 }
 
-std::filesystem::path FolderOf(const std::filesystem::path& path) {
-    return path.has_parent_path() ? path.parent_path() : ".";
-}
-
 // A second name for the old content, so that a failed rename later in the batch can put it back.
 // Empty when the file system has no hard links: that file then cannot be put back.
 std::filesystem::path KeepOld(const std::filesystem::path& target) {
     const std::string prefix = "." + target.filename().string() + ".old-" + std::to_string(::getpid()) + "-";
     for (;;) {
-        std::filesystem::path kept = FolderOf(target) / (prefix + std::to_string(keptCounter.fetch_add(1)));
+        std::filesystem::path kept =
+            Files::FolderOf(target) / (prefix + std::to_string(keptCounter.fetch_add(1)));
         if (::link(target.c_str(), kept.c_str()) == 0) return kept;
         if (errno == EEXIST) continue;
         if (errno == EPERM || errno == EOPNOTSUPP || errno == EMLINK) return {};
@@ -108,15 +104,9 @@ void FileBatch::Commit() {
     std::set<std::filesystem::path> folders;
     for (const StagedFile& file : staged) {
         if (!file.kept.empty()) ::unlink(file.kept.c_str());
-        folders.insert(FolderOf(file.target));
+        folders.insert(Files::FolderOf(file.target));
     }
-    // Makes the renames survive a power cut; a folder that cannot be synced keeps them anyway.
-    for (const std::filesystem::path& folder : folders) {
-        int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0) continue;
-        ::fsync(fd);
-        ::close(fd);
-    }
+    for (const std::filesystem::path& folder : folders) Files::SyncFolder(folder);
 }
 
 void FileBatch::SetFailureHook(std::function<bool(Step, const std::filesystem::path&)> hook) {

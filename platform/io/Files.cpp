@@ -65,7 +65,7 @@ private:
 // O_EXCL makes a leftover from a crashed run with the same id a clash to step past, never a file
 // to write into. Created with 0666 so the umask gives it the usual permissions.
 int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporaryPath) {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    const std::filesystem::path folder = Files::FolderOf(target);
     const std::string prefix = "." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-";
     for (;;) {
         temporaryPath = folder / (prefix + std::to_string(temporaryCounter.fetch_add(1)));
@@ -86,20 +86,13 @@ bool WriteFully(int fd, std::string_view bytes) {
     return true;
 }
 
-// Makes the rename itself survive a power cut. Some file systems refuse to sync a folder; the
-// new content is in place by then, so that is not worth failing the write for.
-void SyncFolder(const std::filesystem::path& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) ::fsync(fd.get());
-}
-
 }  // namespace
 
 void Files::WriteAtomically(const std::filesystem::path& path, std::string_view bytes) {
     TemporaryFile temporary(WriteTemporary(path, bytes));
     if (::rename(temporary.path().c_str(), path.c_str()) != 0) throw FileError("replace", path, errno);
     temporary.Release();
-    SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
+    SyncFolder(FolderOf(path));
 }
 
 std::filesystem::path Files::WriteTemporary(const std::filesystem::path& target, std::string_view bytes) {
@@ -186,7 +179,7 @@ std::filesystem::path Files::RenameAside(const std::filesystem::path& path,
                 throw FileError("rename aside", companion, error);
             }
         }
-        SyncFolder(path.has_parent_path() ? path.parent_path() : ".");
+        SyncFolder(FolderOf(path));
         return aside;
     }
 }
@@ -215,4 +208,15 @@ bool Files::IsInside(const std::filesystem::path& path, const std::filesystem::p
     auto [end, rest] = std::mismatch(outer->begin(), outer->end(), inner->begin(), inner->end());
     // A trailing separator leaves an empty last element on the folder's side.
     return end == outer->end() || (std::next(end) == outer->end() && end->empty());
+}
+
+std::filesystem::path Files::FolderOf(const std::filesystem::path& path) {
+    return path.has_parent_path() ? path.parent_path() : ".";
+}
+
+void Files::SyncFolder(const std::filesystem::path& folder) {
+    // Some file systems refuse to sync a folder; the new content is in place by then, so that is
+    // not worth failing a write for.
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) ::fsync(fd.get());
 }

@@ -34,6 +34,11 @@ public:
     static std::filesystem::path RenameAside(const std::filesystem::path& path,
                                              const std::vector<std::string>& companions = {});
 
+    // The folder a file lies in ("." for a bare name).
+    static std::filesystem::path FolderOf(const std::filesystem::path& path);
+    // Makes renames into the folder survive a power cut.
+    static void SyncFolder(const std::filesystem::path& folder);
+
     // Whether two names reach the same file: through "..", symbolic links or a second hard link.
     static bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
     // Whether the path names something inside the folder (or the folder itself), after "..",
