@@ -118,16 +118,20 @@ std::vector<std::string> LevelAssets::Changed() {
     return changed;
 }
 
+std::string LevelAssets::FileWithDrawState(const std::string& path) {
+    nlohmann::json data = Resources::LoadJson(path);
+    nlohmann::json state = Load(path)->DrawState();
+    for (auto it = state.begin(); it != state.end(); ++it) data[it.key()] = it.value();
+    return data.dump(2) + "\n";
+}
+
 std::vector<std::filesystem::path> LevelAssets::SaveChanged() {
     std::vector<std::filesystem::path> written;
     for (const std::string& path : Changed()) {
-        LoadedAsset& asset = Cache().at(path);
-        nlohmann::json data = Resources::LoadJson(path);
-        nlohmann::json state = asset.entry->DrawState();
-        for (auto it = state.begin(); it != state.end(); ++it) data[it.key()] = it.value();
         std::filesystem::path file = Resources::FilePath(path);
-        Files::WriteAtomically(file, data.dump(2) + "\n");
-        asset.savedState = std::move(state);
+        Files::WriteAtomically(file, FileWithDrawState(path));
+        LoadedAsset& asset = Cache().at(path);
+        asset.savedState = asset.entry->DrawState();
         written.push_back(file);
     }
     return written;

@@ -23,6 +23,9 @@ public:
 
     // Paths of the loaded assets whose draw state differs from their file.
     static std::vector<std::string> Changed();
+    // The asset's file as it would be with the current draw state written in, every other key as
+    // authored.
+    static std::string FileWithDrawState(const std::string& path);
     // Writes the draw state of each changed asset into its file (atomically), keeping every
     // other key as authored; returns the files written.
     static std::vector<std::filesystem::path> SaveChanged();

@@ -130,15 +130,6 @@ std::string WithLevels(MatrixScene& scene) {
     return scene.holderFile.data.dump(2) + "\n";
 }
 
-// An asset file with the draw state of its live object written over its old one, every other
-// key as authored.
-std::string WithDrawState(const std::string& path) {
-    nlohmann::json data = Resources::LoadJson(path);
-    nlohmann::json state = LevelAssets::Load(path)->DrawState();
-    for (auto it = state.begin(); it != state.end(); ++it) data[it.key()] = it.value();
-    return data.dump(2) + "\n";
-}
-
 // Refuses a level record that cannot go into the list, with "file: field: problem" (no field
 // when the record is the whole file). Insert and build run this one check on every record they
 // would write.
@@ -227,7 +218,7 @@ int Build(MatrixScene& scene, long long seed, std::ostream& out) {
     // was not stored would make the next build hand out the same templates again.
     FileBatch batch;
     for (const std::string& path : LevelAssets::Changed())
-        batch.Add(Resources::FilePath(path), WithDrawState(path));
+        batch.Add(Resources::FilePath(path), LevelAssets::FileWithDrawState(path));
     // Only the list is written into the scene data; the matrix rows stay as authored.
     batch.Add(scene.file, WithLevels(scene));
     batch.Commit();
