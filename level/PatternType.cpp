@@ -12,10 +12,12 @@
 std::optional<LevelPrefabContainer> PatternType::GetPrefab(int levelIndex) {
     // The draw list holds each eligible module `multiplier` times; it is walked by weight rather
     // than built, so large weights cost no memory.
+    const auto inDrawList = [levelIndex](const std::shared_ptr<LevelModule>& module) {
+        return module && module->CanGetModule(levelIndex) && module->multiplier > 0;
+    };
     long long drawListLength = 0;
     for (const std::shared_ptr<LevelModule>& module : levelModules)
-        if (module && module->CanGetModule(levelIndex) && module->multiplier > 0)
-            drawListLength += module->multiplier;
+        if (inDrawList(module)) drawListLength += module->multiplier;
 
     // Nothing to pick from: the cell yields nothing and no weight changes.
     if (drawListLength == 0) {
@@ -31,7 +33,7 @@ std::optional<LevelPrefabContainer> PatternType::GetPrefab(int levelIndex) {
     long long pick = Random::Range(0, static_cast<int>(drawListLength));
     LevelModule* drawn = nullptr;
     for (const std::shared_ptr<LevelModule>& module : levelModules) {
-        if (!module || !module->CanGetModule(levelIndex) || module->multiplier <= 0) continue;
+        if (!inDrawList(module)) continue;
         if (pick < module->multiplier) {
             drawn = module.get();
             break;
