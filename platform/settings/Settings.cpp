@@ -900,20 +900,20 @@ Settings::Batch::~Batch() {
 }
 
 void Settings::Batch::SetInt(const std::string& key, int value) {
-    if (done_) throw std::logic_error("settings: a write to a batch that has ended");
-    if (holdsTransaction_) {
-        settings_->SetInt(key, value);
-    } else {
-        writes_.push_back({key, Kind::Int, static_cast<double>(value)});
-    }
+    Set(key, Kind::Int, static_cast<double>(value));
 }
 
 void Settings::Batch::SetFloat(const std::string& key, float value) {
+    Set(key, Kind::Float, static_cast<double>(value));
+}
+
+void Settings::Batch::Set(const std::string& key, Kind kind, double value) {
     if (done_) throw std::logic_error("settings: a write to a batch that has ended");
     if (holdsTransaction_) {
-        settings_->SetFloat(key, value);
+        std::lock_guard lock(settings_->impl_->mutex);
+        settings_->impl_->Change(key, Value{kind, value});
     } else {
-        writes_.push_back({key, Kind::Float, static_cast<double>(value)});
+        writes_.push_back({key, kind, value});
     }
 }
 

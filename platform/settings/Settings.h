@@ -67,6 +67,7 @@ public:
             double value;
         };
         explicit Batch(Settings& settings);
+        void Set(const std::string& key, Kind kind, double value);
 
         Settings* settings_;
         std::vector<Write> writes_;
