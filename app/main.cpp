@@ -5,6 +5,7 @@
 #include "platform/app/GameRunner.h"
 #include "racers/RaceTrace.h"
 #include "session/AutoPlayer.h"
+#include "session/RunStateHash.h"
 
 int main(int argc, char** argv) {
     Options options;
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
         std::cerr << "sidelane: " << e.what() << "\n";
         return 2;
     }
-    return GameRunner::Run(options, RegisterGameTypes, RaceTrace::WriteLines, AutoPlayer::ForRun);
+    return GameRunner::Run(options, RegisterGameTypes, RaceTrace::WriteLines, AutoPlayer::ForRun,
+                           RunStateHash::ForRun);
 }

@@ -16,6 +16,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/core/Scene.h"
+#include "platform/core/StateHash.h"
 #include "platform/device/Haptics.h"
 #include "platform/io/DataFolder.h"
 #include "platform/io/Files.h"
@@ -126,13 +128,15 @@ bool IsNumber(const std::string& text) {
 }
 
 // Frames on the real clock until the window closes or the time is up; returns the frame count.
-long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> seconds) {
+long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> seconds,
+                 const std::function<void()>& afterFrame) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     double delta = 1.0 / 60.0;  // the first frame has no previous one to measure from
     long frames = 0;
     while (!display.closeRequested() && !(seconds && engine.clock().unscaledTime + 1e-9 >= *seconds)) {
         RunFrame(engine, delta);
+        afterFrame();
         ++frames;
         display.Pace();
         auto now = Clock::now();
@@ -144,7 +148,7 @@ long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> sec
 }  // namespace
 
 int GameRunner::Run(const Options& options, const std::function<void()>& registerTypes,
-                    const TraceWriter& trace, const Autoplay& autoplay) {
+                    const TraceWriter& trace, const Autoplay& autoplay, const StateWatch& stateWatch) {
     if (options.help) {
         std::cout << Options::Usage();
         return 0;
@@ -176,11 +180,16 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         if (options.trace) traceFile.emplace(*options.trace, trace);
         if (options.autoplay && !autoplay)
             throw std::invalid_argument("--autoplay: this program has no built-in player");
+        if (options.stateHash && !stateWatch)
+            throw std::invalid_argument("--state-hash: this program has no state to hash");
 
         if (!options.headless) Haptics::SetBackend(Haptics::CreateSdlBackend());
         registerTypes();
         AutoplayStep autoplayStep;
         if (options.autoplay) autoplayStep = autoplay(options);
+        StateHash hash;
+        StateWatchStep watchStep;
+        if (options.stateHash) watchStep = stateWatch();
 
         // A window when there is a display, a hidden one for the screenshots of a headless run,
         // else nothing: a plain headless run touches no display and no GL.
@@ -210,9 +219,12 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         Log::Info("scene \"" + engine.scenePath() + "\" loaded");
         AudioBackend::Current().Update(engine.clock().realtime);  // what the scene's start plays
 
+        const auto afterFrame = [&] {
+            if (watchStep) Scene::Guarded("--state-hash", [&] { watchStep(engine.scene(), hash, false); });
+        };
         int status = 0;
         if (windowed) {
-            long frames = RunWindowed(engine, *display, options.seconds);
+            long frames = RunWindowed(engine, *display, options.seconds, afterFrame);
             Log::Info("stopped after " + std::to_string(frames) + " frames (" +
                       std::to_string(engine.clock().unscaledTime) + " s)");
         } else {
@@ -221,9 +233,16 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
             double frame = 1.0 / options.fps;
             long frames = static_cast<long>(std::ceil(seconds * options.fps - 1e-9));
             if (display) frames = std::max(frames, 1L);
-            for (long i = 0; i < frames; ++i) RunFrame(engine, frame);
+            for (long i = 0; i < frames; ++i) {
+                RunFrame(engine, frame);
+                afterFrame();
+            }
             Log::Info("stopped after " + std::to_string(frames) + " frames (" + std::to_string(seconds) +
                       " s)");
+        }
+        if (watchStep) {
+            Scene::Guarded("--state-hash", [&] { watchStep(engine.scene(), hash, true); });
+            std::cout << "state hash: " << hash.Hex() << std::endl;
         }
         AudioBackend::Current().Finish();
         settings.get().Flush();

@@ -6,6 +6,7 @@
 #include "platform/app/Options.h"
 
 class Scene;
+class StateHash;
 
 // Starts the engine with the command line's settings, loads the first scene and runs frames
 // until the time is up. Headless runs advance a simulated clock by 1/fps per frame.
@@ -21,8 +22,16 @@ public:
     using AutoplayStep = std::function<void(Scene& scene)>;
     using Autoplay = std::function<AutoplayStep(const Options& options)>;
 
+    // The game's part of --state-hash: made once for the run, then called after every frame with
+    // the running scene and runEnds false, and once more after the last frame with runEnds true;
+    // it folds into the hash what it finds worth comparing (the game: at every level end).
+    using StateWatchStep = std::function<void(Scene& scene, StateHash& hash, bool runEnds)>;
+    using StateWatch = std::function<StateWatchStep()>;
+
     // registerTypes names every component type the game's data may use; trace is the game's
-    // writer for --trace, autoplay its player for --autoplay.
+    // writer for --trace, autoplay its player for --autoplay, stateWatch its part of
+    // --state-hash.
     static int Run(const Options& options, const std::function<void()>& registerTypes,
-                   const TraceWriter& trace = {}, const Autoplay& autoplay = {});
+                   const TraceWriter& trace = {}, const Autoplay& autoplay = {},
+                   const StateWatch& stateWatch = {});
 };

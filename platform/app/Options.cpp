@@ -126,6 +126,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
             options.height = side(x == std::string::npos ? std::string() : text.substr(x + 1));
         } else if (arg == "--audio-out") {
             options.audioOut = value();
+        } else if (arg == "--state-hash") {
+            options.stateHash = true;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
@@ -160,5 +162,7 @@ std::string Options::Usage() {
            "                      one unless --seconds says otherwise)\n"
            "  --at S              when the preceding --screenshot is taken (default 0)\n"
            "  --size WxH          window and screenshot size in pixels (default 540x960)\n"
-           "  --audio-out FILE    headless: mix every sound into FILE as 44.1 kHz stereo WAV\n";
+           "  --audio-out FILE    headless: mix every sound into FILE as 44.1 kHz stereo WAV\n"
+           "  --state-hash        print 'state hash: <16 hex digits>' at exit, over the racers,\n"
+           "                      the stored values and the level count at every level end\n";
 }

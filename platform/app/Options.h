@@ -35,6 +35,9 @@ struct Options {
     int height = 960;
     // --audio-out FILE.wav: a headless run mixes every sound it plays into this file.
     std::optional<std::filesystem::path> audioOut;
+    // --state-hash: print "state hash: <16 hex digits>" at exit, a hash of the game's state at
+    // every level end, so that two runs can be compared bit for bit.
+    bool stateHash = false;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the option.
