@@ -64,6 +64,9 @@ void OpenThemeManager::StartEndUI() {
 
     if (L >= 7) {
         NextTheme->SetActive(false);
+        // One picture at a time: the one an earlier win showed makes way.
+        for (const Ref<GameObject>& picture : _otherimgs)
+            if (picture) picture->SetActive(false);
         if (const Ref<GameObject>* other = Cycled(_otherimgs, L); other && *other) (*other)->SetActive(true);
         return;
     }
