@@ -114,6 +114,7 @@ ThemeScriptable ThemeScriptable::FromJson(const nlohmann::json& data, const std:
         throw LoadError(file + ": type: expected \"ThemeScriptable\" (a theme's colour palette)");
     nlohmann::json fields = data;
     fields.erase("type");
+    fields.erase("comment");  // the designer's note, kept as written
     ThemeScriptable palette;
     NullReadContext context;
     try {

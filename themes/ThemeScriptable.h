@@ -20,7 +20,7 @@ struct Codec<std::map<GroupType, glm::vec4>> {
 };
 
 // One colour palette of a theme, a data asset under Resources (Resources/Themes/Meadow1.json):
-//   {"type": "ThemeScriptable", "newGroupColors": {"Ground": "#E9C98F", ...}, ...}
+//   {"type": "ThemeScriptable", "comment": "a note", "newGroupColors": {"Ground": "#E9C98F", ...}, ...}
 // The game reads newGroupColors only; the other fields are the designer's working values, which
 // the authoring operations turn into palette entries (sidelane-author theme).
 class ThemeScriptable {
