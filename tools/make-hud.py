@@ -402,15 +402,18 @@ def other_pictures_card():
 
 
 def tool_unlock_panel():
+    # A sheet over the lower half of the win panel, so that the full picture and its %100 stay in
+    # view above it; the claim button waits under it until the player closes it.
     return obj("ToolUnlock", [stretch(), group(0), {"type": "FadeIn", "fields": {"duration": 0.4, "can": {"ref": "toolUnlock"}}}], [
-        obj("UnlockShade", [stretch(), img("shape:rect", [0.03, 0.04, 0.12, 0.7])]),
-        obj("UnlockCard", [rect(pos=(0, -40), size=(760, 860)), img("shape:roundedRect", [0.17, 0.22, 0.46, 0.98])], [
-            obj("UnlockTitle", [rect((0.5, 0), (0, 90), (700, 110)), text("NEW TOOL!", 96, GOLD)]),
-            obj("UnlockPlate", [rect((0.5, 0), (0, 390), (420, 420)), img("shape:circle", [0.05, 0.07, 0.18, 0.6])], [
-                obj("UnlockPicture", [rect(size=(300, 300)), img(UNLOCK_TOOLS[0])], id="toolUnlockImg"),
+        obj("UnlockShade", [stretch(), img("shape:rect", [0.03, 0.04, 0.12, 0.35])]),
+        obj("UnlockCard", [rect((0.5, 1), (0, -370), (940, 660)), img("shape:roundedRect", [0.17, 0.22, 0.46, 0.98])], [
+            obj("UnlockTitle", [rect((0.5, 0), (0, 80), (880, 100)), text("NEW TOOL UNLOCKED!", 80, GOLD)]),
+            obj("UnlockPlate", [rect((0.5, 0), (-200, 300), (300, 300)), img("shape:circle", [0.05, 0.07, 0.18, 0.6])], [
+                obj("UnlockPicture", [rect(size=(220, 220)), img(UNLOCK_TOOLS[0])], id="toolUnlockImg"),
             ]),
-            obj("UnlockHint", [rect((0.5, 0), (0, 650), (700, 70)), text("Ready for the next race", 48)]),
-            chunky_button("CloseUnlockButton", rect((0.5, 1), (0, -110), (460, 150)),
+            obj("UnlockHint", [rect((0.5, 0), (170, 250), (420, 70)), text("Use it on", 48)]),
+            obj("UnlockHint2", [rect((0.5, 0), (170, 320), (420, 70)), text("the next track!", 48)]),
+            chunky_button("CloseUnlockButton", rect((0.5, 1), (0, -100), (460, 150)),
                           [call("canvas", "OpenThemeManager", "CloseToolUnlockUI")], "GREAT!", font=64,
                           id="closeUnlockButton", face=BLUE_FACE, lip=BLUE_LIP),
         ]),
