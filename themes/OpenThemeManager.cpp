@@ -83,7 +83,9 @@ void OpenThemeManager::StartEndUI() {
 
     progress_.Stop();
     Ref<OpenThemeManager> self = this;
-    Tweens::DelayedCall(WinUIDelays::I()->_nextThemeDelay, [self, L] {
+    Ref<WinUIDelays> delays = WinUIDelays::I();
+    if (!delays) Log::Warning("OpenThemeManager: the scene has no WinUIDelays; the fill starts at once");
+    Tweens::DelayedCall(delays ? delays->_nextThemeDelay : 0.0f, [self, L] {
         if (self) self->progress_ = self->StartRoutine(self->Progress(L));
     });
 }
