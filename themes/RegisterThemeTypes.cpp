@@ -7,5 +7,8 @@
 void RegisterThemeTypes() {
     TypeRegistry& types = TypeRegistry::Get();
     types.Register<ThemeChanger>("ThemeChanger");
-    types.Register<OpenThemeManager>("OpenThemeManager").Method("StartEndUI", &OpenThemeManager::StartEndUI);
+    types.Register<OpenThemeManager>("OpenThemeManager")
+        .Method("StartEndUI", &OpenThemeManager::StartEndUI)
+        .Method("StartToolUnlockUI", &OpenThemeManager::StartToolUnlockUI)
+        .Method("CloseToolUnlockUI", &OpenThemeManager::CloseToolUnlockUI);
 }

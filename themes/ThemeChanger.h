@@ -1,12 +1,31 @@
 #pragma once
 
+#include <map>
+#include <vector>
+
 #include "core/Singleton.h"
+#include "themes/ColorGroupContainer.h"
+#include "themes/GroupType.h"
 
 class ThemeList;
 
-// Applies a theme's sky, environment and colours to the scene once a level is built. The
-// application itself comes with the themes work; for now the call does nothing.
+// Applies a theme once a level is built: its sky, its environment decoration under
+// themeObjectsParentT and one of its palettes, written into the shared materials of each role.
 class ThemeChanger : public Singleton<ThemeChanger> {
 public:
+    Ref<GameObject> themeObjectsParentT;
+    std::vector<ColorGroupContainer> groupContainers;
+    // groupContainers by role, built once when the component wakes.
+    std::map<GroupType, std::vector<ColorGroupContainer>> typesToGroupContainers;
+
+    void Awake() override;
     void ChangeTheme(ThemeList* newTheme);
+
+    void Fields(FieldVisitor& visit) override {
+        visit("themeObjectsParentT", themeObjectsParentT);
+        visit("groupContainers", groupContainers);
+    }
+
+private:
+    void PlaceEnvironment(const ThemeList& theme);
 };

@@ -1,5 +1,6 @@
 #include "themes/ThemeList.h"
 
+#include "platform/core/Random.h"
 #include "platform/settings/Settings.h"
 
 void ThemeList::GetThemeList() {
@@ -19,4 +20,14 @@ void ThemeList::Reset() {
     levelOpenPercentage = 0.0f;
     levelIndex = 0;
     SaveThemeList();
+}
+
+ThemeScriptable* ThemeList::GetRandomTheme() const {
+    if (themeList.empty()) return nullptr;
+    return themeList.at(static_cast<size_t>(Random::Range(0, static_cast<int>(themeList.size())))).get();
+}
+
+std::string ThemeList::DisplayName() const {
+    if (!name.empty()) return name;
+    return "ThemeObjects/" + std::to_string(themeEnvironmentIndexAtResources);
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The house rules, in seconds, before any build: formatting (clang-format 14 with the checked-in
 # .clang-format), layering (tools/check-layering.py) and generated content (make-sections,
-# make-hud and make-sounds --check). Runs every check, names what fails, exits 1 if any does.
+# make-hud, make-sounds and make-themes --check). Runs every check, names what fails, exits 1 if any does.
 # Installs clang-format and python3 when they are missing.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -62,6 +62,7 @@ step layering python3 tools/check-layering.py
 step sections python3 tools/make-sections.py --check
 step hud python3 tools/make-hud.py --check
 step sounds python3 tools/make-sounds.py --check
+step themes python3 tools/make-themes.py --check
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "check: failed: ${failed[*]}"

@@ -311,8 +311,8 @@ def countdown():
 # ---------------------------------------------------------------------------------------------
 # Results
 
-def card(name, id, title, children, active=True):
-    return obj(name, [rect((0.5, 0.5), (0, 0), (480, 340)), img("shape:roundedRect", [0.17, 0.22, 0.46, 0.95])], [
+def card(name, id, title, children, active=True, size=(480, 340)):
+    return obj(name, [rect((0.5, 0.5), (0, 0), size), img("shape:roundedRect", [0.17, 0.22, 0.46, 0.95])], [
         obj(name + "Title", [rect((0.5, 0), (0, 58), (440, 70)), text(title, 50, GOLD)]),
     ] + children, id=id, active=active)
 
@@ -338,17 +338,8 @@ def win():
             obj("BannerText", [stretch((0, 0, 0, 6)), text("1st", 166)], id="bannerText"),
         ], id="banner"),
         # The unlock progress (a tool picture filled part way) until the seventh win, then a trophy.
-        card("NextTheme", "nextTheme", "NEXT TOOL", [
-            obj("ToolPlate", [rect((0.5, 0), (0, 205), (210, 210)), img("shape:circle", [0.05, 0.07, 0.18, 0.6])], [
-                obj("ToolShadow", [rect(size=(156, 156)), img("icon:axe", [1, 1, 1, 0.25])]),
-                obj("ToolPicture", [rect(size=(156, 156)), img("icon:axe", WHITE, fillAmount=0.5, fillMethod="Vertical")]),
-            ]),
-        ]),
-        card("OtherImgs", "otherImgs", "GREAT RACE!", [
-            obj("Trophy", [rect((0.5, 0), (0, 205), (210, 210)), img("shape:ring", GOLD)], [
-                obj("TrophyCoin", [rect(size=(146, 146)), img("shape:coin", GOLD)]),
-            ]),
-        ], active=False),
+        unlock_progress_card(),
+        other_pictures_card(),
         obj("Reward", [rect((0.5, 0.69), (0, 0), (520, 210))], [
             obj("RewardCaption", [rect((0.5, 0), (0, 30), (520, 60)), text("REWARD", 46, [0.85, 0.88, 1, 1])]),
             obj("RewardPill", [rect((0.5, 1), (0, -66), (440, 128)), img("shape:bar", [0.03, 0.05, 0.14, 0.7])], [
@@ -361,6 +352,93 @@ def win():
                        call("managers", "GameManager", "WinToBeforeFunction")],
                       "CLAIM", font=76, id="claimButton", keys=["space"]),
     ], id="winUI", active=False)
+
+
+# ---------------------------------------------------------------------------------------------
+# Tool unlock: the picture that fills over two wins, the pictures from the seventh win on and the
+# panel that announces a new tool
+
+# One tool picture per pair of wins, in the order the tools are unlocked, and its background.
+UNLOCK_TOOLS = ["icon:axe", "icon:hammer", "icon:pickaxe"]
+UNLOCK_SHADE = [1, 1, 1, 0.22]
+OTHER_PICTURES = ["Trophy", "Medal", "Star"]
+
+
+def unlock_progress_card():
+    burst = clip(0.8, [scale_track("", [(0, 0.2), (0.35, 1.25), (0.8, 1.0)])])
+    return card("NextTheme", "nextTheme", "NEXT TOOL", [
+        obj("WinUIBg", [rect((0.5, 0), (0, 215), (236, 236)), img("shape:circle", [0.05, 0.07, 0.18, 0.6])],
+            id="winUIBg"),
+        obj("WinUIbBMini", [rect((0.5, 0), (0, 215), (150, 150)), img("shape:circle", [0.05, 0.07, 0.18, 0.35])],
+            id="winUIbBMini", active=False),
+        # Restarted by switching it off and on: the burst plays from its start each time.
+        obj("UnlockEffect", [rect((0.5, 0), (0, 215), (300, 300)),
+                             {"type": "Animator", "fields": {"states": [{"name": "Burst", "clip": burst}],
+                                                             "defaultState": "Burst", "restartWhenShown": True}}], [
+            obj("BurstRing", [stretch(), img("shape:ring", GOLD, raycastTarget=False)]),
+            obj("BurstGlow", [rect(size=(250, 250)), img("shape:circle", [1, 0.95, 0.7, 0.25], raycastTarget=False)]),
+        ], id="unlockEffect", active=False),
+        obj("WinUIimgGo", [rect((0.5, 0), (0, 215), (170, 170))], [
+            obj("ToolBack", [stretch(), img(UNLOCK_TOOLS[0], UNLOCK_SHADE)], id="toolBack"),
+            obj("ToolFront", [stretch(), img(UNLOCK_TOOLS[0], WHITE, fillAmount=0, fillMethod="Vertical")], id="toolFront"),
+        ], id="winUIimgGo"),
+        obj("Percent", [rect((0.5, 1), (0, -50), (400, 70)), text("%0", 56, GOLD)], id="percentText"),
+    ], size=(520, 420))
+
+
+def other_pictures_card():
+    pictures = {
+        "Trophy": [obj("TrophyRing", [stretch(), img("shape:ring", GOLD)]),
+                   obj("TrophyCoin", [rect(size=(146, 146)), img("shape:coin", GOLD)])],
+        "Medal": [obj("MedalFace", [stretch(), img("shape:circle", GOLD)]),
+                  obj("MedalCheck", [rect(size=(120, 120)), img("shape:check", NAVY_TEXT)])],
+        "Star": [obj("StarPlate", [stretch(), img("shape:circle", BLUE_FACE)]),
+                 obj("StarIcon", [rect(size=(130, 130)), img("icon:upgrade")])],
+    }
+    return card("OtherImgs", "otherImgs", "GREAT RACE!", [
+        obj(name, [rect((0.5, 0), (0, 215), (210, 210))], pictures[name], id="other" + name, active=False)
+        for name in OTHER_PICTURES
+    ], active=False, size=(520, 420))
+
+
+def tool_unlock_panel():
+    # A sheet over the lower half of the win panel, so that the full picture and its %100 stay in
+    # view above it; the claim button waits under it until the player closes it.
+    return obj("ToolUnlock", [stretch(), group(0), {"type": "FadeIn", "fields": {"duration": 0.4, "can": {"ref": "toolUnlock"}}}], [
+        obj("UnlockShade", [stretch(), img("shape:rect", [0.03, 0.04, 0.12, 0.35])]),
+        obj("UnlockCard", [rect((0.5, 1), (0, -370), (940, 660)), img("shape:roundedRect", [0.17, 0.22, 0.46, 0.98])], [
+            obj("UnlockTitle", [rect((0.5, 0), (0, 80), (880, 100)), text("NEW TOOL UNLOCKED!", 80, GOLD)]),
+            obj("UnlockPlate", [rect((0.5, 0), (-200, 300), (300, 300)), img("shape:circle", [0.05, 0.07, 0.18, 0.6])], [
+                obj("UnlockPicture", [rect(size=(220, 220)), img(UNLOCK_TOOLS[0])], id="toolUnlockImg"),
+            ]),
+            obj("UnlockHint", [rect((0.5, 0), (170, 250), (420, 70)), text("Use it on", 48)]),
+            obj("UnlockHint2", [rect((0.5, 0), (170, 320), (420, 70)), text("the next track!", 48)]),
+            chunky_button("CloseUnlockButton", rect((0.5, 1), (0, -100), (460, 150)),
+                          [call("canvas", "OpenThemeManager", "CloseToolUnlockUI")], "GREAT!", font=64,
+                          id="closeUnlockButton", face=BLUE_FACE, lip=BLUE_LIP),
+        ]),
+    ], id="toolUnlock", active=False)
+
+
+def open_theme_manager():
+    return {"type": "OpenThemeManager", "fields": {
+        "newScaleWinUı": [1, 1, 1],
+        "WinUIBg": {"ref": "winUIBg"},
+        "UnlockUIFadeIn": {"ref": "toolUnlock"},
+        "NextTheme": {"ref": "nextTheme"},
+        "WinUIbBMini": {"ref": "winUIbBMini"},
+        "ToolUnlockUI": {"ref": "toolUnlock"},
+        "ToolUnlockUIDelay": 0.3,
+        "ToolUnlockUIimg": {"ref": "toolUnlockImg"},
+        "WinUIimgGo": {"ref": "winUIimgGo"},
+        "_particle": {"ref": "unlockEffect"},
+        "_frontImg": {"ref": "toolFront"},
+        "_backImg": {"ref": "toolBack"},
+        "_text": {"ref": "percentText"},
+        "_toolimgs": UNLOCK_TOOLS,
+        "_toolimgsBG": UNLOCK_TOOLS,
+        "_otherimgs": [{"ref": "other" + name} for name in OTHER_PICTURES],
+    }}
 
 
 def fail():
@@ -440,7 +518,7 @@ def hud():
                 "_mid": {"ref": "barMid"},
                 "_fill": {"ref": "raceFill"},
             }},
-            {"type": "OpenThemeManager"},
+            open_theme_manager(),
             tool_controller(),
             {"type": "WinUIDelays", "fields": {
                 "_firstIMG": {"ref": "banner"},
@@ -464,7 +542,7 @@ def hud():
             coin_pill("InLevelCoins", "inLevelCurrency", "InLevelCoinText", "inLevelCoinText"),
             obj("ToolMenu", [stretch(), group(0), {"type": "FadeIn", "fields": {"duration": 0.4, "can": {"ref": "toolMenu"}}}],
                 id="toolMenu", active=False),
-            obj("ToolUnlock", [stretch()], id="toolUnlock", active=False),
+            tool_unlock_panel(),
             leader_marker(),
             obj("FadeCover", [stretch(), img("shape:rect", [0.07, 0.09, 0.2, 1]), group(1, blocksRaycasts=False)], [
                 obj("Title", [rect(pos=(0, -60), size=(1000, 200)), text("SIDELANE", 150, GOLD)]),

@@ -22,6 +22,12 @@ const char* const kUsage =
     "  matrix insert --at N --level FILE\n"
     "                             insert the level record in FILE (JSON) at position N of the list\n"
     "  matrix show                print the level list and the matrix rows as tables\n"
+    "  theme show FILE            print a palette's colours by role, its gradient and staged entries\n"
+    "  theme add FILE ROLE COLOUR [ROLE COLOUR ...]\n"
+    "                             set the colours of roles (Ground \"#RRGGBB\", ...) in the palette FILE\n"
+    "  theme gradient FILE LOW HIGH [FOG% HEIGHTFOG%]\n"
+    "                             set the sky gradient's ends: SkyBoxLow and SkyBoxHigh take them,\n"
+    "                             GroundHeightFog the colour at HEIGHTFOG% (50), the fog colour at FOG%\n"
     "options:\n"
     "  --data-dir DIR             the game's data folder (prefs)\n"
     "  --resources DIR            the authored data folder (levels, bonus, matrix)\n"
@@ -58,6 +64,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (command == "prefs") return Prefs(line, out, err);
         if (command == "levels" || command == "bonus") return Levels(line, out, err);
         if (command == "matrix") return Matrix(line, out, err);
+        if (command == "theme") return Theme(line, out, err);
         err << "sidelane-author: unknown command \"" << command << "\"\n" << kUsage;
         return 2;
     } catch (const std::exception& e) {
