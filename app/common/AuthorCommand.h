@@ -86,5 +86,6 @@ private:
 int Prefs(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Levels(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err);
+int Notifications(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace author

@@ -22,8 +22,10 @@ const char* const kUsage =
     "  matrix insert --at N --level FILE\n"
     "                             insert the level record in FILE (JSON) at position N of the list\n"
     "  matrix show                print the level list and the matrix rows as tables\n"
+    "  notifications              list the pending local notifications: delivery time, channel,\n"
+    "                             title, body, icons\n"
     "options:\n"
-    "  --data-dir DIR             the game's data folder (prefs)\n"
+    "  --data-dir DIR             the game's data folder (prefs, notifications)\n"
     "  --resources DIR            the authored data folder (levels, bonus, matrix)\n"
     "  --scene PATH               the scene holding the LevelManager and the level matrix (default "
     "Scenes/Main)\n"
@@ -58,6 +60,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (command == "prefs") return Prefs(line, out, err);
         if (command == "levels" || command == "bonus") return Levels(line, out, err);
         if (command == "matrix") return Matrix(line, out, err);
+        if (command == "notifications") return Notifications(line, out, err);
         err << "sidelane-author: unknown command \"" << command << "\"\n" << kUsage;
         return 2;
     } catch (const std::exception& e) {

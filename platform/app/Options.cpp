@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/net/StatsServer.h"
+
 namespace {
 // A range bound as a person writes it: "1000", "0.5".
 std::string BoundText(double bound) {
@@ -126,6 +128,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
             options.height = side(x == std::string::npos ? std::string() : text.substr(x + 1));
         } else if (arg == "--audio-out") {
             options.audioOut = value();
+        } else if (arg == "--stats-url") {
+            options.statsUrl = StatsServer::CheckAddress(value(), arg);
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
@@ -160,5 +164,7 @@ std::string Options::Usage() {
            "                      one unless --seconds says otherwise)\n"
            "  --at S              when the preceding --screenshot is taken (default 0)\n"
            "  --size WxH          window and screenshot size in pixels (default 540x960)\n"
-           "  --audio-out FILE    headless: mix every sound into FILE as 44.1 kHz stereo WAV\n";
+           "  --audio-out FILE    headless: mix every sound into FILE as 44.1 kHz stereo WAV\n"
+           "  --stats-url URL     the statistics server's base address (http or https; default\n"
+           "                      \"statsUrl\" of Scenes/Build; none: nothing is sent)\n";
 }

@@ -35,6 +35,8 @@ struct Options {
     int height = 960;
     // --audio-out FILE.wav: a headless run mixes every sound it plays into this file.
     std::optional<std::filesystem::path> audioOut;
+    // --stats-url URL: the statistics server's base address for this run (http or https).
+    std::optional<std::string> statsUrl;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the option.
