@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/common/GameTypes.h"
 #include "platform/core/Engine.h"
@@ -60,8 +61,9 @@ std::string SessionForm(int i) {
     return form.Encode();
 }
 
-// Frames of the main scene, each followed by the client's poll as in the game's loop; the
-// longest one in milliseconds.
+// Frames of the main scene, each followed by the client's poll as in the game's loop, for 5.5 s of
+// real time: long enough for the posts to reach their time-out while the frames run. Reports the
+// longest frame and the longest poll in milliseconds.
 void MainSceneFrames(benchmark::State& state, bool withPosts) {
     RegisterGameTypes();
     Log::SetConsoleLevel(LogLevel::Error);
@@ -70,32 +72,41 @@ void MainSceneFrames(benchmark::State& state, bool withPosts) {
     HttpClient::SetCurrent(HttpClient::CreateCurl());
     SilentServer server;
     double longest = 0.0;
+    double longestPoll = 0.0;
     long frames = 0;
+    int timedOut = 0;
     {
         Engine engine;
         engine.LoadScene("Scenes/Main");
         for (int i = 0; i < 30; ++i) engine.Frame(kFrameTime);  // past the loading frames
-        std::vector<HttpTransfer> posts;
+        using Clock = std::chrono::steady_clock;
         for (auto _ : state) {
-            if (withPosts && posts.empty())
+            std::vector<HttpTransfer> posts;
+            if (withPosts)
                 for (int i = 0; i < kPosts; ++i)
                     posts.push_back(
                         HttpClient::Current().Send(HttpRequest::PostForm(server.url(), SessionForm(i))));
-            const auto start = std::chrono::steady_clock::now();
-            engine.Frame(kFrameTime);
-            HttpClient::Current().Poll();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            longest = std::max(longest, ms);
-            ++frames;
+            const auto end = Clock::now() + std::chrono::milliseconds(5500);
+            while (Clock::now() < end) {
+                const auto start = Clock::now();
+                engine.Frame(kFrameTime);
+                const auto polled = Clock::now();
+                HttpClient::Current().Poll();
+                const auto done = Clock::now();
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(done - start).count());
+                longestPoll =
+                    std::max(longestPoll, std::chrono::duration<double, std::milli>(done - polled).count());
+                ++frames;
+            }
+            for (const HttpTransfer& post : posts) timedOut += post->done() && !post->succeeded();
         }
-        if (withPosts)
-            state.counters["posts_in_flight_at_end"] = static_cast<double>(HttpClient::Current().inFlight());
     }
     HttpClient::SetCurrent(nullptr);
     Settings::SetActive(nullptr);
     state.counters["longest_frame_ms"] = longest;
+    state.counters["longest_poll_ms"] = longestPoll;
     state.counters["frames"] = static_cast<double>(frames);
+    if (withPosts) state.counters["posts_timed_out"] = timedOut;
 }
 
 void BM_MainSceneFrame(benchmark::State& state) {
@@ -104,7 +115,6 @@ void BM_MainSceneFrame(benchmark::State& state) {
 void BM_MainSceneFrameWith20PostsInFlight(benchmark::State& state) {
     MainSceneFrames(state, true);
 }
-// 240 frames: four seconds of game, all inside the posts' time-out.
-BENCHMARK(BM_MainSceneFrame)->Iterations(240)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MainSceneFrameWith20PostsInFlight)->Iterations(240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainSceneFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainSceneFrameWith20PostsInFlight)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -241,3 +241,26 @@ TEST(StatsClientTest, TheDeviceIdIsRandomMadeOnceAndKeptInTheDataFolder) {
     Device::SetDataFolder({});
 }
 }  // namespace
+
+namespace {
+TEST(StatsClientTest, TheAnalyticsObjectSurvivesASceneLoadWithItsIdRequestInFlight) {
+    LocalHttpServer server([](const Request& request) {
+        return std::optional<Answer>(request.method == "GET" ? Answer{200, R"({"user_id": 8})", 0.2}
+                                                             : Answer{200, "ok"});
+    });
+    AnalyticsTestRun run(server.baseUrl());
+    AnalyticsManager& analytics = run.StartApp();
+    GameObject* other = run.t().scene().CreateObject("Left behind");
+    TempFolder resources;
+    resources.Write("Scenes/Next.json", R"({"objects": [{"name": "Sun"}]})");
+    ResourceRoot root(resources.path(), {GameResourceRoot()});
+    const Ref<GameObject> left = other;
+    run.t().engine().LoadScene("Scenes/Next");
+    EXPECT_FALSE(left);
+    ASSERT_EQ(AnalyticsManager::I().get(), &analytics);
+    run.FramesUntil([&] { return Posts(server).size() == 1; });
+    EXPECT_EQ(run.t().settings().GetInt("UserID"), 8);
+    ASSERT_EQ(Posts(server).size(), 1u);
+    EXPECT_EQ(Posts(server)[0].body, Form("SESSION_START", 8, 1));
+}
+}  // namespace
