@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/core/InstalledService.h"
+
 namespace {
 // The stand-in of a run without a client: nothing leaves the machine.
 class NullHttpClient : public HttpClient {
@@ -15,10 +17,6 @@ public:
     void WaitAndPoll(int) override {}
 };
 
-std::unique_ptr<HttpClient>& Installed() {
-    static std::unique_ptr<HttpClient> client;
-    return client;
-}
 }  // namespace
 
 HttpRequest HttpRequest::Get(std::string url, long timeoutMs) {
@@ -39,10 +37,9 @@ HttpRequest HttpRequest::PostForm(std::string url, std::string formBody, long ti
 }
 
 HttpClient& HttpClient::Current() {
-    static NullHttpClient null;
-    return Installed() ? *Installed() : null;
+    return InstalledOr<HttpClient, NullHttpClient>();
 }
 
 void HttpClient::SetCurrent(std::unique_ptr<HttpClient> client) {
-    Installed() = std::move(client);
+    InstalledService<HttpClient>() = std::move(client);
 }

@@ -1,5 +1,6 @@
 #include "platform/services/AnalyticsSdk.h"
 
+#include "platform/core/InstalledService.h"
 #include "platform/services/JsonLinesFile.h"
 
 namespace {
@@ -25,19 +26,14 @@ private:
     JsonLinesFile lines_;
 };
 
-std::unique_ptr<AnalyticsSdk>& Installed() {
-    static std::unique_ptr<AnalyticsSdk> sdk;
-    return sdk;
-}
 }  // namespace
 
 AnalyticsSdk& AnalyticsSdk::Current() {
-    static NullAnalyticsSdk null;
-    return Installed() ? *Installed() : null;
+    return InstalledOr<AnalyticsSdk, NullAnalyticsSdk>();
 }
 
 void AnalyticsSdk::SetCurrent(std::unique_ptr<AnalyticsSdk> sdk) {
-    Installed() = std::move(sdk);
+    InstalledService<AnalyticsSdk>() = std::move(sdk);
 }
 
 std::unique_ptr<AnalyticsSdk> AnalyticsSdk::CreateRecorder(const std::filesystem::path& file) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/core/InstalledService.h"
 #include "platform/core/Log.h"
 #include "platform/core/WallClock.h"
 #include "platform/io/Files.h"
@@ -128,18 +129,14 @@ private:
     bool failed_ = false;
 };
 
-std::unique_ptr<NotificationPlatform>& Installed() {
-    static std::unique_ptr<NotificationPlatform> platform;
-    return platform;
-}
 }  // namespace
 
 NotificationPlatform* NotificationPlatform::Current() {
-    return Installed().get();
+    return InstalledService<NotificationPlatform>().get();
 }
 
 void NotificationPlatform::SetCurrent(std::unique_ptr<NotificationPlatform> platform) {
-    Installed() = std::move(platform);
+    InstalledService<NotificationPlatform>() = std::move(platform);
 }
 
 std::unique_ptr<NotificationPlatform> NotificationPlatform::CreateFileStore(

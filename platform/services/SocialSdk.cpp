@@ -1,5 +1,6 @@
 #include "platform/services/SocialSdk.h"
 
+#include "platform/core/InstalledService.h"
 #include "platform/services/JsonLinesFile.h"
 
 namespace {
@@ -36,19 +37,14 @@ private:
     bool initialized_ = false;
 };
 
-std::unique_ptr<SocialSdk>& Installed() {
-    static std::unique_ptr<SocialSdk> sdk;
-    return sdk;
-}
 }  // namespace
 
 SocialSdk& SocialSdk::Current() {
-    static NullSocialSdk null;
-    return Installed() ? *Installed() : null;
+    return InstalledOr<SocialSdk, NullSocialSdk>();
 }
 
 void SocialSdk::SetCurrent(std::unique_ptr<SocialSdk> sdk) {
-    Installed() = std::move(sdk);
+    InstalledService<SocialSdk>() = std::move(sdk);
 }
 
 std::unique_ptr<SocialSdk> SocialSdk::CreateRecorder(const std::filesystem::path& file) {
