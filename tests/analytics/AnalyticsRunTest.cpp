@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/app/AppPause.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/Options.h"
 #include "tests/support/Commands.h"
@@ -32,12 +33,25 @@ TEST(AnalyticsRunTest, TheStatsAddressMustBeHttpOrHttps) {
     }
 }
 
-TEST(AnalyticsRunTest, InputScriptsReadPauseAndResumeLines) {
-    InputScript script = InputScript::ParseText("1 pause\n2.5 resume\n", "test.input");
-    ASSERT_EQ(script.lines().size(), 2u);
-    EXPECT_EQ(script.lines()[0].verb, InputScript::Verb::Pause);
-    EXPECT_EQ(script.lines()[1].verb, InputScript::Verb::Resume);
+struct PauseRecorder : Component {
+    std::vector<bool> calls;
+    void OnApplicationPause(bool paused) override { calls.push_back(paused); }
+};
+
+TEST(AnalyticsRunTest, ScriptPauseLinesReachEveryActiveComponentOncePerChange) {
     EXPECT_THROW(InputScript::ParseText("1 pause now\n", "test.input"), std::runtime_error);
+    TestEngine t;
+    AppPause::Reset();
+    PauseRecorder* recorder = t.scene().CreateObject("A")->AddComponent<PauseRecorder>();
+    PauseRecorder* inactive = t.scene().CreateObject("B")->AddComponent<PauseRecorder>();
+    inactive->gameObject()->SetActive(false);
+    InputScript script = InputScript::ParseText("0.5 pause\n0.5 pause\n1 resume\n1.5 resume\n", "test.input");
+    t.engine().SetInputHandler([&] { script.Update(t.scene(), t.engine().clock().unscaledTime); });
+    t.RunFor(2.0);
+    EXPECT_EQ(recorder->calls, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(inactive->calls.empty());
+    EXPECT_EQ(t.log().Count("info: app paused"), 1);
+    EXPECT_FALSE(AppPause::paused());
 }
 
 // The game, headless: the first run gets an ID and posts the session start, the SDK recorders
