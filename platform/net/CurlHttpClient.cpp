@@ -54,7 +54,12 @@ public:
         if (!multi_) throw std::runtime_error("libcurl: no multi handle");
     }
     ~CurlHttpClient() override {
-        for (auto& [easy, transfer] : transfers_) curl_multi_remove_handle(multi_, easy);
+        // Whoever still holds a transfer sees it end rather than wait for ever.
+        for (auto& [easy, transfer] : transfers_) {
+            curl_multi_remove_handle(multi_, easy);
+            transfer->result->kind = HttpResult::Kind::ConnectionError;
+            transfer->result->error = transfer->url + ": the run ended before the answer came";
+        }
         transfers_.clear();
         curl_multi_cleanup(multi_);
     }

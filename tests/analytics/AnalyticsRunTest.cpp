@@ -7,6 +7,8 @@
 #include "platform/app/AppPause.h"
 #include "platform/app/InputScript.h"
 #include "platform/app/Options.h"
+#include "platform/net/StatsServer.h"
+#include "platform/resources/Resources.h"
 #include "tests/support/Commands.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TestEngine.h"
@@ -15,6 +17,38 @@ namespace {
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(AnalyticsRunTest, TheBuildsStatsAddressIsReadFromTheBuildListAndChecked) {
+    struct Case {
+        const char* json;
+        std::string address;  // empty: none
+        const char* error;    // null: no error
+    };
+    const Case cases[] = {
+        {R"({"scenes": []})", "", nullptr},
+        {R"({"scenes": [], "statsUrl": ""})", "", nullptr},
+        {R"({"scenes": [], "statsUrl": "https://stats.example.org:8443/"})", "https://stats.example.org:8443",
+         nullptr},
+        {R"({"scenes": [], "statsUrl": "ftp://stats"})", "",
+         "Build.json: statsUrl: \"ftp://stats\" is not an http"},
+        {R"({"scenes": [], "statsUrl": 80})", "", "Build.json: statsUrl: expected an address as text"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        TempFolder resources;
+        resources.Write("Scenes/Build.json", c.json);
+        ResourceRoot root(resources.path());
+        Resources::ClearCache();
+        try {
+            EXPECT_EQ(StatsServer::BuildAddress(), c.address);
+            EXPECT_FALSE(c.error);
+        } catch (const std::runtime_error& e) {
+            ASSERT_TRUE(c.error) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+    }
+    Resources::ClearCache();
 }
 
 TEST(AnalyticsRunTest, TheStatsAddressMustBeHttpOrHttps) {
