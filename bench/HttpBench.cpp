@@ -73,7 +73,7 @@ void MainSceneFrames(benchmark::State& state, bool withPosts) {
     SilentServer server;
     double longest = 0.0;
     double longestPoll = 0.0;
-    long frames = 0;
+    std::vector<double> frameMs;
     int timedOut = 0;
     {
         Engine engine;
@@ -93,10 +93,10 @@ void MainSceneFrames(benchmark::State& state, bool withPosts) {
                 const auto polled = Clock::now();
                 HttpClient::Current().Poll();
                 const auto done = Clock::now();
-                longest = std::max(longest, std::chrono::duration<double, std::milli>(done - start).count());
+                frameMs.push_back(std::chrono::duration<double, std::milli>(done - start).count());
+                longest = std::max(longest, frameMs.back());
                 longestPoll =
                     std::max(longestPoll, std::chrono::duration<double, std::milli>(done - polled).count());
-                ++frames;
             }
             for (const HttpTransfer& post : posts) timedOut += post->done() && !post->succeeded();
         }
@@ -105,7 +105,11 @@ void MainSceneFrames(benchmark::State& state, bool withPosts) {
     Settings::SetActive(nullptr);
     state.counters["longest_frame_ms"] = longest;
     state.counters["longest_poll_ms"] = longestPoll;
-    state.counters["frames"] = static_cast<double>(frames);
+    state.counters["frames"] = static_cast<double>(frameMs.size());
+    // The longest frame of a loaded machine is often a hitch of its own; the 99th percentile
+    // shows what the posts add to ordinary frames.
+    std::sort(frameMs.begin(), frameMs.end());
+    if (!frameMs.empty()) state.counters["p99_frame_ms"] = frameMs[frameMs.size() * 99 / 100];
     if (withPosts) state.counters["posts_timed_out"] = timedOut;
 }
 
