@@ -4,10 +4,17 @@
 
 #include "core/Singleton.h"
 
-// The fan-out of level events. The SDKs and the studio server are wired in by the analytics
-// work; the info line of every level event is written from now on.
+// Reports the start of every app session and the start, win and loss of every level to the
+// analytics SDK, the social SDK and the studio's statistics server. Lives for the whole run.
 class AnalyticsManager : public Singleton<AnalyticsManager> {
 public:
+    void Awake() override;
+    void Start() override;
+
+    void InitCallback();
+    void SendSessionStart();
+    void SendData(const std::string& eventName, int levelIndex);
+
     void StartEvent(int level);
     void WinEvent(int level);
     void LoseEvent(int level);
@@ -18,6 +25,9 @@ public:
     }
 
 private:
+    enum class LevelEvent { Start, Win, Lose };
+    void SendLevelEvent(LevelEvent event, int n);
+
     std::string _gameName;
     std::string _gameVersion;
 };

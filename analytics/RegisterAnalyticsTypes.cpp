@@ -1,6 +1,7 @@
 #include "analytics/RegisterAnalyticsTypes.h"
 
 #include "analytics/AnalyticsManager.h"
+#include "analytics/NotificationManager.h"
 #include "platform/core/TypeRegistry.h"
 
 void RegisterAnalyticsTypes() {
@@ -9,4 +10,5 @@ void RegisterAnalyticsTypes() {
         .Method("StartEvent", &AnalyticsManager::StartEvent)
         .Method("WinEvent", &AnalyticsManager::WinEvent)
         .Method("LoseEvent", &AnalyticsManager::LoseEvent);
+    TypeRegistry::Get().Register<NotificationManager>("NotificationManager");
 }

@@ -1,5 +1,5 @@
 #pragma once
 
-// Registers the analytics manager under its data name, with the level events scene data may
-// call. Calling it again is harmless.
+// Registers the analytics and notification managers under their data names, with the level events scene data
+// may call. Calling it again is harmless.
 void RegisterAnalyticsTypes();

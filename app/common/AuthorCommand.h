@@ -87,5 +87,6 @@ int Prefs(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Levels(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Theme(const CommandLine& line, std::ostream& out, std::ostream& err);
+int Notifications(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace author

@@ -28,8 +28,10 @@ const char* const kUsage =
     "  theme gradient FILE LOW HIGH [FOG% HEIGHTFOG%]\n"
     "                             set the sky gradient's ends: SkyBoxLow and SkyBoxHigh take them,\n"
     "                             GroundHeightFog the colour at HEIGHTFOG% (50), the fog colour at FOG%\n"
+    "  notifications              list the pending local notifications: delivery time, channel,\n"
+    "                             title, body, icons\n"
     "options:\n"
-    "  --data-dir DIR             the game's data folder (prefs)\n"
+    "  --data-dir DIR             the game's data folder (prefs, notifications)\n"
     "  --resources DIR            the authored data folder (levels, bonus, matrix)\n"
     "  --scene PATH               the scene holding the LevelManager and the level matrix (default "
     "Scenes/Main)\n"
@@ -65,6 +67,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (command == "levels" || command == "bonus") return Levels(line, out, err);
         if (command == "matrix") return Matrix(line, out, err);
         if (command == "theme") return Theme(line, out, err);
+        if (command == "notifications") return Notifications(line, out, err);
         err << "sidelane-author: unknown command \"" << command << "\"\n" << kUsage;
         return 2;
     } catch (const std::exception& e) {

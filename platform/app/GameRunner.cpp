@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/app/AppPause.h"
 #include "platform/app/InputScript.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioMixer.h"
@@ -18,10 +19,16 @@
 #include "platform/core/Random.h"
 #include "platform/core/Scene.h"
 #include "platform/core/StateHash.h"
+#include "platform/device/Device.h"
 #include "platform/device/Haptics.h"
 #include "platform/io/DataFolder.h"
 #include "platform/io/Files.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/StatsServer.h"
 #include "platform/resources/Resources.h"
+#include "platform/services/AnalyticsSdk.h"
+#include "platform/services/NotificationPlatform.h"
+#include "platform/services/SocialSdk.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/Input.h"
 #include "platform/window/GameDisplay.h"
@@ -61,8 +68,45 @@ std::unique_ptr<AudioBackend> CreateAudio(const Options& options, bool windowed)
     return nullptr;
 }
 
+// The outside services of a run: the HTTP client, the statistics server's address, the two SDK
+// recorders and the notification store in the data folder. Removed again whatever happens.
+class ActiveServices {
+public:
+    ActiveServices(const Options& options, const std::filesystem::path& dataDir) {
+        AppPause::Reset();
+        Device::SetDataFolder(dataDir);
+        std::string address;
+        try {
+            address = options.statsUrl ? *options.statsUrl : StatsServer::BuildAddress();
+        } catch (const std::exception& e) {
+            Log::Error(std::string(e.what()) + "; nothing is sent to the statistics server");
+        }
+        StatsServer::SetBaseAddress(address);
+        HttpClient::SetCurrent(HttpClient::CreateCurl());
+        AnalyticsSdk::SetCurrent(AnalyticsSdk::CreateRecorder(dataDir / "analytics-sdk.jsonl"));
+        SocialSdk::SetCurrent(SocialSdk::CreateRecorder(dataDir / "social-sdk.jsonl"));
+        NotificationPlatform::SetCurrent(
+            NotificationPlatform::CreateFileStore(dataDir / "notifications.json"));
+    }
+    ~ActiveServices() {
+        if (NotificationPlatform* notifications = NotificationPlatform::Current()) notifications->Flush();
+        NotificationPlatform::SetCurrent(nullptr);
+        SocialSdk::SetCurrent(nullptr);
+        AnalyticsSdk::SetCurrent(nullptr);
+        HttpClient::SetCurrent(nullptr);
+        StatsServer::SetBaseAddress({});
+        Device::SetDataFolder({});
+    }
+    ActiveServices(const ActiveServices&) = delete;
+    ActiveServices& operator=(const ActiveServices&) = delete;
+};
+
 void RunFrame(Engine& engine, double delta) {
     engine.Frame(delta);
+    // The network is polled between frames: a routine waiting for an answer sees it at the end
+    // of the next frame, and no frame ever waits for it.
+    HttpClient::Current().Poll();
+    if (NotificationPlatform* notifications = NotificationPlatform::Current()) notifications->Flush();
     AudioBackend::Current().Update(engine.clock().realtime);
     // Values a locked or failing settings file refused are tried again now and then.
     Settings::Active().RetryPending(engine.clock().realtime);
@@ -127,6 +171,25 @@ bool IsNumber(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// A headless run goes through its frames far faster than the network answers: the requests
+// still in flight get frames (waiting on the network between them, not spinning) until they end,
+// which their own time-out bounds, so that what they lead to (a post after an ID) still happens.
+void FinishRequests(Engine& engine, double frame) {
+    HttpClient& http = HttpClient::Current();
+    if (http.inFlight() == 0) return;
+    Log::Info("finishing " + std::to_string(http.inFlight()) + " HTTP request(s) still in flight");
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::seconds(12);
+    const int waitMs = std::max(1, static_cast<int>(frame * 1000.0));
+    // Two quiet frames after the last answer let a routine act on it and send what follows.
+    int quietFrames = 0;
+    while (quietFrames < 2 && Clock::now() < deadline) {
+        http.WaitAndPoll(waitMs);
+        RunFrame(engine, frame);
+        quietFrames = http.inFlight() == 0 ? quietFrames + 1 : 0;
+    }
+}
+
 // Frames on the real clock until the window closes or the time is up; returns the frame count.
 long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> seconds,
                  const std::function<void()>& afterFrame) {
@@ -174,6 +237,7 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         }
         logNotices();
 
+        ActiveServices services(options, dataDir);
         std::optional<InputScript> script;
         if (options.input) script = InputScript::Parse(*options.input);
         std::optional<TraceFile> traceFile;
@@ -239,11 +303,14 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
             }
             Log::Info("stopped after " + std::to_string(frames) + " frames (" + std::to_string(seconds) +
                       " s)");
+            FinishRequests(engine, frame);
         }
         if (watchStep) {
             Scene::Guarded("--state-hash", [&] { watchStep(engine.scene(), hash, true); });
             std::cout << "state hash: " << hash.Hex() << std::endl;
         }
+        // Quitting sends the app to the background first, as a phone does.
+        AppPause::Set(engine.scene(), true);
         AudioBackend::Current().Finish();
         settings.get().Flush();
         if (display)

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/app/AppPause.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -108,7 +109,8 @@ InputScript InputScript::ParseText(std::string_view text, const std::string& fil
         line.number = number;
         line.text = lineText;
         line.time = ParseTime(words[0], fileName, number);
-        if (words.size() < 2) Fail(fileName, number, "missing verb after the time (press, key or call)");
+        if (words.size() < 2)
+            Fail(fileName, number, "missing verb after the time (press, key, call, pause or resume)");
         const std::string& verb = words[1];
         if (verb == "press" || verb == "key") {
             line.verb = verb == "press" ? Verb::Press : Verb::Key;
@@ -129,8 +131,12 @@ InputScript InputScript::ParseText(std::string_view text, const std::string& fil
                 Fail(fileName, number, "call: expected <Component>.<Method>, found \"" + target + "\"");
             line.target = target;
             line.args.assign(words.begin() + 3, words.end());
+        } else if (verb == "pause" || verb == "resume") {
+            line.verb = verb == "pause" ? Verb::Pause : Verb::Resume;
+            if (words.size() > 2) Fail(fileName, number, verb + ": takes nothing after it");
         } else {
-            Fail(fileName, number, "unknown verb \"" + verb + "\" (expected press, key or call)");
+            Fail(fileName, number,
+                 "unknown verb \"" + verb + "\" (expected press, key, call, pause or resume)");
         }
         if (!script.lines_.empty() && line.time < script.lines_.back().time) {
             std::ostringstream message;
@@ -185,6 +191,10 @@ void InputScript::Run(Scene& scene, const Line& line) {
             break;
         case Verb::Call:
             Call(scene, line);
+            break;
+        case Verb::Pause:
+        case Verb::Resume:
+            AppPause::Set(scene, line.verb == Verb::Pause);
             break;
     }
 }

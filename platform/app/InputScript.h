@@ -12,12 +12,14 @@ class Scene;
 //   <seconds> press <ObjectName>                    clicks the named UI button
 //   <seconds> key <name>                            holds a key for one frame
 //   <seconds> call <Component>.<Method> [args...]   calls a registered method
+//   <seconds> pause                                 the app goes to the background
+//   <seconds> resume                                the app comes back
 //
 // Words are split on spaces and tabs; a double-quoted word may hold spaces ("Start Button").
 // Blank lines and lines starting with # are skipped. Times may repeat but never go back.
 class InputScript {
 public:
-    enum class Verb { Press, Key, Call };
+    enum class Verb { Press, Key, Call, Pause, Resume };
 
     struct Line {
         int number = 0;     // line in the file, from 1

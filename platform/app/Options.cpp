@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/net/StatsServer.h"
+
 namespace {
 // A range bound as a person writes it: "1000", "0.5".
 std::string BoundText(double bound) {
@@ -128,6 +130,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
             options.audioOut = value();
         } else if (arg == "--state-hash") {
             options.stateHash = true;
+        } else if (arg == "--stats-url") {
+            options.statsUrl = StatsServer::CheckAddress(value(), arg);
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
@@ -164,5 +168,7 @@ std::string Options::Usage() {
            "  --size WxH          window and screenshot size in pixels (default 540x960)\n"
            "  --audio-out FILE    headless: mix every sound into FILE as 44.1 kHz stereo WAV\n"
            "  --state-hash        print 'state hash: <16 hex digits>' at exit, over the racers,\n"
-           "                      the stored values and the level count at every level end\n";
+           "                      the stored values and the level count at every level end\n"
+           "  --stats-url URL     the statistics server's base address (http or https; default\n"
+           "                      \"statsUrl\" of Scenes/Build; none: nothing is sent)\n";
 }

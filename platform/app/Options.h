@@ -38,6 +38,8 @@ struct Options {
     // --state-hash: print "state hash: <16 hex digits>" at exit, a hash of the game's state at
     // every level end, so that two runs can be compared bit for bit.
     bool stateHash = false;
+    // --stats-url URL: the statistics server's base address for this run (http or https).
+    std::optional<std::string> statsUrl;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the option.

@@ -4,6 +4,7 @@
 #include "platform/audio/RegisterAudioTypes.h"
 #include "platform/physics/RegisterPhysicsTypes.h"
 #include "platform/render/RegisterRenderTypes.h"
+#include "platform/services/RegisterServiceTypes.h"
 #include "platform/ui/RegisterUiTypes.h"
 
 void RegisterPlatformTypes() {
@@ -12,4 +13,5 @@ void RegisterPlatformTypes() {
     RegisterAnimationTypes();
     RegisterPhysicsTypes();
     RegisterAudioTypes();
+    RegisterServiceTypes();
 }

@@ -141,11 +141,13 @@ void Engine::LoadSceneNow(const std::string& path) {
     // leaves the running scene alone.
     auto data = Resources::LoadTemplate(path);
     std::vector<Ref<GameObject>> running;
-    for (const auto& root : scene_->roots()) running.emplace_back(root.get());
+    for (const auto& root : scene_->roots())
+        if (!root->keptOnLoad()) running.emplace_back(root.get());
     std::vector<GameObject*> built = Resources::BuildScene(*data, *scene_);
     for (const Ref<GameObject>& root : running) scene_->Destroy(root.get());
     scene_->RunDeferredDestruction();
-    routines_->StopEverything();
+    // Objects kept across loads keep their routines (a request in flight goes on).
+    routines_->StopAllExcept([](const Component& owner) { return owner.gameObject()->keptOnLoad(); });
     tweens_->KillAll();
     scenePath_ = path;
     scene_->SetName(path);

@@ -75,3 +75,15 @@ GameObject* GameObject::Find(std::string_view path) const {
     }
     return const_cast<GameObject*>(current);
 }
+
+void GameObject::DontDestroyOnLoad() {
+    GameObject* root = this;
+    while (root->parent_) root = root->parent_;
+    root->keepOnLoad_ = true;
+}
+
+bool GameObject::keptOnLoad() const {
+    const GameObject* root = this;
+    while (root->parent_) root = root->parent_;
+    return root->keepOnLoad_;
+}

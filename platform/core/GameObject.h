@@ -37,6 +37,9 @@ public:
     // While the loader builds an object it is dormant: no hooks run until Scene::Wake.
     bool dormant() const { return dormant_; }
     void SetDormant(bool dormant) { dormant_ = dormant; }
+    // Keeps the object's root, with everything under it, when another scene is loaded.
+    void DontDestroyOnLoad();
+    bool keptOnLoad() const;
 
     // Adds a component; it wakes at once when the object is active.
     template <class T, class... Args>
@@ -111,6 +114,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool destroyPending_ = false;
+    bool keepOnLoad_ = false;
     bool dormant_ = false;  // being built by the loader: no hooks until Scene::Wake
     Transform transform_;
     GameObject* parent_ = nullptr;

@@ -126,6 +126,15 @@ void RoutineScheduler::StopEverything() {
     Sweep();
 }
 
+void RoutineScheduler::StopAllExcept(const std::function<bool(const Component&)>& keep) {
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        RoutineState& state = *routines_[i];
+        if (state.ownerLife && state.ownerLife->alive && keep(*state.owner)) continue;
+        Stop(state);
+    }
+    Sweep();
+}
+
 void RoutineScheduler::Resume(const std::shared_ptr<RoutineState>& state) {
     state->running = true;
     state->handle.resume();

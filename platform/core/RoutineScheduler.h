@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     void Stop(RoutineState& state);
     void StopAll(const Component& owner);
     void StopEverything();
+    // Stops every routine but those whose owner is alive and kept.
+    void StopAllExcept(const std::function<bool(const Component&)>& keep);
 
     void ResumeFramePass();
     void ResumeEndOfFramePass();

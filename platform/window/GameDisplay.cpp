@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/app/AppPause.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -129,6 +130,7 @@ void GameDisplay::PumpInput(Scene& scene) {
     if (const Canvas* canvas = scene.FindObjectOfType<Canvas>()) canvasSize = canvas->CanvasSize(screen);
     Input::SetCanvasSize(canvasSize);
     impl_->window->PumpEvents(canvasSize);
+    if (std::optional<bool> pause = impl_->window->TakePauseRequest()) AppPause::Set(scene, *pause);
 }
 
 void GameDisplay::Render(Scene& scene, const FrameClock& clock) {

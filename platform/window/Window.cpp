@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <utility>
 
 #include "platform/ui/Input.h"
 
@@ -64,6 +65,7 @@ struct Window::Impl {
     glm::ivec2 aspect{540, 960};
     bool hidden = false;
     bool closeRequested = false;
+    std::optional<bool> pauseRequest;
     std::optional<SDL_FingerID> finger;  // the touch that drives the pointer
     std::set<std::string> keysHeld;
     int swapInterval = -2;
@@ -155,6 +157,10 @@ bool Window::closeRequested() const {
     return impl_->closeRequested;
 }
 
+std::optional<bool> Window::TakePauseRequest() {
+    return std::exchange(impl_->pauseRequest, std::nullopt);
+}
+
 void Window::PumpEvents(glm::vec2 canvasSize) {
     Impl& d = *impl_;
     SDL_Event e;
@@ -166,6 +172,12 @@ void Window::PumpEvents(glm::vec2 canvasSize) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) d.closeRequested = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) d.ReleaseEverything();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    d.pauseRequest = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    d.pauseRequest = false;
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;  // touches come as finger events

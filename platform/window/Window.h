@@ -2,6 +2,7 @@
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -48,6 +49,9 @@ public:
     // game view, keys by name, the close button. Call after Input::BeginFrame.
     void PumpEvents(glm::vec2 canvasSize);
     bool closeRequested() const;
+    // The last move to or from the background since the previous call (true: minimised or
+    // focus lost; false: restored or focus regained), if any.
+    std::optional<bool> TakePauseRequest();
 
     // 0 off, 1 every display refresh, 2 every second one; a driver without control ignores it.
     void SetSwapInterval(int vSyncCount);

@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the platform's service components under their data names. Calling it again is
+// harmless.
+void RegisterServiceTypes();
