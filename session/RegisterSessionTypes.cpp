@@ -14,6 +14,7 @@
 #include "session/TacManager.h"
 #include "session/UIGOFolloeFinger.h"
 #include "session/UIManager.h"
+#include "session/UpgradeManager.h"
 #include "session/WinUIDelays.h"
 
 void RegisterSessionTypes() {
@@ -44,6 +45,10 @@ void RegisterSessionTypes() {
         .Method("SetCoinFast", &UIManager::SetCoinFast)
         .Method("ToggleInLevelCoin", &UIManager::ToggleInLevelCoin)
         .Method("toggleToolMenu", &UIManager::toggleToolMenu);
+    types.Register<UpgradeManager>("UpgradeManager")
+        .Method("Buy", &UpgradeManager::Buy)
+        .Method("ActivateUpgradeButton", &UpgradeManager::ActivateUpgradeButton)
+        .Method("SpawnParticle", &UpgradeManager::SpawnParticle);
     types.Register<ProgressBarManager>("ProgressBarManager").Method("EndGame", &ProgressBarManager::EndGame);
     types.Register<CameraManager>("CameraManager");
     types.Register<WinUIDelays>("WinUIDelays").Method("StartJob", &WinUIDelays::StartJob);
