@@ -8,6 +8,7 @@
 #include "session/GameControl.h"
 #include "session/GameManager.h"
 #include "session/LevelManager.h"
+#include "session/Preloader.h"
 #include "session/ProgressBarManager.h"
 #include "session/SettingDropDown.h"
 #include "session/ShowSystemInfo.h"
@@ -51,6 +52,7 @@ void RegisterSessionTypes() {
         .Method("SpawnParticle", &UpgradeManager::SpawnParticle);
     types.Register<ProgressBarManager>("ProgressBarManager").Method("EndGame", &ProgressBarManager::EndGame);
     types.Register<CameraManager>("CameraManager");
+    types.Register<Preloader>("Preloader");
     types.Register<WinUIDelays>("WinUIDelays").Method("StartJob", &WinUIDelays::StartJob);
     types.Register<FadeIn>("FadeIn");
     types.Register<ButtonBump>("ButtonBump").Method("buttonBump", &ButtonBump::buttonBump);

@@ -98,9 +98,9 @@ TEST(ScreenshotTest, TheMainSceneIsOnScreen) {
     std::filesystem::path shot = ShotFolder() / "render-main.png";
     std::filesystem::remove(shot);
     // At 4 s the opening cover has faded out.
-    Result game =
-        RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --seed 3 --data-dir " +
-                   ShellQuote(folder / "data") + " --screenshot " + ShellQuote(shot) + " --at 4");
+    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) +
+                             " --headless --seed 3 --scene Scenes/Main --data-dir " +
+                             ShellQuote(folder / "data") + " --screenshot " + ShellQuote(shot) + " --at 4");
     ASSERT_EQ(game.exitCode, 0) << game.output;
     EXPECT_NE(game.output.find("stopped after 240 frames"), std::string::npos)
         << "a headless run ends with its last screenshot\n"
