@@ -2,6 +2,7 @@
 
 #include "platform/device/Haptics.h"
 #include "platform/io/DataFolder.h"
+#include "platform/ui/Button.h"
 #include "racers/PlayerBehaviour.h"
 #include "racers/SwitchToolController.h"
 #include "racers/ToolSwitch.h"
@@ -92,7 +93,12 @@ TEST(UpgradeManagerTest, TwentyFiveHundredCoinsBuyTwoUpgradesAndARepeatedTapChar
     Upgrades().Buy(0);
     EXPECT_EQ(ui.coinCount, 1500) << "nor does a bought one";
 
-    BuyAndWait(s, 1);
+    // The second through the tool menu's own button, as the player taps it in the open menu.
+    ui.toggleToolMenu();
+    Require(Upgrades().UpgradeButtonsList[1].upgradeButton->GetComponent<Button>(), "the upgrade button")
+        .Click();
+    s.RunFor(0.7);
+    EXPECT_FALSE(Shown(1));
     EXPECT_EQ(ui.coinCount, 500);
     EXPECT_EQ(s.settings().GetInt("Coin", 0), 500);
 
