@@ -408,7 +408,7 @@ def upgrade_row(i, name, icon):
             obj("Price", [rect((0, 0.5), (170, -4), (150, 80)), text(str(UPGRADE_PRICE), 50)]),
         ]),
     ], id="upgradeBuy%d" % i, active=False)
-    bought = obj("UpgradeBought%d" % i, [stretch(), img("shape:roundedRect", [0.05, 0.07, 0.18, 0.7])], [
+    bought = obj("UpgradeBought%d" % i, [stretch(), img("shape:roundedRect", [0.08, 0.1, 0.27, 1])], [
         obj("Check", [rect((0, 0.5), (52, 0), (60, 60)), img("shape:circle", CHECK_GREEN)], [
             obj("Tick", [rect(size=(42, 42)), img("shape:check")]),
         ]),
@@ -420,7 +420,9 @@ def upgrade_row(i, name, icon):
             obj("ToolIcon", [rect(size=(96, 96)), img(icon)]),
         ]),
         obj("ToolName", [rect((0, 0.5), (255, 0), (230, 70)), text(name, 46, WHITE, align="Left")]),
-        obj("UpgradeSlot%d" % i, [rect((1, 0.5), (-160, 0), (260, 108))], [bought, buy]),
+        # Until a level brings the tool, the slot says so; the bought mark or the button covers it.
+        obj("UpgradeSlot%d" % i, [rect((1, 0.5), (-160, 0), (260, 108))], [
+            obj("Locked", [stretch(), text("LOCKED", 40, [0.6, 0.65, 0.85, 0.8])]), bought, buy]),
     ])
 
 
