@@ -1,6 +1,8 @@
 #include "session/UpgradeManager.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "platform/core/Log.h"
 #include "platform/device/Haptics.h"
@@ -27,16 +29,34 @@ void UpgradeManager::Fields(FieldVisitor& visit) {
     visit("reset", reset);
 }
 
+void UpgradeManager::Save() {
+    if (!saving_) return;
+    // A save that fails (a full disk) is logged; the level set-up and the purchase go on.
+    try {
+        SaveSystem::SavePlayer(data);
+    } catch (const std::exception& e) {
+        Log::Error(std::string("the upgrades were not saved: ") + e.what());
+    }
+}
+
 void UpgradeManager::SaveBlankRecord() {
     int count = static_cast<int>(UpgradeButtonsList.size());
     data = SaveData(count, count);
-    SaveSystem::SavePlayer(data);
+    Save();
 }
 
 void UpgradeManager::Awake() {
     buying_.assign(UpgradeButtonsList.size(), false);
     if (reset) SaveBlankRecord();
-    std::optional<SaveData> loaded = SaveSystem::LoadSaveData();
+    std::optional<SaveData> loaded;
+    try {
+        loaded = SaveSystem::LoadSaveData();
+    } catch (const std::exception& e) {
+        // A file that is there but cannot be read must not be replaced by a blank one: this
+        // session plays from a blank record and writes nothing.
+        Log::Error(std::string("the upgrades cannot be read, and are not saved this session: ") + e.what());
+        saving_ = false;
+    }
     if (loaded)
         data = std::move(*loaded);
     else
@@ -69,7 +89,7 @@ void UpgradeManager::ActivateUpgradeButton(int index) {
     entry.upgradeButton->SetActive(true);
     entry.isToolActive = true;
     data.isToolActive.at(static_cast<size_t>(index)) = true;
-    SaveSystem::SavePlayer(data);
+    Save();
 }
 
 bool UpgradeManager::isBuying(int index) const {
@@ -100,7 +120,7 @@ void UpgradeManager::Buy(int index) {
             data.isBought.at(static_cast<size_t>(index)) = true;
             buying_.at(static_cast<size_t>(index)) = false;
             dressAgain_ = true;
-            SaveSystem::SavePlayer(data);
+            Save();
             CountPurchase();
         });
     });

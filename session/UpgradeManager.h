@@ -39,6 +39,7 @@ public:
     void Fields(FieldVisitor& visit) override;
 
 private:
+    void Save();
     void SaveBlankRecord();
     void CountPurchase();
     void DressPlayerTools();
@@ -46,4 +47,5 @@ private:
     std::vector<bool> buying_;
     Ref<PlayerBehaviour> dressedPlayer_;
     bool dressAgain_ = false;
+    bool saving_ = true;
 };

@@ -205,3 +205,22 @@ TEST(UpgradeManagerTest, ARecordOfAnotherLengthKeepsItsFlags) {
         }
     }
 }
+
+TEST(UpgradeManagerTest, ASaveFileThatCannotBeWrittenStopsNeitherTheLevelNorThePurchase) {
+    TempFolder folder;
+    folder.Write("plain-file", "not a folder");
+    DataFolder::SetCurrent(folder / "plain-file" / "data");  // nothing can be made in there
+    {
+        GameScene s{"Scenes/Main", Coins(1000)};
+        s.RunUntilStartable();
+        EXPECT_TRUE(s.log().Contains("the upgrades ")) << "the failed save is logged";
+        int shown = 0;
+        for (int i = 0; i < kTools; ++i) shown += Shown(i) ? 1 : 0;
+        EXPECT_GT(shown, 0) << "the level's tools are offered all the same";
+        int first = SwitchToolController::I()->ButtonHolders.at(0).toolindex;
+        BuyAndWait(s, first);
+        EXPECT_EQ(s.ui().coinCount, 0);
+        EXPECT_TRUE(Upgrades().UpgradeButtonsList.at(static_cast<size_t>(first)).isBought);
+    }
+    DataFolder::SetCurrent(std::nullopt);
+}
