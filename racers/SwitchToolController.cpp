@@ -10,6 +10,7 @@
 #include "racers/RaceTrace.h"
 #include "racers/ToolSwitch.h"
 #include "session/LevelManager.h"
+#include "session/UpgradeManager.h"
 
 namespace {
 
@@ -76,7 +77,10 @@ void SwitchToolController::SwitchTools(const std::vector<int>& indexlist, bool s
         ButtonHolder& holder = ButtonHolders.at(i);
         holder.ChangeTool(buttonSprites.at(static_cast<size_t>(t)), t);
         holder.setActive(true, shouldBump);
-        // UpgradeManager.ActivateUpgradeButton(t) is left out: the upgrades are not built yet.
+        // The tool's upgrade is offered; a fault there must not leave the row of buttons half made.
+        if (Ref<UpgradeManager> upgrades = UpgradeManager::I())
+            Scene::Guarded("UpgradeManager.ActivateUpgradeButton",
+                           [&] { upgrades->ActivateUpgradeButton(t); });
     }
 
     // The highlighted button is the one of the tool the player template starts with.

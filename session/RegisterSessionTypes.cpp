@@ -8,12 +8,14 @@
 #include "session/GameControl.h"
 #include "session/GameManager.h"
 #include "session/LevelManager.h"
+#include "session/Preloader.h"
 #include "session/ProgressBarManager.h"
 #include "session/SettingDropDown.h"
 #include "session/ShowSystemInfo.h"
 #include "session/TacManager.h"
 #include "session/UIGOFolloeFinger.h"
 #include "session/UIManager.h"
+#include "session/UpgradeManager.h"
 #include "session/WinUIDelays.h"
 
 void RegisterSessionTypes() {
@@ -44,8 +46,13 @@ void RegisterSessionTypes() {
         .Method("SetCoinFast", &UIManager::SetCoinFast)
         .Method("ToggleInLevelCoin", &UIManager::ToggleInLevelCoin)
         .Method("toggleToolMenu", &UIManager::toggleToolMenu);
+    types.Register<UpgradeManager>("UpgradeManager")
+        .Method("Buy", &UpgradeManager::Buy)
+        .Method("ActivateUpgradeButton", &UpgradeManager::ActivateUpgradeButton)
+        .Method("SpawnParticle", &UpgradeManager::SpawnParticle);
     types.Register<ProgressBarManager>("ProgressBarManager").Method("EndGame", &ProgressBarManager::EndGame);
     types.Register<CameraManager>("CameraManager");
+    types.Register<Preloader>("Preloader");
     types.Register<WinUIDelays>("WinUIDelays").Method("StartJob", &WinUIDelays::StartJob);
     types.Register<FadeIn>("FadeIn");
     types.Register<ButtonBump>("ButtonBump").Method("buttonBump", &ButtonBump::buttonBump);

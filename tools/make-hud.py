@@ -468,6 +468,61 @@ def leader_marker():
     ])
 
 
+# ---------------------------------------------------------------------------------------------
+# Tool upgrades: the tool menu that the TOOLS button opens, one row per tool index, and the
+# upgrade manager that runs the purchases. Kept clear of the TOOLS button, which closes it again.
+
+UPGRADE_TOOLS = [("SHOES", "icon:shoes"), ("AXE", "icon:axe"), ("HAMMER", "icon:hammer"), ("PICKAXE", "icon:pickaxe"),
+                 ("OAR", "icon:oar")]
+UPGRADE_PRICE = 1000
+UPGRADE_ROW_H = 160
+
+
+def upgrade_row(i, name, icon):
+    # The button fills its slot, so that the purchase burst made beside it covers the button.
+    buy = obj("UpgradeBuy%d" % i, [stretch(), img("shape:roundedRect", ACTION_LIP), button(call("canvas", "UpgradeManager", "Buy", [i]))], [
+        obj("Face", [stretch((0, 0, 0, 12)), img("shape:roundedRect", ACTION_FACE)], [
+            obj("PriceCoin", [rect((0, 0.5), (58, -4), (64, 64)), img("shape:coin", GOLD)]),
+            obj("Price", [rect((0, 0.5), (170, -4), (150, 80)), text(str(UPGRADE_PRICE), 50)]),
+        ]),
+    ], id="upgradeBuy%d" % i, active=False)
+    bought = obj("UpgradeBought%d" % i, [stretch(), img("shape:roundedRect", [0.08, 0.1, 0.27, 1])], [
+        obj("Check", [rect((0, 0.5), (52, 0), (60, 60)), img("shape:circle", CHECK_GREEN)], [
+            obj("Tick", [rect(size=(42, 42)), img("shape:check")]),
+        ]),
+        obj("BoughtLabel", [rect((0, 0.5), (172, 0), (170, 70)), text("GOLD", 46, GOLD)]),
+    ], id="upgradeBought%d" % i, active=False)
+    return obj("UpgradeRow%d" % i, [rect((0.5, 0), (0, 170 + i * UPGRADE_ROW_H), (730, 140)),
+                                    img("shape:roundedRect", [0.17, 0.22, 0.46, 0.95])], [
+        obj("ToolPlate", [rect((0, 0.5), (80, 0), (116, 116)), img("shape:circle", [0.05, 0.07, 0.18, 0.6])], [
+            obj("ToolIcon", [rect(size=(96, 96)), img(icon)]),
+        ]),
+        obj("ToolName", [rect((0, 0.5), (255, 0), (230, 70)), text(name, 46, WHITE, align="Left")]),
+        # Until a level brings the tool, the slot says so; the bought mark or the button covers it.
+        obj("UpgradeSlot%d" % i, [rect((1, 0.5), (-160, 0), (260, 108))], [
+            obj("Locked", [stretch(), text("LOCKED", 40, [0.6, 0.65, 0.85, 0.8])]), bought, buy]),
+    ])
+
+
+def tool_menu():
+    rows = [upgrade_row(i, name, icon) for i, (name, icon) in enumerate(UPGRADE_TOOLS)]
+    panel = obj("UpgradePanel", [rect((0, 0), (645, 810), (790, 960)), img("shape:roundedRect", [0.07, 0.09, 0.22, 0.94])], [
+        obj("UpgradeTitle", [rect((0.5, 0), (0, 70), (700, 90)), text("GOLDEN TOOLS", 62, GOLD)]),
+    ] + rows)
+    return obj("ToolMenu", [stretch(), group(0), {"type": "FadeIn", "fields": {"duration": 0.4, "can": {"ref": "toolMenu"}}}],
+               [panel], id="toolMenu", active=False)
+
+
+def upgrade_manager():
+    return {"type": "UpgradeManager", "fields": {
+        "particleDelay": 0.3,
+        "particle": "UI/UpgradeBurst",
+        "UpgradeButtonsList": [{"upgradeButton": {"ref": "upgradeBuy%d" % i}, "boughtMark": {"ref": "upgradeBought%d" % i}}
+                               for i in range(len(UPGRADE_TOOLS))],
+        "upgradedToolMaterial": "Materials/Coin",
+    }}
+
+
 def hud():
     return {
         "name": "Canvas",
@@ -520,6 +575,7 @@ def hud():
             }},
             open_theme_manager(),
             tool_controller(),
+            upgrade_manager(),
             {"type": "WinUIDelays", "fields": {
                 "_firstIMG": {"ref": "banner"},
                 "_nextTheme": {"ref": "nextTheme"},
@@ -540,8 +596,7 @@ def hud():
             fail(),
             coin_pill("Wallet", "currency", "CoinText", "coinText"),
             coin_pill("InLevelCoins", "inLevelCurrency", "InLevelCoinText", "inLevelCoinText"),
-            obj("ToolMenu", [stretch(), group(0), {"type": "FadeIn", "fields": {"duration": 0.4, "can": {"ref": "toolMenu"}}}],
-                id="toolMenu", active=False),
+            tool_menu(),
             tool_unlock_panel(),
             leader_marker(),
             obj("FadeCover", [stretch(), img("shape:rect", [0.07, 0.09, 0.2, 1]), group(1, blocksRaycasts=False)], [

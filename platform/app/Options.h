@@ -22,7 +22,7 @@ struct Options {
     std::optional<int> autoplayTool;
     std::optional<std::uint64_t> seed;
     std::optional<std::filesystem::path> resources;
-    std::string scene;  // a build index or a scene path; empty = build index 0
+    std::string scene;  // a build index or a scene path; empty = build index 0 (the logo scene)
     // --screenshot FILE with --at S: the frame at S seconds of unscaled game time as PNG. The
     // pair may repeat; --at belongs to the --screenshot before it (or, given first, the next).
     struct Screenshot {

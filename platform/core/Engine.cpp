@@ -5,6 +5,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/SceneLoad.h"
 #include "platform/tween/TweenManager.h"
 
 namespace {
@@ -68,6 +69,7 @@ void Engine::Frame(double realDelta) {
     if (render_) Scene::Guarded("render", render_);
     routines_->ResumeEndOfFramePass();
     scene_->RunDeferredDestruction();
+    PollSceneLoads();
     inFrame_ = false;
 
     if (!pendingScene_.empty()) {
@@ -127,6 +129,37 @@ void Engine::LoadScene(int buildIndex) {
         throw std::out_of_range("scene build index " + std::to_string(buildIndex) +
                                 " is not in the build list (" + std::to_string(scenes.size()) + " scenes)");
     LoadScene(scenes[static_cast<size_t>(buildIndex)]);
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex) {
+    std::vector<std::string> scenes = BuildScenes();
+    if (buildIndex < 0 || buildIndex >= static_cast<int>(scenes.size()))
+        throw std::out_of_range("scene build index " + std::to_string(buildIndex) +
+                                " is not in the build list (" + std::to_string(scenes.size()) + " scenes)");
+    return LoadSceneAsync(scenes[static_cast<size_t>(buildIndex)]);
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(const std::string& path) {
+    if (!sceneLoader_) sceneLoader_ = SceneLoader::CreateBackground();
+    auto load = std::make_shared<SceneLoad>(path);
+    sceneLoader_->Begin(load);
+    sceneLoads_.push_back(load);
+    return load;
+}
+
+void Engine::SetSceneLoader(std::unique_ptr<SceneLoader> loader) {
+    sceneLoader_ = std::move(loader);
+}
+
+void Engine::PollSceneLoads() {
+    if (sceneLoads_.empty()) return;
+    if (sceneLoader_) Scene::Guarded("background scene loading", [&] { sceneLoader_->Poll(); });
+    for (const std::shared_ptr<SceneLoad>& load : sceneLoads_)
+        if (load->isRead() && load->allowSceneActivation && !load->isDone()) {
+            load->MarkDone();
+            LoadScene(load->path());  // at the end of this frame
+        }
+    std::erase_if(sceneLoads_, [](const std::shared_ptr<SceneLoad>& load) { return load->isDone(); });
 }
 
 void Engine::LoadScene(const std::string& path) {

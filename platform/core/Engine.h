@@ -4,12 +4,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/core/RoutineScheduler.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
 
 class TweenManager;
+class SceneLoad;
+class SceneLoader;
 
 // A physics world plugs in here; without one the physics step only runs the step hooks.
 class PhysicsBackend {
@@ -27,7 +30,7 @@ public:
 //      delayed calls, late frame hooks;
 //   4. rendering (skipped headless);
 //   5. routines waiting for the end of the frame;
-//   6. deferred destruction, then a requested scene load.
+//   6. deferred destruction, background scene loads moved on, then a requested scene load.
 class Engine {
 public:
     Engine();
@@ -66,12 +69,20 @@ public:
     void LoadScene(const std::string& path);
     void LoadScene(int buildIndex);
     static std::vector<std::string> BuildScenes();  // throws when the build list is unreadable
+    // Background loading: the scene's files are read while frames go on; it replaces the running
+    // scene at the end of a frame once it is read and its activation is allowed. A build index
+    // outside the list throws at once.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
+    std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& path);
+    // The reader of background loads (SceneLoader::CreateBackground unless replaced).
+    void SetSceneLoader(std::unique_ptr<SceneLoader> loader);
     const std::string& scenePath() const { return scenePath_; }
     bool inFrame() const { return inFrame_; }
 
 private:
     void PhysicsSteps();
     void LoadSceneNow(const std::string& path);
+    void PollSceneLoads();
 
     FrameClock clock_;
     std::unique_ptr<Scene> scene_;
@@ -87,5 +98,7 @@ private:
     bool inFrame_ = false;
     std::string scenePath_;
     std::string pendingScene_;
+    std::unique_ptr<SceneLoader> sceneLoader_;
+    std::vector<std::shared_ptr<SceneLoad>> sceneLoads_;
     Engine* previous_ = nullptr;
 };

@@ -21,6 +21,8 @@ LogState& State() {
 
 const char* Log::Prefix(LogLevel level) {
     switch (level) {
+        case LogLevel::Debug:
+            return "debug: ";
         case LogLevel::Info:
             return "info: ";
         case LogLevel::Warning:
@@ -31,6 +33,9 @@ const char* Log::Prefix(LogLevel level) {
     return "";
 }
 
+void Log::Debug(std::string_view text) {
+    Write(LogLevel::Debug, text);
+}
 void Log::Info(std::string_view text) {
     Write(LogLevel::Info, text);
 }
@@ -49,7 +54,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         state.file.flush();
     }
     if (state.consoleEnabled && level >= state.consoleLevel) {
-        std::ostream& out = level == LogLevel::Info ? std::cout : std::cerr;
+        std::ostream& out = level <= LogLevel::Info ? std::cout : std::cerr;
         out << line << '\n';
     }
     for (LogCapture* capture = state.capture; capture; capture = capture->previous_)

@@ -6,12 +6,14 @@
 #include <string_view>
 #include <vector>
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 // The debug log: every line goes to the log file (when one is set), to the console according to
 // the console level, and to any capture that a test has installed.
 class Log {
 public:
+    // Chatter for a developer reading the log file: never on the console unless asked for.
+    static void Debug(std::string_view text);
     static void Info(std::string_view text);
     static void Warning(std::string_view text);
     static void Error(std::string_view text);
@@ -23,7 +25,7 @@ public:
     static void SetConsoleLevel(LogLevel level);
     static void SetConsoleEnabled(bool enabled);
 
-    static const char* Prefix(LogLevel level);  // "info: ", "warning: ", "error: "
+    static const char* Prefix(LogLevel level);  // "debug: ", "info: ", "warning: ", "error: "
 };
 
 // Collects every log line written while it lives (lines are stored with their prefix).

@@ -4,8 +4,14 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace {
+
+std::optional<std::filesystem::path>& CurrentFolder() {
+    static std::optional<std::filesystem::path> folder;
+    return folder;
+}
 
 // An unset or empty variable counts as absent; a relative one too, since the freedesktop rules
 // say such values are invalid and must be ignored.
@@ -43,4 +49,12 @@ std::filesystem::path DataFolder::Resolve(const std::optional<std::filesystem::p
         throw std::runtime_error("cannot create the data folder \"" + folder.string() + "\": " + reason);
     }
     return folder;
+}
+
+void DataFolder::SetCurrent(std::optional<std::filesystem::path> folder) {
+    CurrentFolder() = std::move(folder);
+}
+
+const std::optional<std::filesystem::path>& DataFolder::Current() {
+    return CurrentFolder();
 }

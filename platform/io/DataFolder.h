@@ -11,5 +11,9 @@ public:
     // naming the folder when it cannot be created, or when no folder can be worked out at all.
     static std::filesystem::path Resolve(const std::optional<std::filesystem::path>& cliDir);
 
+    // The folder of the running game, set once at start (tests set their own); none until then.
+    static void SetCurrent(std::optional<std::filesystem::path> folder);
+    static const std::optional<std::filesystem::path>& Current();
+
     DataFolder() = delete;
 };

@@ -545,6 +545,16 @@ TemplateRef Resources::LoadTemplate(const std::string& path) {
     return loaded;
 }
 
+void Resources::AdoptTemplate(const std::string& path, nlohmann::json data) {
+    auto& cache = Cache();
+    if (cache.count(path) || !data.is_object()) return;
+    auto adopted = std::make_shared<ObjectTemplate>();
+    adopted->path = path;
+    adopted->file = FilePath(path);
+    adopted->data = std::move(data);
+    cache[path] = adopted;
+}
+
 void Resources::ClearCache() {
     Cache().clear();
 }

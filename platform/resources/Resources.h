@@ -38,6 +38,9 @@ public:
     // Throws LoadError naming the file (and the line for broken JSON).
     static nlohmann::json LoadJson(const std::string& path);
     static TemplateRef LoadTemplate(const std::string& path);
+    // Puts a template read elsewhere (a background scene load) in the cache under its path, unless
+    // the cache has that path already or the data is not an object.
+    static void AdoptTemplate(const std::string& path, nlohmann::json data);
     static void ClearCache();
 
     // Creates an instance of a template in the running scene; position and rotation default to

@@ -99,10 +99,10 @@ TEST(AnalyticsRunTest, AHeadlessRunReachesTheServerAndLeavesItsNotificationsForT
     });
     TempFolder folder;
     folder.Write("pause.input", "1 pause\n1.5 resume\n");
-    const std::string game = std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 2 --data-dir " +
-                             ShellQuote(folder / "data") + " --input " + ShellQuote(folder / "pause.input") +
-                             " --stats-url " + server.baseUrl() + " --log-file " +
-                             ShellQuote(folder / "game.log");
+    const std::string game =
+        std::string(SIDELANE_GAME_BINARY) + " --headless --scene Scenes/Main --seconds 2 --data-dir " +
+        ShellQuote(folder / "data") + " --input " + ShellQuote(folder / "pause.input") + " --stats-url " +
+        server.baseUrl() + " --log-file " + ShellQuote(folder / "game.log");
     CommandResult run = RunCommand(game);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string log = ReadText(folder / "game.log");

@@ -50,7 +50,8 @@ std::vector<double> PlayCoins(const std::string& before) {
                                   "1 call SoundManager.PlaySound CoinPickUp -1\n"
                                   "2 call SoundManager.PlaySound CoinPickUp -1\n"
                                   "3 call SoundManager.PlaySound CoinPickUp -1\n");
-    std::string command = std::string(SIDELANE_GAME_BINARY) + " --headless --seconds 4 --data-dir '" +
+    std::string command = std::string(SIDELANE_GAME_BINARY) +
+                          " --headless --seconds 4 --scene Scenes/Main --data-dir '" +
                           (folder / "data").string() + "' --input '" + (folder / "input.txt").string() +
                           "' --audio-out '" + (folder / "out.wav").string() + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);

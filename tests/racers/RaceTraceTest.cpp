@@ -77,8 +77,8 @@ Result RunGame(const std::string& arguments) {
 TEST(RaceTraceTest, AHeadlessRunWritesEveryRacerEveryHalfSecondOfRealTime) {
     TempFolder folder;
     std::filesystem::path trace = folder / "race.jsonl";
-    Result game = RunGame("--headless --seconds 2 --fps 30 --data-dir '" + (folder / "data").string() +
-                          "' --trace '" + trace.string() + "'");
+    Result game = RunGame("--headless --seconds 2 --fps 30 --scene Scenes/Main --data-dir '" +
+                          (folder / "data").string() + "' --trace '" + trace.string() + "'");
     ASSERT_EQ(game.exitCode, 0) << game.output;
     std::ifstream in(trace);
     std::stringstream text;
@@ -104,8 +104,8 @@ TEST(RaceTraceTest, AHeadlessRunWritesEveryRacerEveryHalfSecondOfRealTime) {
     EXPECT_NE(refused.output.find("--trace: cannot write"), std::string::npos) << refused.output;
 
     // A file that fails once the run is going ends the trace with one error, not the game.
-    Result full =
-        RunGame("--headless --seconds 2 --data-dir '" + (folder / "data").string() + "' --trace /dev/full");
+    Result full = RunGame("--headless --seconds 2 --scene Scenes/Main --data-dir '" +
+                          (folder / "data").string() + "' --trace /dev/full");
     EXPECT_EQ(full.exitCode, 0) << full.output;
     size_t error = full.output.find("error: --trace: /dev/full");
     EXPECT_NE(error, std::string::npos) << full.output;

@@ -98,9 +98,9 @@ TEST(ScreenshotTest, TheMainSceneIsOnScreen) {
     std::filesystem::path shot = ShotFolder() / "render-main.png";
     std::filesystem::remove(shot);
     // At 4 s the opening cover has faded out.
-    Result game =
-        RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --seed 3 --data-dir " +
-                   ShellQuote(folder / "data") + " --screenshot " + ShellQuote(shot) + " --at 4");
+    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) +
+                             " --headless --seed 3 --scene Scenes/Main --data-dir " +
+                             ShellQuote(folder / "data") + " --screenshot " + ShellQuote(shot) + " --at 4");
     ASSERT_EQ(game.exitCode, 0) << game.output;
     EXPECT_NE(game.output.find("stopped after 240 frames"), std::string::npos)
         << "a headless run ends with its last screenshot\n"
@@ -147,4 +147,33 @@ TEST(ScreenshotTest, WithoutADisplayAScreenshotIsAClearErrorAndAPlainRunNeedsNon
     EXPECT_EQ(windowless.exitCode, 0) << windowless.output;
     EXPECT_NE(windowless.output.find("running headless"), std::string::npos) << windowless.output;
     EXPECT_NE(windowless.output.find("stopped after 30 frames"), std::string::npos) << windowless.output;
+}
+
+TEST(ScreenshotTest, TheGameOpensOnTheLogoAndThenShowsTheMainScene) {
+    if (!HaveXvfb()) SKIP_OR_FAIL_IN_CI("xvfb-run is not installed (tools/install-deps.sh installs it)");
+    TempFolder folder;
+    std::filesystem::path covered = ShotFolder() / "logo-covered.png", logo = ShotFolder() / "logo.png",
+                          main = ShotFolder() / "logo-then-main.png";
+    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) +
+                             " --headless --seed 3 --data-dir " + ShellQuote(folder / "data") +
+                             " --screenshot " + ShellQuote(covered) + " --at 0.05" + " --screenshot " +
+                             ShellQuote(logo) + " --at 2 --screenshot " + ShellQuote(main) + " --at 8");
+    ASSERT_EQ(game.exitCode, 0) << game.output;
+    EXPECT_EQ(game.output.find("error: "), std::string::npos) << game.output;
+    // Gold of the mark and the name; then the main scene, whose own opening cover is gone by 8 s.
+    auto count = [](const Bitmap& b, auto&& test) {
+        int n = 0;
+        for (int y = 0; y < b.height; y += 4)
+            for (int x = 0; x < b.width; x += 4) n += test(Colour(b, x, y)) ? 1 : 0;
+        return n;
+    };
+    auto gold = [](glm::vec3 c) { return c.x > 0.8f && c.y > 0.6f && c.z < 0.4f; };
+    auto bright = [](glm::vec3 c) { return glm::length(c) > 0.5f; };
+    Bitmap first = ImageFile::ReadPng(covered), shown = ImageFile::ReadPng(logo),
+           after = ImageFile::ReadPng(main);
+    int samples = (shown.width / 4) * (shown.height / 4);
+    EXPECT_EQ(count(first, bright), 0) << "the cover hides the logo at the start";
+    EXPECT_GT(count(shown, gold), samples / 50) << "the logo shows after the opening fade";
+    EXPECT_LT(count(shown, bright), samples / 5) << "on a dark ground";
+    EXPECT_GT(count(after, bright), samples / 2) << "the main scene follows";
 }

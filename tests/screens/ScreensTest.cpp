@@ -96,8 +96,8 @@ struct Session {
     Session(const std::string& script, const std::vector<std::pair<std::string, double>>& shots) {
         folder.Write("script.txt", script);
         std::string command = "xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) +
-                              " --headless --seed 7 --data-dir " + ShellQuote(folder / "data") + " --input " +
-                              ShellQuote(folder / "script.txt");
+                              " --headless --seed 7 --scene Scenes/Main --data-dir " +
+                              ShellQuote(folder / "data") + " --input " + ShellQuote(folder / "script.txt");
         for (const auto& [name, at] : shots) {
             std::filesystem::path file = ShotFolder() / name;
             std::filesystem::remove(file);

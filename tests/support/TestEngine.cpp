@@ -7,15 +7,21 @@
 #include <fstream>
 #include <random>
 
+#include "platform/io/DataFolder.h"
 #include "platform/resources/Resources.h"
 
 TestEngine::TestEngine(double fps) : settings_(Settings::OpenInMemory()), fps_(fps) {
     Settings::SetActive(settings_.get());
     Log::SetConsoleEnabled(false);  // tests read the log through the capture
+    if (!DataFolder::Current()) {
+        dataFolder_ = std::make_unique<TempFolder>();
+        DataFolder::SetCurrent(dataFolder_->path());
+    }
 }
 
 TestEngine::~TestEngine() {
     Settings::SetActive(nullptr);
+    if (dataFolder_) DataFolder::SetCurrent(std::nullopt);
 }
 
 void TestEngine::RunFor(double seconds) {

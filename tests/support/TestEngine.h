@@ -40,6 +40,8 @@ public:
 
 private:
     std::unique_ptr<Settings> settings_;
+    // A data folder of its own (the save file's) unless the test has set one for several engines.
+    std::unique_ptr<class TempFolder> dataFolder_;
     LogCapture log_;
     Engine engine_;
     double fps_;
