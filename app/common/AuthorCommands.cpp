@@ -22,8 +22,12 @@ const char* const kUsage =
     "  matrix insert --at N --level FILE\n"
     "                             insert the level record in FILE (JSON) at position N of the list\n"
     "  matrix show                print the level list and the matrix rows as tables\n"
+    "  save show                  print the upgrade flags of the save file\n"
+    "  save set --bought 0,1,... --active 1,1,...\n"
+    "                             write a save file with these flags\n"
+    "  save check FILE            list the records of any save file, then its flags or the error\n"
     "options:\n"
-    "  --data-dir DIR             the game's data folder (prefs)\n"
+    "  --data-dir DIR             the game's data folder (prefs, save)\n"
     "  --resources DIR            the authored data folder (levels, bonus, matrix)\n"
     "  --scene PATH               the scene holding the LevelManager and the level matrix (default "
     "Scenes/Main)\n"
@@ -58,6 +62,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (command == "prefs") return Prefs(line, out, err);
         if (command == "levels" || command == "bonus") return Levels(line, out, err);
         if (command == "matrix") return Matrix(line, out, err);
+        if (command == "save") return Save(line, out, err);
         err << "sidelane-author: unknown command \"" << command << "\"\n" << kUsage;
         return 2;
     } catch (const std::exception& e) {

@@ -17,6 +17,11 @@ std::optional<std::filesystem::path> AbsoluteFromEnvironment(const char* name) {
     return path;
 }
 
+std::filesystem::path& CurrentFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
 std::filesystem::path Choose(const std::optional<std::filesystem::path>& cliDir) {
     if (cliDir) {
         if (cliDir->empty()) throw std::runtime_error("--data-dir: the folder name is empty");
@@ -43,4 +48,13 @@ std::filesystem::path DataFolder::Resolve(const std::optional<std::filesystem::p
         throw std::runtime_error("cannot create the data folder \"" + folder.string() + "\": " + reason);
     }
     return folder;
+}
+
+void DataFolder::SetCurrent(const std::filesystem::path& folder) {
+    CurrentFolder() = folder;
+}
+
+std::filesystem::path DataFolder::Current() {
+    if (!CurrentFolder().empty()) return CurrentFolder();
+    return Resolve(std::nullopt);
 }

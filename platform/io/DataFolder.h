@@ -11,5 +11,11 @@ public:
     // naming the folder when it cannot be created, or when no folder can be worked out at all.
     static std::filesystem::path Resolve(const std::optional<std::filesystem::path>& cliDir);
 
+    // The folder of this run, for the game's own files outside the settings store (the save
+    // file): the one the runner resolved at start, or Resolve(nullopt) when none was set. An
+    // empty path unsets it again.
+    static void SetCurrent(const std::filesystem::path& folder);
+    static std::filesystem::path Current();
+
     DataFolder() = delete;
 };
