@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libbullet-dev
   libopenal-dev
+  clang libclang-rt-14-dev  # the save file's fuzz target (tools/fuzz.sh)
 )
 [ $# -gt 0 ] && packages=("$@")
 
