@@ -44,25 +44,31 @@ std::vector<bool> ParseFlags(const std::string& option, const std::string& text)
     }
 }
 
-int Show(const CommandLine& line, std::ostream& out, std::ostream& err) {
-    const std::filesystem::path file = DataFolder::Resolve(line.dataDir) / SaveSystem::kFileName;
-    const SaveSystem::FileContent content = SaveSystem::ReadFile(file);
+// Prints the record's flags, or names what the file holds instead; returns the exit code.
+int Report(const char* command, const std::filesystem::path& file, const SaveSystem::FileContent& content,
+           std::ostream& out, std::ostream& err) {
+    const std::string prefix = std::string("sidelane-author: save ") + command + ": ";
     switch (content.found) {
         case SaveSystem::Found::Record:
             PrintRecord(content.data, out);
             return 0;
         case SaveSystem::Found::Absent:
-            err << "sidelane-author: save show: no save file at " << Quoted(file) << "\n";
+            err << prefix << "no save file at " << Quoted(file) << "\n";
             return 1;
         case SaveSystem::Found::OtherClass:
-            err << "sidelane-author: save show: " << Quoted(file) << " holds no SaveData (its root object is "
-                << content.problem << ")\n";
+            err << prefix << Quoted(file) << " holds no SaveData (its root object is " << content.problem
+                << ")\n";
             return 1;
         case SaveSystem::Found::Damaged:
-            err << "sidelane-author: save show: " << Quoted(file) << ": " << content.problem << "\n";
+            err << prefix << Quoted(file) << ": " << content.problem << "\n";
             return 1;
     }
     return 1;
+}
+
+int Show(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    const std::filesystem::path file = DataFolder::Resolve(line.dataDir) / SaveSystem::kFileName;
+    return Report("show", file, SaveSystem::ReadFile(file), out, err);
 }
 
 int Set(const CommandLine& line, std::ostream& out, std::ostream& err) {
@@ -100,10 +106,7 @@ int Check(const std::filesystem::path& file, std::ostream& out, std::ostream& er
         return 1;
     }
     const std::optional<std::string> bytes = Files::ReadAll(file);
-    if (!bytes) {
-        err << "sidelane-author: save check: no file " << Quoted(file) << "\n";
-        return 1;
-    }
+    if (!bytes) return Report("check", file, {}, out, err);
     out << Quoted(file) << ": " << bytes->size() << " bytes\n";
     NrbfReader reader(*bytes);
     const auto listRecords = [&] {
@@ -115,25 +118,12 @@ int Check(const std::filesystem::path& file, std::ostream& out, std::ostream& er
         stream = reader.Read();
     } catch (const NrbfError& e) {
         listRecords();
-        err << "sidelane-author: save check: " << Quoted(file) << ": " << e.what() << "\n";
-        return 1;
+        return Report("check", file, {SaveSystem::Found::Damaged, {}, e.what()}, out, err);
     }
     listRecords();
     if (stream.trailingBytes)
         out << stream.trailingBytes << " bytes after the MessageEnd record, which readers ignore\n";
-    const SaveSystem::FileContent content = SaveSystem::FromStream(stream);
-    switch (content.found) {
-        case SaveSystem::Found::Record:
-            PrintRecord(content.data, out);
-            return 0;
-        case SaveSystem::Found::OtherClass:
-            err << "sidelane-author: save check: " << Quoted(file)
-                << " holds no SaveData (its root object is " << content.problem << ")\n";
-            return 1;
-        default:
-            err << "sidelane-author: save check: " << Quoted(file) << ": " << content.problem << "\n";
-            return 1;
-    }
+    return Report("check", file, SaveSystem::FromStream(stream), out, err);
 }
 
 }  // namespace

@@ -9,16 +9,7 @@
 #include "tests/support/TestEngine.h"
 
 namespace {
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-Outcome Author(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = RunAuthor(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using Outcome = AuthorOutcome;
 
 const std::filesystem::path kFixture =
     std::filesystem::path(SIDELANE_SOURCE_DIR) / "tests/data/saves/dotnet-SaveData.vesk";
