@@ -55,6 +55,6 @@ void DataFolder::SetCurrent(const std::filesystem::path& folder) {
 }
 
 std::filesystem::path DataFolder::Current() {
-    if (!CurrentFolder().empty()) return CurrentFolder();
-    return Resolve(std::nullopt);
+    if (CurrentFolder().empty()) throw std::runtime_error("no data folder is set for this run");
+    return CurrentFolder();
 }

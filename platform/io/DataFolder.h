@@ -12,8 +12,9 @@ public:
     static std::filesystem::path Resolve(const std::optional<std::filesystem::path>& cliDir);
 
     // The folder of this run, for the game's own files outside the settings store (the save
-    // file): the one the runner resolved at start, or Resolve(nullopt) when none was set. An
-    // empty path unsets it again.
+    // file), as the runner resolved it at start. Current() throws std::runtime_error while none
+    // is set, so code run without a runner (a test) never writes into the player's own folder.
+    // An empty path unsets it again.
     static void SetCurrent(const std::filesystem::path& folder);
     static std::filesystem::path Current();
 

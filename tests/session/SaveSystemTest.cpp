@@ -215,6 +215,18 @@ TEST_F(SaveSystemTest, AFailedSaveIsLoggedAndLeavesTheOldFile) {
     EXPECT_EQ(SaveSystem::LoadSaveData(), Record({true}, {true}));
 }
 
+TEST_F(SaveSystemTest, WithoutADataFolderTheSaveIsRefusedNotWrittenElsewhere) {
+    DataFolder::SetCurrent({});
+    SaveSystem::SavePlayer(SaveData(5, 5));
+    EXPECT_EQ(SaveSystem::LoadSaveData(), std::nullopt);
+    EXPECT_TRUE(log_.Contains("error: cannot save the upgrades: no data folder is set for this run"));
+    EXPECT_TRUE(log_.Contains("error: cannot load the upgrades: no data folder is set for this run"));
+    // Each test engine brings a folder of its own.
+    TestEngine engine;
+    SaveSystem::SavePlayer(SaveData(2, 2));
+    EXPECT_TRUE(Files::Exists(engine.dataFolder() / "Dataa.vesk"));
+}
+
 // The record the child writes in its n-th save: its length and flags tell the saves apart, so a
 // file mixed from two saves would not pass for any of them.
 SaveData NthRecord(unsigned n) {

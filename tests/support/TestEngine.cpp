@@ -7,15 +7,23 @@
 #include <fstream>
 #include <random>
 
+#include "platform/io/DataFolder.h"
 #include "platform/resources/Resources.h"
 
-TestEngine::TestEngine(double fps) : settings_(Settings::OpenInMemory()), fps_(fps) {
+TestEngine::TestEngine(double fps)
+    : settings_(Settings::OpenInMemory()), dataFolder_(std::make_unique<TempFolder>()), fps_(fps) {
     Settings::SetActive(settings_.get());
+    DataFolder::SetCurrent(dataFolder_->path());
     Log::SetConsoleEnabled(false);  // tests read the log through the capture
 }
 
 TestEngine::~TestEngine() {
     Settings::SetActive(nullptr);
+    DataFolder::SetCurrent({});
+}
+
+const std::filesystem::path& TestEngine::dataFolder() const {
+    return dataFolder_->path();
 }
 
 void TestEngine::RunFor(double seconds) {
