@@ -2,14 +2,19 @@
 
 #include <vector>
 
-// The save file's record: per tool index, whether its upgrade is bought and whether a level has
-// made the tool available.
+// The record of the save file: one pair of upgrade flags per tool index.
 class SaveData {
 public:
     std::vector<bool> isBought;
     std::vector<bool> isToolActive;
 
     SaveData() = default;
-    // Both lists all false.
+    // Both lists all false; a negative length counts as none.
     SaveData(int isBoughtLenght, int isToolActiveLength);
+
+    // A record stored when the game had fewer tools gets false flags for the new ones, so every
+    // button has its pair; flags past the length stay and are saved again.
+    void ExtendTo(int length);
+
+    bool operator==(const SaveData&) const = default;
 };

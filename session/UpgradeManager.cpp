@@ -63,8 +63,7 @@ void UpgradeManager::Awake() {
         SaveBlankRecord();
     // A record from a version with fewer tools gets false flags for the new ones; extra flags of a
     // longer record are kept for the next save.
-    data.isBought.resize(std::max(data.isBought.size(), UpgradeButtonsList.size()), false);
-    data.isToolActive.resize(std::max(data.isToolActive.size(), UpgradeButtonsList.size()), false);
+    data.ExtendTo(static_cast<int>(UpgradeButtonsList.size()));
     for (size_t i = 0; i < UpgradeButtonsList.size(); ++i) {
         UpgradeButtonsList[i].isBought = data.isBought[i];
         UpgradeButtonsList[i].isToolActive = data.isToolActive[i];

@@ -13,6 +13,7 @@ packages=(
   libbullet-dev
   libopenal-dev
   libcurl4-openssl-dev
+  clang libclang-rt-14-dev  # the save file's fuzz target (tools/fuzz.sh)
 )
 [ $# -gt 0 ] && packages=("$@")
 

@@ -30,6 +30,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.at = value();
         else if (arg == "--level")
             line.level = value();
+        else if (arg == "--bought")
+            line.bought = value();
+        else if (arg == "--active")
+            line.active = value();
         else if (arg == "--log-file")
             line.logFile = value();
         else if (arg == "--verbose")
@@ -48,6 +52,9 @@ CommandLog::CommandLog(const CommandLine& line) {
     const std::filesystem::path store = DataFolder::Resolve(line.dataDir) / "settings.db";
     std::vector<std::pair<std::string, std::filesystem::path>> inputs = Settings::OwnFiles(store);
     if (line.level) inputs.push_back({"the --level record", *line.level});
+    inputs.push_back({"the save file", store.parent_path() / "Dataa.vesk"});
+    if (line.words.size() > 2 && line.words[0] == "save" && line.words[1] == "check")
+        inputs.push_back({"the checked file", line.words[2]});
     for (const auto& [what, input] : inputs)
         if (Files::SameFile(log, input))
             throw std::invalid_argument("--log-file: \"" + log.string() + "\" is " + what + " (\"" +

@@ -23,6 +23,7 @@ struct CommandLine {
     std::optional<std::filesystem::path> resources;
     std::string scene = "Scenes/Main";
     std::optional<std::string> seed, at, level;
+    std::optional<std::string> bought, active;  // save set: the flag lists
     std::optional<std::filesystem::path> logFile;
     bool verbose = false;
 };
@@ -88,5 +89,6 @@ int Levels(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Theme(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Notifications(const CommandLine& line, std::ostream& out, std::ostream& err);
+int Save(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace author

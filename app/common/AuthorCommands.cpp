@@ -30,8 +30,12 @@ const char* const kUsage =
     "                             GroundHeightFog the colour at HEIGHTFOG% (50), the fog colour at FOG%\n"
     "  notifications              list the pending local notifications: delivery time, channel,\n"
     "                             title, body, icons\n"
+    "  save show                  print the upgrade flags of the save file\n"
+    "  save set --bought 0,1,... --active 1,1,...\n"
+    "                             write a save file with these flags\n"
+    "  save check FILE            list the records of any save file, then its flags or the error\n"
     "options:\n"
-    "  --data-dir DIR             the game's data folder (prefs, notifications)\n"
+    "  --data-dir DIR             the game's data folder (prefs, notifications, save)\n"
     "  --resources DIR            the authored data folder (levels, bonus, matrix)\n"
     "  --scene PATH               the scene holding the LevelManager and the level matrix (default "
     "Scenes/Main)\n"
@@ -68,6 +72,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (command == "matrix") return Matrix(line, out, err);
         if (command == "theme") return Theme(line, out, err);
         if (command == "notifications") return Notifications(line, out, err);
+        if (command == "save") return Save(line, out, err);
         err << "sidelane-author: unknown command \"" << command << "\"\n" << kUsage;
         return 2;
     } catch (const std::exception& e) {

@@ -8,11 +8,6 @@
 
 namespace {
 
-std::optional<std::filesystem::path>& CurrentFolder() {
-    static std::optional<std::filesystem::path> folder;
-    return folder;
-}
-
 // An unset or empty variable counts as absent; a relative one too, since the freedesktop rules
 // say such values are invalid and must be ignored.
 std::optional<std::filesystem::path> AbsoluteFromEnvironment(const char* name) {
@@ -21,6 +16,11 @@ std::optional<std::filesystem::path> AbsoluteFromEnvironment(const char* name) {
     std::filesystem::path path(value);
     if (path.is_relative()) return std::nullopt;
     return path;
+}
+
+std::filesystem::path& CurrentFolder() {
+    static std::filesystem::path folder;
+    return folder;
 }
 
 std::filesystem::path Choose(const std::optional<std::filesystem::path>& cliDir) {
@@ -51,10 +51,15 @@ std::filesystem::path DataFolder::Resolve(const std::optional<std::filesystem::p
     return folder;
 }
 
-void DataFolder::SetCurrent(std::optional<std::filesystem::path> folder) {
-    CurrentFolder() = std::move(folder);
+void DataFolder::SetCurrent(const std::filesystem::path& folder) {
+    CurrentFolder() = folder;
 }
 
-const std::optional<std::filesystem::path>& DataFolder::Current() {
+bool DataFolder::HasCurrent() {
+    return !CurrentFolder().empty();
+}
+
+std::filesystem::path DataFolder::Current() {
+    if (CurrentFolder().empty()) throw std::runtime_error("no data folder is set for this run");
     return CurrentFolder();
 }

@@ -6,19 +6,11 @@
 #include "platform/io/Files.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#include "tests/support/Commands.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
-struct Outcome {
-    int code;
-    std::string out, err;
-};
-
-Outcome Author(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int code = RunAuthor(args, out, err);
-    return {code, out.str(), err.str()};
-}
+using Outcome = AuthorOutcome;
 
 TEST(AuthorCommandsTest, PrefsListSetAndReset) {
     TempFolder folder;

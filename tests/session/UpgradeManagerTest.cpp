@@ -17,7 +17,7 @@ constexpr int kTools = 5;
 class SharedDataFolder {
 public:
     SharedDataFolder() { DataFolder::SetCurrent(folder_.path()); }
-    ~SharedDataFolder() { DataFolder::SetCurrent(std::nullopt); }
+    ~SharedDataFolder() { DataFolder::SetCurrent({}); }
 
 private:
     TempFolder folder_;
@@ -213,7 +213,7 @@ TEST(UpgradeManagerTest, ASaveFileThatCannotBeWrittenStopsNeitherTheLevelNorTheP
     {
         GameScene s{"Scenes/Main", Coins(1000)};
         s.RunUntilStartable();
-        EXPECT_TRUE(s.log().Contains("the upgrades ")) << "the failed save is logged";
+        EXPECT_TRUE(s.log().Contains("cannot save the upgrades")) << "the failed save is logged";
         int shown = 0;
         for (int i = 0; i < kTools; ++i) shown += Shown(i) ? 1 : 0;
         EXPECT_GT(shown, 0) << "the level's tools are offered all the same";
@@ -222,5 +222,5 @@ TEST(UpgradeManagerTest, ASaveFileThatCannotBeWrittenStopsNeitherTheLevelNorTheP
         EXPECT_EQ(s.ui().coinCount, 0);
         EXPECT_TRUE(Upgrades().UpgradeButtonsList.at(static_cast<size_t>(first)).isBought);
     }
-    DataFolder::SetCurrent(std::nullopt);
+    DataFolder::SetCurrent({});
 }

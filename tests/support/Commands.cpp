@@ -5,6 +5,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+
+#include "app/common/AuthorCommands.h"
 
 CommandResult RunCommand(const std::string& command) {
     CommandResult result;
@@ -15,6 +18,12 @@ CommandResult RunCommand(const std::string& command) {
     int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+AuthorOutcome Author(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int code = RunAuthor(args, out, err);
+    return {code, out.str(), err.str()};
 }
 
 std::string ShellQuote(const std::filesystem::path& path) {

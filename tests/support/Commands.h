@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 struct CommandResult {
     int exitCode = -1;
@@ -10,6 +11,12 @@ struct CommandResult {
 
 // Runs a command through the shell and collects what it prints.
 CommandResult RunCommand(const std::string& command);
+// sidelane-author run in this process: its exit code and what it printed on each stream.
+struct AuthorOutcome {
+    int code;
+    std::string out, err;
+};
+AuthorOutcome Author(std::vector<std::string> args);
 // A path as one shell word.
 std::string ShellQuote(const std::filesystem::path& path);
 // Whether screenshots can be taken under a virtual display.

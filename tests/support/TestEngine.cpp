@@ -13,7 +13,7 @@
 TestEngine::TestEngine(double fps) : settings_(Settings::OpenInMemory()), fps_(fps) {
     Settings::SetActive(settings_.get());
     Log::SetConsoleEnabled(false);  // tests read the log through the capture
-    if (!DataFolder::Current()) {
+    if (!DataFolder::HasCurrent()) {
         dataFolder_ = std::make_unique<TempFolder>();
         DataFolder::SetCurrent(dataFolder_->path());
     }
@@ -21,7 +21,11 @@ TestEngine::TestEngine(double fps) : settings_(Settings::OpenInMemory()), fps_(f
 
 TestEngine::~TestEngine() {
     Settings::SetActive(nullptr);
-    if (dataFolder_) DataFolder::SetCurrent(std::nullopt);
+    if (dataFolder_) DataFolder::SetCurrent({});
+}
+
+std::filesystem::path TestEngine::dataFolder() const {
+    return dataFolder_ ? dataFolder_->path() : DataFolder::Current();
 }
 
 void TestEngine::RunFor(double seconds) {

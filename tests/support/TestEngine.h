@@ -9,8 +9,10 @@
 #include "platform/core/Log.h"
 #include "platform/settings/Settings.h"
 
-// A running engine with an in-memory settings store and a log capture, advanced by a
-// simulated clock: tests never sleep.
+class TempFolder;
+
+// A running engine with an in-memory settings store, a data folder of its own (for the save
+// file) and a log capture, advanced by a simulated clock: tests never sleep.
 class TestEngine {
 public:
     explicit TestEngine(double fps = 60.0);
@@ -37,11 +39,12 @@ public:
         return engine_.clock().realtime - start;
     }
     double now() const { return engine_.clock().realtime; }
+    std::filesystem::path dataFolder() const;
 
 private:
     std::unique_ptr<Settings> settings_;
     // A data folder of its own (the save file's) unless the test has set one for several engines.
-    std::unique_ptr<class TempFolder> dataFolder_;
+    std::unique_ptr<TempFolder> dataFolder_;
     LogCapture log_;
     Engine engine_;
     double fps_;
