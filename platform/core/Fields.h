@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -79,8 +80,26 @@ public:
     void ResolveObjectLater(const nlohmann::json& value, std::function<void(GameObject&)> assign) override;
     std::string fieldPath() const override { return {}; }
 
+    // The asset that a shared asset of the original stands for in the copy, looked up by `find`
+    // once per copy: a road names the same few materials from hundreds of objects.
+    template <class T>
+    std::shared_ptr<T> SameAsset(const std::shared_ptr<T>& original,
+                                 const std::function<std::shared_ptr<T>()>& find) {
+        auto [it, fresh] = assets_.try_emplace(original.get());
+        if (fresh) {
+            try {
+                it->second = find();
+            } catch (...) {
+                assets_.erase(it);
+                throw;
+            }
+        }
+        return std::const_pointer_cast<T>(std::static_pointer_cast<const T>(it->second));
+    }
+
 private:
     std::vector<GameObject*> written_;  // objects named by the authored form, by index
+    std::unordered_map<const void*, std::shared_ptr<const void>> assets_;
 };
 
 // One C++ type that authored fields can have: how to read, write, copy and name it.
