@@ -62,8 +62,7 @@ BuildTime BuildLevel(Engine& engine, int levelCount) {
 }
 
 // Every level of the main scene's list is built a few times and the one with the slowest
-// build is benchmarked; the slowest few are printed so that a change that moves the
-// heaviest level elsewhere shows.
+// build is benchmarked; every level's figure is printed, since the budget holds for each.
 void BM_BuildHeaviestLevel(benchmark::State& state) {
     static bool registered = false;
     if (!registered) RegisterGameTypes();
@@ -97,10 +96,10 @@ void BM_BuildHeaviestLevel(benchmark::State& state) {
         return survey[static_cast<size_t>(a)].total() > survey[static_cast<size_t>(b)].total();
     });
     const int heaviest = order.front();
-    std::fprintf(stderr, "slowest levels of the list (fastest of %d builds):\n", kSurveyRuns);
-    for (size_t k = 0; k < std::min<size_t>(5, order.size()); ++k) {
-        const BuildTime& t = survey[static_cast<size_t>(order[k])];
-        std::fprintf(stderr, "  level %2d: %7.0f us (generation %7.0f us, racer set-up %6.0f us)\n", order[k],
+    std::fprintf(stderr, "levels of the list, slowest first (fastest of %d builds each):\n", kSurveyRuns);
+    for (int n : order) {
+        const BuildTime& t = survey[static_cast<size_t>(n)];
+        std::fprintf(stderr, "  level %2d: %7.0f us (generation %7.0f us, racer set-up %6.0f us)\n", n,
                      t.total(), t.generation, t.setup);
     }
 
