@@ -48,4 +48,9 @@ struct Codec<EventList> {
     static void Write(nlohmann::json& j, const EventList& v, FieldWriteContext& context) {
         Codec<std::vector<BoundCall>>::Write(j, v.calls, context);
     }
+    // Listeners added in code stay with the original, as they do not appear in data.
+    static void Copy(EventList& copy, const EventList& original, FieldCopyContext& context) {
+        CopyValue(copy.calls, original.calls, context);
+        copy.Validate();
+    }
 };

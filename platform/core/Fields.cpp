@@ -1,5 +1,7 @@
 #include "platform/core/Fields.h"
 
+#include <cstring>
+
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Transform.h"
@@ -44,7 +46,84 @@ private:
     nlohmann::json& json_;
     FieldWriteContext& context_;
 };
+
+struct VisitedField {
+    const char* name;
+    const void* value;
+    const FieldType* type;
+};
+
+class ListVisitor : public FieldVisitor {
+public:
+    void Visit(const char* name, void* value, const FieldType& type) override {
+        fields.push_back({name, value, &type});
+    }
+    std::vector<VisitedField> fields;
+};
+
+// Visits the copy's fields and gives each the original's field of the same name; when a name
+// comes twice the last one counts, as in the authored form.
+class CopyVisitor : public FieldVisitor {
+public:
+    CopyVisitor(const std::vector<VisitedField>& original, FieldCopyContext& context)
+        : original_(original), context_(context) {}
+    void Visit(const char* name, void* value, const FieldType& type) override {
+        const VisitedField* from = Find(name);
+        ++next_;
+        if (!from) return;
+        try {
+            if (from->type == &type && type.copy) {
+                type.copy(value, from->value, context_);
+            } else {
+                nlohmann::json authored;
+                from->type->write(authored, from->value, context_);
+                type.read(authored, value, context_);
+            }
+        } catch (const FieldError& e) {
+            std::string detail = e.what();
+            bool nested = !detail.empty() && (detail[0] == '.' || detail[0] == '[');
+            throw FieldError("." + std::string(name) + (nested ? "" : ": ") + detail);
+        }
+    }
+
+private:
+    const VisitedField* Find(const char* name) const {
+        // Both sides visit in the same order nearly always; the name decides all the same.
+        const VisitedField* found = nullptr;
+        if (next_ < original_.size() && std::strcmp(original_[next_].name, name) == 0)
+            found = &original_[next_];
+        for (size_t i = found ? next_ + 1 : 0; i < original_.size(); ++i)
+            if (std::strcmp(original_[i].name, name) == 0) found = &original_[i];
+        return found;
+    }
+
+    const std::vector<VisitedField>& original_;
+    FieldCopyContext& context_;
+    size_t next_ = 0;
+};
 }  // namespace
+
+nlohmann::json FieldCopyContext::ObjectRef(GameObject* object) {
+    if (!object) return nullptr;
+    written_.push_back(object);
+    return {{"external", written_.size() - 1}};
+}
+
+void FieldCopyContext::ResolveObjectLater(const nlohmann::json& value,
+                                          std::function<void(GameObject&)> assign) {
+    auto index = value.find("external");
+    if (index == value.end() || !index->is_number_unsigned() || index->get<size_t>() >= written_.size())
+        throw FieldError("a reference that this copy did not write: " + value.dump());
+    RemapLater(*written_[index->get<size_t>()], std::move(assign));
+}
+
+void CopyRecordFields(FieldCopyContext& context, const std::function<void(FieldVisitor&)>& copyFields,
+                      const std::function<void(FieldVisitor&)>& originalFields) {
+    ListVisitor original;
+    originalFields(original);
+    CopyVisitor visitor(original.fields, context);
+    copyFields(visitor);
+}
 
 void ThrowFieldError(const std::string& expected, const nlohmann::json& got) {
     std::string text = got.dump();

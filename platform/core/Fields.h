@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -66,12 +67,49 @@ public:
     virtual nlohmann::json ObjectRef(GameObject* object) = 0;  // null for absent
 };
 
-// One C++ type that authored fields can have: how to read, write and name it.
+// What a codec needs while copying a live value into a copy of its object tree (a lane copy of
+// the road): references are re-pointed once the whole copy exists. A codec without a Copy of its
+// own goes through its authored form, which this context reads and writes as well.
+class FieldCopyContext : public FieldReadContext, public FieldWriteContext {
+public:
+    // `assign` runs once the whole copy exists, with the copy of `original` when it lies inside
+    // the copied tree, else with `original` itself.
+    virtual void RemapLater(GameObject& original, std::function<void(GameObject&)> assign) = 0;
+
+    nlohmann::json ObjectRef(GameObject* object) override;
+    void ResolveObjectLater(const nlohmann::json& value, std::function<void(GameObject&)> assign) override;
+    std::string fieldPath() const override { return {}; }
+
+    // The asset that a shared asset of the original stands for in the copy, looked up by `find`
+    // once per copy: a road names the same few materials from hundreds of objects.
+    template <class T>
+    std::shared_ptr<T> SameAsset(const std::shared_ptr<T>& original,
+                                 const std::function<std::shared_ptr<T>()>& find) {
+        auto [it, fresh] = assets_.try_emplace(original.get());
+        if (fresh) {
+            try {
+                it->second = find();
+            } catch (...) {
+                assets_.erase(it);
+                throw;
+            }
+        }
+        return std::const_pointer_cast<T>(std::static_pointer_cast<const T>(it->second));
+    }
+
+private:
+    std::vector<GameObject*> written_;  // objects named by the authored form, by index
+    std::unordered_map<const void*, std::shared_ptr<const void>> assets_;
+};
+
+// One C++ type that authored fields can have: how to read, write, copy and name it.
 struct FieldType {
     std::string name;
     void (*read)(const nlohmann::json&, void*, FieldReadContext&);
     void (*write)(nlohmann::json&, const void*, FieldWriteContext&);
     std::vector<std::string> enumNames;  // for enumerations with names
+    // Null: copied by writing the value and reading it back.
+    void (*copy)(void* copy, const void* original, FieldCopyContext&) = nullptr;
 };
 
 // Names for an enumeration, so data and the input script may use them (index = value).
@@ -85,6 +123,19 @@ struct Codec;
 
 template <class T>
 const FieldType& FieldTypeOf();
+
+// Gives `copy` what writing `original` and reading it back gives, directly where the codec has
+// a Copy, else through the authored form.
+template <class T>
+void CopyValue(T& copy, const T& original, FieldCopyContext& context) {
+    if constexpr (requires { Codec<T>::Copy(copy, original, context); }) {
+        Codec<T>::Copy(copy, original, context);
+    } else {
+        nlohmann::json authored;
+        Codec<T>::Write(authored, original, context);
+        Codec<T>::Read(authored, copy, context);
+    }
+}
 
 // Visits the authored fields of a component or record, in declaration order.
 class FieldVisitor {
@@ -107,6 +158,9 @@ void ReadRecordFields(const nlohmann::json& json, FieldReadContext& context,
                       const std::function<void(FieldVisitor&)>& fields, const char* recordName);
 void WriteRecordFields(nlohmann::json& json, FieldWriteContext& context,
                        const std::function<void(FieldVisitor&)>& fields);
+// Copies the fields of a record or component by name, as writing and reading them would.
+void CopyRecordFields(FieldCopyContext& context, const std::function<void(FieldVisitor&)>& copyFields,
+                      const std::function<void(FieldVisitor&)>& originalFields);
 
 [[noreturn]] void ThrowFieldError(const std::string& expected, const nlohmann::json& got);
 
@@ -127,6 +181,7 @@ struct Codec<bool> {
             ThrowFieldError("true or false", j);
     }
     static void Write(nlohmann::json& j, const bool& v, FieldWriteContext&) { j = v; }
+    static void Copy(bool& copy, const bool& original, FieldCopyContext&) { copy = original; }
 };
 
 template <class T>
@@ -142,6 +197,7 @@ requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct Codec<T> {
             ThrowFieldError("a whole number", j);
     }
     static void Write(nlohmann::json& j, const T& v, FieldWriteContext&) { j = v; }
+    static void Copy(T& copy, const T& original, FieldCopyContext&) { copy = original; }
 };
 
 template <class T>
@@ -153,6 +209,7 @@ struct Codec<T> {
         v = j.get<T>();
     }
     static void Write(nlohmann::json& j, const T& v, FieldWriteContext&) { j = v; }
+    static void Copy(T& copy, const T& original, FieldCopyContext&) { copy = original; }
 };
 
 template <>
@@ -167,6 +224,7 @@ struct Codec<std::string> {
             ThrowFieldError("a text", j);
     }
     static void Write(nlohmann::json& j, const std::string& v, FieldWriteContext&) { j = v; }
+    static void Copy(std::string& copy, const std::string& original, FieldCopyContext&) { copy = original; }
 };
 
 template <int N>
@@ -191,18 +249,21 @@ struct Codec<glm::vec2> {
     static std::string Name() { return "vec2"; }
     static void Read(const nlohmann::json& j, glm::vec2& v, FieldReadContext&) { VecCodec<2>::Read(j, v); }
     static void Write(nlohmann::json& j, const glm::vec2& v, FieldWriteContext&) { VecCodec<2>::Write(j, v); }
+    static void Copy(glm::vec2& copy, const glm::vec2& original, FieldCopyContext&) { copy = original; }
 };
 template <>
 struct Codec<glm::vec3> {
     static std::string Name() { return "vec3"; }
     static void Read(const nlohmann::json& j, glm::vec3& v, FieldReadContext&) { VecCodec<3>::Read(j, v); }
     static void Write(nlohmann::json& j, const glm::vec3& v, FieldWriteContext&) { VecCodec<3>::Write(j, v); }
+    static void Copy(glm::vec3& copy, const glm::vec3& original, FieldCopyContext&) { copy = original; }
 };
 template <>
 struct Codec<glm::vec4> {
     static std::string Name() { return "vec4"; }
     static void Read(const nlohmann::json& j, glm::vec4& v, FieldReadContext&) { VecCodec<4>::Read(j, v); }
     static void Write(nlohmann::json& j, const glm::vec4& v, FieldWriteContext&) { VecCodec<4>::Write(j, v); }
+    static void Copy(glm::vec4& copy, const glm::vec4& original, FieldCopyContext&) { copy = original; }
 };
 
 // Rotations are authored as euler degrees [x, y, z] (or a quaternion [x, y, z, w]).
@@ -211,6 +272,10 @@ struct Codec<glm::quat> {
     static std::string Name() { return "rotation"; }
     static void Read(const nlohmann::json& j, glm::quat& v, FieldReadContext&);
     static void Write(nlohmann::json& j, const glm::quat& v, FieldWriteContext&);
+    // Reading a quaternion back normalises it.
+    static void Copy(glm::quat& copy, const glm::quat& original, FieldCopyContext&) {
+        copy = glm::normalize(original);
+    }
 };
 
 template <class E>
@@ -233,6 +298,9 @@ struct Codec<E> {
         ThrowFieldError("one of the names or numbers of the enumeration", j);
     }
     static void Write(nlohmann::json& j, const E& v, FieldWriteContext&) { j = static_cast<int>(v); }
+    static void Copy(E& copy, const E& original, FieldCopyContext&) {
+        copy = static_cast<E>(static_cast<int>(original));
+    }
 };
 
 // Raw authored data, kept as it stands (arguments of bound calls).
@@ -241,6 +309,9 @@ struct Codec<nlohmann::json> {
     static std::string Name() { return "data"; }
     static void Read(const nlohmann::json& j, nlohmann::json& v, FieldReadContext&) { v = j; }
     static void Write(nlohmann::json& j, const nlohmann::json& v, FieldWriteContext&) { j = v; }
+    static void Copy(nlohmann::json& copy, const nlohmann::json& original, FieldCopyContext&) {
+        copy = original;
+    }
 };
 
 template <class T>
@@ -274,6 +345,15 @@ struct Codec<std::vector<T>> {
             j.push_back(std::move(item));
         }
     }
+    static void Copy(std::vector<T>& copy, const std::vector<T>& original, FieldCopyContext& context) {
+        // As when reading: each element starts from its default and must not move afterwards.
+        copy.clear();
+        copy.reserve(original.size());
+        for (const T& element : original) {
+            copy.emplace_back();
+            CopyValue(copy.back(), element, context);
+        }
+    }
 };
 
 // A reference to a scene object or component: {"ref": "localId"} or null.
@@ -291,22 +371,37 @@ struct Codec<Ref<T>> {
         if (!j.is_object() || !(j.contains("ref") || j.contains("external")))
             ThrowFieldError("a reference {\"ref\": \"id\"} or null", j);
         Ref<T>* slot = &v;
-        context.ResolveObjectLater(j, [slot](GameObject& object) {
-            if constexpr (std::is_same_v<T, GameObject>) {
-                *slot = &object;
-            } else {
-                Component* c = FindComponentForRef(
-                    object, [](GameObject& o) -> Component* { return o.GetComponent<T>(); },
-                    DemangledName(typeid(T)));
-                *slot = dynamic_cast<T*>(c);
-            }
-        });
+        context.ResolveObjectLater(j, [slot](GameObject& object) { Assign(*slot, object); });
     }
     static void Write(nlohmann::json& j, const Ref<T>& v, FieldWriteContext& context) {
+        j = context.ObjectRef(Target(v));
+    }
+    static void Copy(Ref<T>& copy, const Ref<T>& original, FieldCopyContext& context) {
+        copy = nullptr;
+        GameObject* target = Target(original);
+        if (!target) return;
+        Ref<T>* slot = &copy;
+        context.RemapLater(*target, [slot](GameObject& object) { Assign(*slot, object); });
+    }
+
+private:
+    // A component is referred to through its object: what the reference reaches there is the
+    // object's first component of the type.
+    static GameObject* Target(const Ref<T>& v) {
         if constexpr (std::is_same_v<T, GameObject>)
-            j = context.ObjectRef(v.get());
+            return v.get();
         else
-            j = context.ObjectRef(v ? OwnerOf(v.get()) : nullptr);
+            return v ? OwnerOf(v.get()) : nullptr;
+    }
+    static void Assign(Ref<T>& slot, GameObject& object) {
+        if constexpr (std::is_same_v<T, GameObject>) {
+            slot = &object;
+        } else {
+            Component* c = FindComponentForRef(
+                object, [](GameObject& o) -> Component* { return o.GetComponent<T>(); },
+                DemangledName(typeid(T)));
+            slot = dynamic_cast<T*>(c);
+        }
     }
 };
 
@@ -320,6 +415,11 @@ struct Codec<T> {
     static void Write(nlohmann::json& j, const T& v, FieldWriteContext& context) {
         WriteRecordFields(j, context, [&v](FieldVisitor& visitor) { const_cast<T&>(v).Fields(visitor); });
     }
+    static void Copy(T& copy, const T& original, FieldCopyContext& context) {
+        CopyRecordFields(
+            context, [&copy](FieldVisitor& visitor) { copy.Fields(visitor); },
+            [&original](FieldVisitor& visitor) { const_cast<T&>(original).Fields(visitor); });
+    }
 };
 
 template <class T>
@@ -332,6 +432,9 @@ const FieldType& FieldTypeOf() {
         };
         t.write = [](nlohmann::json& j, const void* value, FieldWriteContext& context) {
             Codec<T>::Write(j, *static_cast<const T*>(value), context);
+        };
+        t.copy = [](void* copy, const void* original, FieldCopyContext& context) {
+            CopyValue(*static_cast<T*>(copy), *static_cast<const T*>(original), context);
         };
         if constexpr (std::is_enum_v<T>) t.enumNames = EnumNames<T>::Get();
         return t;

@@ -98,4 +98,9 @@ struct Codec<TypedEventList<Args...>> {
     static void Write(nlohmann::json& j, const TypedEventList<Args...>& v, FieldWriteContext& context) {
         Codec<std::vector<TypedCall>>::Write(j, v.calls, context);
     }
+    static void Copy(TypedEventList<Args...>& copy, const TypedEventList<Args...>& original,
+                     FieldCopyContext& context) {
+        CopyValue(copy.calls, original.calls, context);
+        copy.Validate();
+    }
 };

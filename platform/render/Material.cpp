@@ -215,6 +215,21 @@ void Codec<MaterialRef>::Read(const nlohmann::json& j, MaterialRef& v, FieldRead
     }
 }
 
+void Codec<MaterialRef>::Copy(MaterialRef& copy, const MaterialRef& original, FieldCopyContext& context) {
+    // A material made at run time has no path and is not written, so the copy has none.
+    if (!original || original->path().empty()) {
+        copy = nullptr;
+        return;
+    }
+    copy = context.SameAsset<Material>(original, [&original] {
+        try {
+            return Material::Load(original->path());
+        } catch (const LoadError& e) {
+            throw FieldError(e.what());
+        }
+    });
+}
+
 void Codec<MaterialRef>::Write(nlohmann::json& j, const MaterialRef& v, FieldWriteContext&) {
     if (v && !v->path().empty())
         j = v->path();

@@ -93,4 +93,5 @@ struct Codec<MaterialRef> {
     static std::string Name() { return "material"; }
     static void Read(const nlohmann::json& j, MaterialRef& v, FieldReadContext& context);
     static void Write(nlohmann::json& j, const MaterialRef& v, FieldWriteContext& context);
+    static void Copy(MaterialRef& copy, const MaterialRef& original, FieldCopyContext& context);
 };

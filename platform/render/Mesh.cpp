@@ -169,6 +169,16 @@ std::shared_ptr<const Mesh> Mesh::Find(const std::string& nameOrPath) {
     return Load(nameOrPath);
 }
 
+namespace {
+MeshRef FindForField(const std::string& name) {
+    try {
+        return Mesh::Find(name);
+    } catch (const LoadError& e) {
+        throw FieldError("\"" + name + "\" is no primitive, and as a mesh asset: " + e.what());
+    }
+}
+}  // namespace
+
 void Codec<MeshRef>::Read(const nlohmann::json& j, MeshRef& v, FieldReadContext&) {
     if (j.is_null()) {
         v = nullptr;
@@ -178,15 +188,16 @@ void Codec<MeshRef>::Read(const nlohmann::json& j, MeshRef& v, FieldReadContext&
         ThrowFieldError(
             "a primitive name (box, sphere, capsule, cylinder, wedge, plane, quad) or a mesh path", j);
     const std::string name = j.get<std::string>();
-    if (name.empty()) {
-        v = nullptr;
+    v = name.empty() ? nullptr : FindForField(name);
+}
+
+void Codec<MeshRef>::Copy(MeshRef& copy, const MeshRef& original, FieldCopyContext& context) {
+    // A mesh without a name (one built at run time) is not written, so the copy has none.
+    if (!original || original->name().empty()) {
+        copy = nullptr;
         return;
     }
-    try {
-        v = Mesh::Find(name);
-    } catch (const LoadError& e) {
-        throw FieldError("\"" + name + "\" is no primitive, and as a mesh asset: " + e.what());
-    }
+    copy = context.SameAsset<const Mesh>(original, [&original] { return FindForField(original->name()); });
 }
 
 void Codec<MeshRef>::Write(nlohmann::json& j, const MeshRef& v, FieldWriteContext&) {

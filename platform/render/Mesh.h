@@ -87,4 +87,5 @@ struct Codec<MeshRef> {
     static std::string Name() { return "mesh"; }
     static void Read(const nlohmann::json& j, MeshRef& v, FieldReadContext& context);
     static void Write(nlohmann::json& j, const MeshRef& v, FieldWriteContext& context);
+    static void Copy(MeshRef& copy, const MeshRef& original, FieldCopyContext& context);
 };

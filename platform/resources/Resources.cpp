@@ -10,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Scene.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/resources/TreeCopier.h"
 
 #ifndef SIDELANE_RESOURCE_DIR
 #define SIDELANE_RESOURCE_DIR "Resources"
@@ -574,6 +575,15 @@ nlohmann::json Resources::Serialize(GameObject& object, std::vector<GameObject*>
 
 GameObject* Resources::Clone(GameObject& original, std::optional<glm::vec3> position,
                              std::optional<glm::quat> rotation, GameObject* parent) {
+    TreeCopier copier(original.scene());
+    GameObject* root = copier.Copy(original, original.name() + "(Clone)", parent);
+    if (!position) root->transform().SetPosition(original.transform().position());
+    if (!rotation) root->transform().SetRotation(original.transform().rotation());
+    return Finish(root, position, rotation, parent);
+}
+
+GameObject* Resources::CloneBySerializing(GameObject& original, std::optional<glm::vec3> position,
+                                          std::optional<glm::quat> rotation, GameObject* parent) {
     std::vector<GameObject*> externals;
     ObjectTemplate copy;
     copy.path = original.name();

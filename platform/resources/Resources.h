@@ -53,6 +53,12 @@ public:
     // references to other objects stay as they are.
     static GameObject* Clone(GameObject& original, std::optional<glm::vec3> position = std::nullopt,
                              std::optional<glm::quat> rotation = std::nullopt, GameObject* parent = nullptr);
+    // What Clone gives, made the slow way: the tree is written in its authored form and built
+    // from it. Clone is checked against it.
+    static GameObject* CloneBySerializing(GameObject& original,
+                                          std::optional<glm::vec3> position = std::nullopt,
+                                          std::optional<glm::quat> rotation = std::nullopt,
+                                          GameObject* parent = nullptr);
     static void InstantiateScene(const ObjectTemplate& source, Scene& scene);
     // Builds the objects of a scene dormant (no hooks have run) and returns its roots; Scene::Wake
     // starts them. A broken scene throws LoadError and leaves nothing behind.

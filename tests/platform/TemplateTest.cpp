@@ -12,6 +12,7 @@
 #include "platform/core/Scene.h"
 #include "platform/core/TypeRegistry.h"
 #include "platform/resources/Resources.h"
+#include "tests/support/CopyRecord.h"
 #include "tests/support/TestEngine.h"
 
 namespace {
@@ -219,6 +220,47 @@ TEST_F(TemplateTest, CloneRemapsReferencesInsideTheCopyAndKeepsOutsideOnes) {
     EXPECT_EQ(late->Find("Wheel"), nullptr);
     test.Frame();
     EXPECT_EQ(Part(late).target.get(), nullptr);
+}
+
+TEST_F(TemplateTest, CloneGivesWhatBuildingTheTreesAuthoredFormGives) {
+    GameObject* garage = scene().CreateObject("Garage");
+    TestPart* garagePart = garage->AddComponent<TestPart>();
+    GameObject* car = Make("Parts/Car");
+    car->transform().SetPosition(glm::vec3(5, 1, 5));
+    car->transform().SetRotation(glm::quat(0.9f, 0.1f, 0.3f, 0.05f));
+    Part(car).chain.emplace_back(garage);
+    Part(car).numbers = {1, -2, 3};
+    Part(car->Find("Body")).partner = garagePart;
+    Part(car->Find("Body")).SetEnabled(false);
+    GameObject* dash = Instantiate(Resources::LoadTemplate("Parts/Wheel"), std::nullopt, std::nullopt, car);
+    dash->SetName("Dash");
+    GameObject* button = scene().CreateObject("Button", dash);
+    button->AddComponent<TestButton>()->onClick.calls = {{car, "TestLamp", "Hit", {2, "inside"}},
+                                                         {garage, "TestLamp", "Hit", {1, "outside"}}};
+    car->AddComponent<TestLamp>();
+    garage->AddComponent<TestLamp>();
+    car->Find("Wheel")->SetActive(false);
+    // Being destroyed: not copied, and a reference to it keeps pointing at the original.
+    Part(dash).target = car->Find("Body");
+    Destroy(car->Find("Body"));
+
+    GameObject* shelf = scene().CreateObject("Shelf");
+    shelf->SetDormant(true);
+    CopyRecord direct =
+        RecordCopy(scene(), [&] { return Resources::Clone(*car, std::nullopt, std::nullopt, shelf); });
+    CopyRecord written = RecordCopy(
+        scene(), [&] { return Resources::CloneBySerializing(*car, std::nullopt, std::nullopt, shelf); });
+    EXPECT_EQ(direct.authored, written.authored) << direct.authored.dump(1) << "\n"
+                                                 << written.authored.dump(1);
+    EXPECT_EQ(direct.externals, written.externals);
+    EXPECT_EQ(direct.madeComponents, written.madeComponents);
+    ASSERT_EQ(shelf->childCount(), 2u);
+    EXPECT_EQ(shelf->child(0)->transform().rotation(), shelf->child(1)->transform().rotation());
+    GameObject* copy = shelf->child(0);
+    const EventList& calls = copy->Find("Dash/Button")->GetComponent<TestButton>()->onClick;
+    EXPECT_EQ(calls.calls.at(0).target.get(), copy);
+    EXPECT_EQ(calls.calls.at(1).target.get(), garage);
+    EXPECT_EQ(Part(copy->Find("Dash")).target.get(), car->Find("Body"));
 }
 
 TEST_F(TemplateTest, BoundCallsReachTheTargetsOfTheirOwnCopy) {
