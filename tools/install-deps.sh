@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   libbullet-dev
   libopenal-dev
+  libpolyclipping-dev
 )
 [ $# -gt 0 ] && packages=("$@")
 

@@ -153,6 +153,7 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         if (options.resources) Resources::SetRoot(*options.resources);
         if (options.seed) Random::Seed(*options.seed);
         std::filesystem::path dataDir = DataFolder::Resolve(options.dataDir);
+        DataFolder::SetCurrent(dataDir);
         RefuseOutputsOverInputs(options, dataDir);
         // The store is opened before the log file, and what it has to say goes to the log once
         // the log is open.

@@ -11,5 +11,12 @@ public:
     // naming the folder when it cannot be created, or when no folder can be worked out at all.
     static std::filesystem::path Resolve(const std::optional<std::filesystem::path>& cliDir);
 
+    // The game's folder for this run, set once it is resolved; empty in tests and tools.
+    static const std::filesystem::path& Current() { return current_; }
+    static void SetCurrent(std::filesystem::path folder) { current_ = std::move(folder); }
+
     DataFolder() = delete;
+
+private:
+    static inline std::filesystem::path current_;
 };
