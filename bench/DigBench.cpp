@@ -1,8 +1,8 @@
 // One dig frame on a slab of ground: the brush built at its new place, the blocks under it clipped,
 // the edge mesh merged, the collider brought up to date in the physics world and the brush drawn
 // into the mask (on the CPU, as in every headless run). The brush is the dig sections' one
-// (2.4 m across, ten points) on blocks of 1 m, moving 0.1 m a frame along the middle of the slab
-// through solid ground; at the far side the slab is built again, outside the timing.
+// (2.6 m across, twelve points) on their blocks of 1 m, moving 0.1 m a frame along the middle of
+// the slab through solid ground; at the far side the slab is built again, outside the timing.
 //
 // DigFrame/10x10 and /40x10 use the collider in parts (one a block, only changed blocks are built
 // again); DigFrameWholeMeshCollider/10x10 the same frame with the collider built again from the
@@ -30,7 +30,8 @@ namespace {
 
 constexpr float kBlock = 1.0f;
 constexpr float kStepPerFrame = 0.1f;
-constexpr float kBrushDiameter = 2.4f;
+constexpr float kBrushDiameter = 2.6f;
+constexpr int kBrushSegments = 12;
 
 struct Dig {
     std::unique_ptr<Engine> engine;
@@ -52,6 +53,7 @@ struct Dig {
         layer->SetActive(false);
         brush = layer->AddComponent<RuntimeCircleClipper>();
         brush->diameter = kBrushDiameter;
+        brush->segmentCount = kBrushSegments;
         brush->Anchor = anchor;
         brush->AnchorChild = scene.CreateObject("AnchorChild", layer);
         layer->SetActive(true);

@@ -85,7 +85,17 @@ ClipperLib::Path DestructibleTrunk::BlockSquare(int x, int y) const {
 void DestructibleTrunk::Initialize() {
     blocks.assign(static_cast<size_t>(resolutionX) * static_cast<size_t>(resolutionY), DestructibleBlock());
 
-    faceMesh = std::make_shared<Mesh>("FaceVisual");
+    // A copy of a built trunk (a lane copy of the road) carries copies of the visuals of the
+    // original, which would show and collide with the original's ground: they make way for its own.
+    for (size_t i = 0; i < gameObject()->childCount(); ++i) {
+        GameObject* child = gameObject()->child(i);
+        if (child->name() == "FaceVisual" || child->name() == "EdgeVisual") {
+            child->SetActive(false);
+            Destroy(child);
+        }
+    }
+
+    faceMesh = std::make_shared<Mesh>();
     faceMesh->SetVertices(
         {{0.0f, 0.0f, 0.0f}, {0.0f, height, 0.0f}, {width, height, 0.0f}, {width, 0.0f, 0.0f}});
     faceMesh->SetUVs({{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}});
@@ -100,7 +110,7 @@ void DestructibleTrunk::Initialize() {
     if (renderer) faceRenderer->material()->SetTexture("_MaskTex", renderer->GetRenderTexture());
     faceMaterialMesh = faceRenderer;
 
-    edgeMesh = std::make_shared<Mesh>("EdgeVisual");
+    edgeMesh = std::make_shared<Mesh>();
     edgeMesh->MarkDynamic();
     GameObject* edge = gameObject()->scene().CreateObject("EdgeVisual", gameObject());
     edge->transform().SetLocalPosition(glm::vec3(0.0f));

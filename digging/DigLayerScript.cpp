@@ -8,10 +8,20 @@ void DigLayerScript::Fields(FieldVisitor& visit) {
 }
 
 void DigLayerScript::Start() {
+    if (Transform* parent = transform().parent()) {
+        placedUnder_ = parent->gameObject();
+        placed_ = true;
+    }
     transform().SetParent(nullptr, true);
 }
 
 void DigLayerScript::Update() {
+    if (placed_ && !placedUnder_) {
+        EndLayer();
+        placed_ = false;
+        Destroy(gameObject());
+        return;
+    }
     if (!CanCalculate) return;
     if (Anchor && _target) Anchor->transform().SetPosition(_target->transform().position());
 }

@@ -14,10 +14,16 @@ public:
     bool CanCalculate = false;
 
     void Fields(FieldVisitor& visit) override;
-    // The layer stands on its own in the scene from its first frame, where it was placed.
+    // The layer stands on its own in the scene from its first frame, where it was placed. It still
+    // belongs to the object it was placed under (its section): when that is destroyed with its
+    // level, the layer stops and goes too.
     void Start() override;
     void Update() override;
 
     void StartLayer(GameObject* target);
     void EndLayer();
+
+private:
+    Ref<GameObject> placedUnder_;
+    bool placed_ = false;
 };

@@ -235,6 +235,15 @@ TEST(DigLayerTest, ATurnedTrunkGetsTheBrushTurnedBackAboutItsPivotAndTheLayerDig
     t.Frame();
     EXPECT_EQ(anchor->transform().position(), held);
     EXPECT_DOUBLE_EQ(TrunkArea(*trunk), area);
+
+    // The layer goes with the section it was placed in, when its level is destroyed.
+    layer->StartLayer(target);
+    Ref<GameObject> layerRef = layerObject;
+    Destroy(holder);
+    Destroy(slab);
+    t.Frames(3);
+    EXPECT_FALSE(layerRef);
+    EXPECT_EQ(t.log().Count("error: "), 0);
 }
 
 TEST(DigLayerTest, MissingReferencesAreLoggedOnceAndNothingIsDug) {
