@@ -468,6 +468,9 @@ class Section:
             children=[obj("Digger", id=digger, position=(0, path[0][1], path[0][0]), children=[
                 mesh("sphere", "Obstacle", (1.0, 1.0, 1.0), name="Body"),
                 mesh("cylinder", "Tool", (0.5, 0.8, 0.5), position=(0, 0, 0.7), rotation=(90, 0, 0), name="Drill")])]))
+        # The floor under the slab in the shade of the tunnel (no collider: the racers run on the
+        # ground under it), so that the mouth of the tunnel reads from behind.
+        self.add(mesh("box", "Climb", (2.96, 0.02, z1 - z0), position=(0, 0.011, (z0 + z1) / 2), name="TunnelFloor"))
         # Right: +x of the trunk along the lane, its depth toward the middle; left: the mirror.
         for side, x, z, yaw in (("Right", 1.5, z0, 270), ("Left", -1.5, z1, 90)):
             trunk = self.id("trunk" + side)
