@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "digging/DestructibleTerrainManager.h"
 #include "digging/DigLayerScript.h"
 #include "digging/DigLayerTrigger.h"
+#include "platform/io/DataFolder.h"
 #include "platform/physics/MeshCollider.h"
+#include "platform/render/ImageFile.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/ui/Input.h"
 #include "tests/digging/DigFixture.h"
 #include "tests/support/TestEngine.h"
 
@@ -176,6 +180,26 @@ TEST(DestructibleTrunkTest, TheMaskIsMadeWhiteOnceAndShowsTheCut) {
 
     Cut(*trunk, *brush, {5.0f, 5.0f}, ClipType::Add);
     EXPECT_EQ(CountTexels(mask->ReadPixels(), kWhite), 1024 * 1024);
+}
+
+TEST(DestructibleTrunkTest, HoldingSpaceWritesTheMaskIntoTheDataFolder) {
+    TestEngine t;
+    TempFolder folder;
+    DataFolder::SetCurrent(folder.path());
+    DestructibleTrunk* trunk = MakeTrunk(t.scene(), {});
+    RuntimeCircleClipper* brush = MakeBrush(t.scene());
+    Cut(*trunk, *brush, {5.0f, 2.5f});
+    t.Frame();
+    EXPECT_FALSE(std::filesystem::exists(folder / "DigMask.png"));
+    Input::PressKey("space");
+    t.Frame();
+    Input::ReleaseKey("space");
+    DataFolder::SetCurrent({});
+    Bitmap picture = ImageFile::ReadPng(folder / "DigMask.png");
+    ASSERT_EQ(picture.width, 1024);
+    // Top row first, as every picture: the cut a quarter of the way up lies low in it.
+    EXPECT_EQ(picture.At(512, 768), kBlack);
+    EXPECT_EQ(picture.At(512, 256), kWhite);
 }
 
 TEST(DigLayerTest, ATurnedTrunkGetsTheBrushTurnedBackAboutItsPivotAndTheLayerDigsUntilItEnds) {

@@ -19,6 +19,10 @@ TEST(DigGeometryTest, FixedPointTruncatesSinglePrecisionProducts) {
         EXPECT_EQ(p.Y, c.y) << c.in.y;
     }
     EXPECT_EQ(VectorEx::ToVector3f(ClipperLib::IntPoint(150000, -50000)), glm::vec3(1.5f, -0.5f, 0.0f));
+    // A point a broken transform threw away stays in the polygon library's range.
+    ClipperLib::IntPoint far = VectorEx::ToVector2i({std::nanf(""), -1.0e30f});
+    EXPECT_EQ(far.X, 0);
+    EXPECT_EQ(far.Y, static_cast<ClipperLib::cInt>(-1.0e15f));
     EXPECT_EQ(VectorEx::ToVector3f(glm::vec2(2.0f, 3.0f)), glm::vec3(2.0f, 3.0f, 0.0f));
 }
 
