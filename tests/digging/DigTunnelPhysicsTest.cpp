@@ -27,41 +27,58 @@ Rigidbody* Racer(PhysicsRig& rig, const std::string& name, glm::vec3 position) {
 
 class DigTunnelPhysicsTest : public ::testing::TestWithParam<bool> {};
 
-// The slab stands across two lanes, its face at z 0 and 1 m deep. A tunnel is cut in the first
-// lane in the frame before its racer would touch the face: that racer runs through it, the other
-// one is stopped by the uncut ground. The same with the collider rebuilt as one whole mesh.
-TEST_P(DigTunnelPhysicsTest, ARacerPassesThroughACutTunnelAndUncutGroundStopsTheOther) {
+// A slab along the lane, as the dig sections lay it: a trunk turned to yaw 270 under a holder at
+// the lane's right edge, 10 m long, 2 m high and 3 m deep across the lane. A tunnel is cut into
+// its first half: the racer runs in and is stopped by the uncut ground at its end; the rest is
+// cut and it runs on in the next step and out at the far end. The same with the collider built
+// again as one whole mesh.
+TEST_P(DigTunnelPhysicsTest, ARacerRunsThroughTheCutTunnelAndIsStoppedByUncutGround) {
     PhysicsRig rig;
+    GameObject* holder = rig.Make("Slab", {1.5f, 0.0f, 0.0f});
     TrunkSetup setup;
-    setup.resolutionX = 10;
+    setup.resolutionX = 20;
     setup.resolutionY = 4;
     setup.blockSize = 0.5f;
-    setup.depth = 1.0f;
+    setup.depth = 3.0f;
+    setup.yaw = 270.0f;
+    setup.parent = holder;
     DestructibleTrunk* trunk = MakeTrunk(rig.scene(), setup);
     trunk->collider->buildByParts = GetParam();
     RuntimeCircleClipper* brush = MakeBrush(rig.scene(), 1.4f, 16);
+    // The brush along the lane: plane x is the trunk's origin plus the distance along it.
+    auto bore = [&](float from, float to) {
+        for (float z = from; z <= to + 1e-4f; z += 0.1f) Cut(*trunk, *brush, {1.5f + z, 0.8f});
+    };
+    bore(-1.0f, 5.0f);
 
-    Rigidbody* through = Racer(rig, "Through", {1.25f, 0.8f, -1.0f});
-    Rigidbody* stopped = Racer(rig, "Stopped", {3.75f, 0.8f, -1.0f});
+    Rigidbody* racer = Racer(rig, "Racer", {0.0f, 0.8f, -1.5f});
+    rig.Steps(600);
+    EXPECT_GT(racer->position().z, 4.5f) << "in the tunnel";
+    EXPECT_LT(racer->position().z, 5.8f) << "held up by the uncut ground";
+    EXPECT_NEAR(racer->position().y, 0.8f, 0.01f);
+
+    // Rays see what the racer meets: the uncut ground ahead of it, the slab's front above the
+    // tunnel.
+    RaycastHit hit;
+    const std::uint32_t walls = 1u << 4;
+    ASSERT_TRUE(rig.world().Raycast({0.0f, 0.8f, 2.0f}, {0, 0, 1}, 20.0f, walls, &hit));
+    EXPECT_NEAR(hit.point.z, 5.7f, 0.05f);
+    EXPECT_EQ(hit.collider, trunk->collider);
+    ASSERT_TRUE(rig.world().Raycast({0.0f, 1.8f, -2.0f}, {0, 0, 1}, 20.0f, walls, &hit));
+    EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
+
+    float held = racer->position().z;
+    bore(5.1f, 11.0f);
     rig.Steps(1);
-    int guard = 0;
-    while (through->position().z + 0.3f < -0.03f && ++guard < 200) rig.Steps(1);
-    ASSERT_LT(guard, 200);
-    Cut(*trunk, *brush, {1.25f, 0.8f});
-    rig.Steps(1);
-    EXPECT_GT(through->position().z, -0.3f) << "the tunnel is open in the very next step";
+    EXPECT_GT(racer->position().z, held + 0.01f) << "the rest of the tunnel is open in the very next step";
+    rig.Steps(300);
+    EXPECT_GT(racer->position().z, 11.0f) << "out at the far end";
+    EXPECT_FALSE(rig.world().Raycast({0.0f, 0.8f, -2.0f}, {0, 0, 1}, 20.0f, walls, &hit));
 
-    rig.Steps(150);
-    EXPECT_GT(through->position().z, 2.0f) << "through the tunnel";
-    EXPECT_NEAR(through->position().x, 1.25f, 0.01f);
-    EXPECT_NEAR(through->position().y, 0.8f, 0.01f);
-    EXPECT_LT(stopped->position().z, -0.25f) << "held up at the face";
-    EXPECT_GT(stopped->position().z, -0.35f);
-
-    // Ground that is filled back in closes the tunnel again for the next racer.
-    Cut(*trunk, *brush, {1.25f, 0.8f}, ClipType::Add);
-    Rigidbody* next = Racer(rig, "Next", {1.25f, 0.8f, -1.0f});
-    rig.Steps(150);
+    // Ground filled back in closes the tunnel again for the next racer.
+    for (float z = -1.0f; z <= 11.0f; z += 0.1f) Cut(*trunk, *brush, {1.5f + z, 0.8f}, ClipType::Add);
+    Rigidbody* next = Racer(rig, "Next", {0.0f, 0.8f, -1.5f});
+    rig.Steps(300);
     EXPECT_LT(next->position().z, -0.25f);
 }
 
