@@ -14,6 +14,7 @@ packages=(
   libopenal-dev
   libcurl4-openssl-dev
   clang libclang-rt-14-dev  # the save file's fuzz target (tools/fuzz.sh)
+  libpolyclipping-dev
 )
 [ $# -gt 0 ] && packages=("$@")
 

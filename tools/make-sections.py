@@ -46,6 +46,16 @@ BRICK = 0.36
 SPILL = 5.0
 PLANK = 0.8
 SPILL_AFTER = 1.5
+# Dig slabs: blocks of 1 m, four high, standing 0.2 m into the ground so that no wall of the slab
+# lies level with the track; the brush is 2.6 m across with its centre 1.1 m up, so the tunnel
+# runs from below the track to 2.4 m, over a racer's 1.5 m.
+DIG_BLOCK = 1.0
+DIG_ROWS = 4
+DIG_FLOOR = -0.2
+DIG_DIAMETER = 2.6
+DIG_SEGMENTS = 12
+DIG_CENTRE = 1.1
+DIG_SPEED = 6.0
 
 
 def r4(v):
@@ -438,6 +448,49 @@ class Section:
         self.axe_obstacle(z, end)
         return end
 
+    def dig_slab(self, z0, z1, speed=DIG_SPEED, height=DIG_ROWS, path=None):
+        """A slab of diggable ground over the lane from z0 to z1, DIG_ROWS blocks high, and a
+        digger that bores a tunnel through it along the lane's middle, starting when the section
+        is built and moving at `speed` m/s (a racer that catches up is held up at the uncut
+        ground in front of it). Two trunks meet at x 0, each with its masked face outward; each
+        has its own brush, as a brush works in the frame of one trunk. `path` is a list of
+        (local z, brush centre height) keys instead of the straight run at DIG_CENTRE."""
+        blocks = int(round(z1 - z0))
+        rig = self.id("digRig")
+        digger = self.id("digger")
+        start, end = z0 - DIG_DIAMETER / 2 - 0.3, z1 + DIG_DIAMETER / 2 + 0.3
+        path = path or [(start, DIG_CENTRE), (end, DIG_CENTRE)]
+        keys = [[r4((z - path[0][0]) / speed), vec(0, y, z)] for z, y in path]
+        self.add(obj("DigRig", id=rig, components=[
+            comp("Animator", defaultState="Dig", states=[{"name": "Dig", "clip": {
+                "duration": keys[-1][0], "loop": False,
+                "tracks": [{"path": "Digger", "property": "localPosition", "keys": keys}]}}])],
+            children=[obj("Digger", id=digger, position=(0, path[0][1], path[0][0]), children=[
+                mesh("sphere", "Obstacle", (1.0, 1.0, 1.0), name="Body"),
+                mesh("cylinder", "Tool", (0.5, 0.8, 0.5), position=(0, 0, 0.7), rotation=(90, 0, 0), name="Drill")])]))
+        # The floor under the slab in the shade of the tunnel (no collider: the racers run on the
+        # ground under it), so that the mouth of the tunnel reads from behind.
+        self.add(mesh("box", "Climb", (2.96, 0.02, z1 - z0), position=(0, 0.011, (z0 + z1) / 2), name="TunnelFloor"))
+        # Right: +x of the trunk along the lane, its depth toward the middle; left: the mirror.
+        for side, x, z, yaw in (("Right", 1.5, z0, 270), ("Left", -1.5, z1, 90)):
+            trunk = self.id("trunk" + side)
+            layer = self.id("digLayer" + side)
+            anchor, child = self.id("anchor" + side), self.id("anchorChild" + side)
+            self.add(obj("Slab" + side, position=(x, DIG_FLOOR, z), children=[
+                obj("Trunk", id=trunk, rotation=(0, yaw, 0), components=[
+                    comp("DestructibleTrunkFaceRenderer", brushMaterial="Materials/DigBrush"),
+                    comp("DestructibleTrunk", faceMaterial="Materials/DigGround", edgeMaterial="Materials/DigEdge",
+                         blockSize=DIG_BLOCK, resolutionX=blocks, resolutionY=height, depth=1.5)])]))
+            # The layer moves the anchor before the brush reads it in the same frame.
+            self.add(obj("DigLayer" + side, id=layer, components=[
+                comp("DigLayerScript", clipper=ref(layer), Anchor=ref(anchor)),
+                comp("DigLayerTrigger", myDigLayerScript=ref(layer), trans=ref(digger)),
+                comp("RuntimeCircleClipper", diameter=DIG_DIAMETER, segmentCount=DIG_SEGMENTS,
+                     Anchor=ref(anchor), AnchorChild=ref(child), DestructibleMyTrunk=ref(trunk),
+                     DestructibleMyTrunks=[ref(trunk)])],
+                children=[obj("Anchor", id=anchor), obj("AnchorChild", id=child)]))
+        return z1
+
     # Decor --------------------------------------------------------------------------------------
 
     def decor(self, z0, z1, every=9.0, style="bush", seed=0):
@@ -695,6 +748,30 @@ def pendulum():
                      lambda s: s.pendulum(12.0), "rock", 4)
 
 
+def dig(name, length, z0, z1, about, speed=DIG_SPEED, coins=None, seed=0):
+    s = Section(name, length, [SHOES], about, "Dig")
+    s.ground(0.0, length)
+    s.dig_slab(z0, z1, speed=speed)
+    if coins:
+        s.coin_line(*coins)
+    s.decor(0.0, length, style="rock", seed=seed)
+    s.route = [(-1.0, SHOES)]
+    return s
+
+
+def dig_logs():
+    """A dig slab, then a log stack three high behind it."""
+    s = Section("MixDigLogs01", 0.0, [SHOES], "a 14 m dig slab, then logs 2.1 m", "Dig")
+    s.dig_slab(8.0, 22.0)
+    end = s.logs(32.0, 3)
+    s.tools.append(AXE)
+    s.length = end + 8.0
+    s.ground(0.0, s.length)
+    s.decor(0.0, s.length, style="rock", seed=5)
+    s.route = [(-1.0, SHOES)] + s.route
+    return s
+
+
 def mix(name, plan, about):
     """Obstacles one after the other, 8 m of ground before each: plan = list of (kind, arg)."""
     s = Section(name, 0.0, [], about, "Mix")
@@ -796,6 +873,10 @@ def library():
         mix("MixClimbWater01", [("climb", 4.0), ("water", 20.0)], "a climbing wall, then 20 m of water"),
         mix("MixAll01", [("logs", 2), ("wall", 4), ("climb", 4.0), ("water", 16.0)],
             "logs, a brick wall, a climbing wall and water"),
+        dig("DigTunnel01", 34.0, 8.0, 28.0, "a 20 m dig slab that a digger bores through at 6 m/s"),
+        dig("DigTunnel02", 48.0, 8.0, 40.0, "a 32 m dig slab, its digger at 5 m/s, coins in the tunnel",
+            speed=5.0, coins=(12.0, 36.0), seed=2),
+        dig_logs(),
         bonus("BonusCoins01", [("coins", 40.0)], "a 40 m coin run"),
         bonus("BonusTrampoline01", [("coins", 16.0), ("tramp", 0), ("coins", 16.0)],
               "coins, a trampoline with a coin arc, coins"),
@@ -813,7 +894,7 @@ PAR = {
     "TrampolineGap01": 6.6, "ToolBox01": 1.05, "FixedToolGround01": 1.32, "Gate01": 1.58,
     "Pendulum01": 2.1, "MixLogsWall01": 4.2, "MixWallClimb01": 4.7, "MixWaterLogs01": 3.2,
     "MixClimbWater01": 5.0, "MixAll01": 8.25, "BonusCoins01": 2.65, "BonusTrampoline01": 7.37,
-    "BonusArc01": 10.5,
+    "BonusArc01": 10.5, "DigTunnel01": 3.37, "DigTunnel02": 6.68, "MixDigLogs01": 3.6,
 }
 BOUND_FACTOR = 1.5
 BOUND_EXTRA = 1.0
@@ -835,6 +916,7 @@ UNITS = {
     "Moving":      ["Gate01", "Pendulum01"],
     "Mix":         ["MixLogsWall01", "MixWallClimb01", "MixWaterLogs01", "MixClimbWater01", "MixAll01"],
     "ToolBox":     ["ToolBox01"],
+    "Dig":         ["DigTunnel01", "DigTunnel02", "MixDigLogs01"],
     "Bonus":       ["BonusCoins01", "BonusTrampoline01", "BonusArc01"],
     "BonusCoins":  ["Coins01", "Coins02"],
 }
@@ -855,6 +937,7 @@ MODULES = {
     "Moving":     ("Moving", [[10, 39]], [0.56, 0.49, 0.91, 1]),
     "Mix":        ("Mix", [[15, 39]], [0.4, 0.4, 0.4, 1]),
     "ToolBox":    ("ToolBox", [[20, 39]], [0.85, 0.85, 0.3, 1]),
+    "Dig":        ("Dig", [[10, 39]], [0.64, 0.42, 0.26, 1]),
     "Bonus":      ("Bonus", [[0, 39]], [1.0, 0.81, 0.2, 1]),
     "BonusCoins": ("BonusCoins", [[0, 39]], [1.0, 0.9, 0.5, 1]),
 }
@@ -863,8 +946,9 @@ PATTERNS = {
     # Any obstacle the level index allows: logs from the start, walls from level 2, climbing
     # walls from 4, water from 6, mixes from 16.
     "Obstacle":    ["Logs", "Walls", "Climb", "Water", "Mix"],
-    # A breather between obstacles: ground, a trampoline or a moving obstacle (from level 11).
-    "Breather":    ["Ground", "Trampoline", "Moving"],
+    # A breather between obstacles: ground, a trampoline or a moving obstacle (from level 11), or
+    # a dig slab (from level 11).
+    "Breather":    ["Ground", "Trampoline", "Moving", "Dig"],
     # Bonus stretches.
     "Bonus":       ["Bonus", "BonusCoins", "Gap"],
 }
@@ -887,15 +971,15 @@ MATRIX = [
     [U + "Ground", U + "Logs", U + "Walls", U + "Climb"],                             # 8 three tools
     BONUS_ROW,                                                                        # 9
     # Three or four tools, five sections.
-    [U + "Ground", U + "Water", U + "Logs", U + "Moving", U + "Walls"],               # 10
+    [U + "Ground", U + "Dig", U + "Water", U + "Logs", U + "Moving", U + "Walls"],    # 10 dig
     [U + "Logs", U + "Climb", P + "Breather", U + "Water", U + "Ground"],             # 11
     [U + "Ground", U + "Walls", U + "Logs", P + "Breather", U + "Climb"],             # 12
-    [U + "Water", U + "Ground", U + "Climb", U + "Walls", U + "Logs"],                # 13
+    [U + "Water", U + "Dig", U + "Climb", U + "Walls", U + "Logs"],                   # 13
     BONUS_ROW,                                                                        # 14
     # Four and five tools, six sections.
-    [U + "Ground", U + "Logs", U + "Water", P + "Breather", U + "Walls", U + "Climb"],          # 15
+    [U + "Ground", U + "Logs", U + "Water", U + "Dig", U + "Walls", U + "Climb"],               # 15
     [U + "Ground", U + "Mix", P + "Obstacle", P + "Breather", U + "Water", P + "Obstacle"],     # 16
-    [U + "Logs", P + "Breather", U + "Climb", U + "Water", P + "Obstacle", U + "Walls"],        # 17
+    [U + "Logs", U + "Dig", U + "Climb", U + "Water", P + "Obstacle", U + "Walls"],             # 17
     [U + "Ground", P + "Obstacle", U + "Mix", P + "Obstacle", P + "Breather", P + "Obstacle"],  # 18
     BONUS_ROW,                                                                        # 19
     # All five tools, six and seven sections.
@@ -1031,7 +1115,7 @@ def track(sections, existing):
             by_kind.setdefault(s.kind, []).append("Sections/" + s.name)
     pool_names = {"Ground": "PoolTypeA", "Logs": "PoolTypeB", "Walls": "PoolTypeC", "Climb": "PoolTypeD",
                   "Water": "PoolTypeE", "Mix": "Deneme", "Bonus": "Bonus", "Trampoline": "Pool0Level",
-                  "Moving": "Pool1to5Level"}
+                  "Moving": "Pool1to5Level", "Dig": "Pool10to15Level"}
     pools = [{"name": pool_names[k], "Objects": v} for k, v in by_kind.items()]
     holders = []
     for row in MATRIX:

@@ -2,6 +2,7 @@
 
 #include "analytics/RegisterAnalyticsTypes.h"
 #include "core/RegisterCoreTypes.h"
+#include "digging/RegisterDiggingTypes.h"
 #include "level/RegisterLevelTypes.h"
 #include "obstacles/RegisterObstacleTypes.h"
 #include "platform/app/PlatformTypes.h"
@@ -18,6 +19,7 @@ void RegisterGameTypes() {
     RegisterLevelTypes();
     RegisterRacerTypes();
     RegisterObstacleTypes();
+    RegisterDiggingTypes();
     RegisterThemeTypes();
     RegisterPoolingTypes();
     RegisterSoundTypes();

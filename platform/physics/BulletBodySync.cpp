@@ -135,6 +135,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
     bool reflag = trigger != c.trigger || layer != c.layer;
     if (moved) c.chain.Capture(object, stop);
 
+    if (reshape && !reflag && !moved && !c.body && UpdateMeshParts(c, shape, key)) return;
     if (reshape || reflag) {
         // Nothing in the Bullet world may point at a shape that is about to be freed.
         if (c.body) {

@@ -41,6 +41,7 @@ ShapeKey BulletWorld::MakeKey(ColliderRecord& c, const ColliderShape& shape, con
         case ColliderShape::Kind::Mesh:
             key.center = glm::vec3(0.0f);
             key.meshVersion = shape.meshVersion;
+            key.parts = shape.parts != nullptr;
             // Bullet moves only convex shapes in dynamic bodies.
             key.hull = shape.convex || (c.body && !c.body->rb->isKinematic);
             if (key.hull && !shape.convex && shape.vertices && !shape.vertices->empty() && !c.warnedHull) {
@@ -56,6 +57,7 @@ ShapeKey BulletWorld::MakeKey(ColliderRecord& c, const ColliderShape& shape, con
 void BulletWorld::BuildShape(ColliderRecord& c, const ColliderShape& shape, const ShapeKey& key) {
     c.shape.reset();
     c.mesh.reset();
+    c.parts.reset();
     const glm::vec3 s = key.scale;
     switch (shape.kind) {
         case ColliderShape::Kind::Box:
@@ -88,6 +90,8 @@ void BulletWorld::BuildShape(ColliderRecord& c, const ColliderShape& shape, cons
                 hull->recalcLocalAabb();
                 hull->setMargin(0.0f);
                 c.shape = std::move(hull);
+            } else if (key.parts) {
+                BuildMeshParts(c, shape, key);
             } else {
                 c.mesh = std::make_unique<btTriangleMesh>(true, false);
                 for (size_t i = 0; i + 2 < triangles.size(); i += 3)

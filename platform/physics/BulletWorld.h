@@ -22,6 +22,12 @@ class GameObject;
 class PhysicsWorld;
 struct BodyRecord;
 struct ColliderRecord;
+struct MeshParts;
+
+// Frees the pieces of a mesh built in parts (BulletMeshParts.cpp).
+struct MeshPartsDeleter {
+    void operator()(MeshParts* parts) const;
+};
 
 inline btVector3 ToBt(const glm::vec3& v) {
     return btVector3(v.x, v.y, v.z);
@@ -78,7 +84,8 @@ struct ShapeKey {
     float height = 0.0f;
     int direction = 1;
     std::uint64_t meshVersion = 0;
-    bool hull = false;  // a mesh built as its convex hull
+    bool hull = false;   // a mesh built as its convex hull
+    bool parts = false;  // a mesh built as one piece per part
     bool operator==(const ShapeKey&) const = default;
 };
 
@@ -101,7 +108,8 @@ struct ColliderRecord {
     ShapeKey key;
     bool keyValid = false;
     std::unique_ptr<btTriangleMesh> mesh;
-    std::unique_ptr<btCollisionShape> shape;  // null for an empty mesh
+    std::unique_ptr<MeshParts, MeshPartsDeleter> parts;  // the pieces `shape` holds, for a mesh in parts
+    std::unique_ptr<btCollisionShape> shape;             // null for an empty mesh
     // Its own collision object: for a static collider, or a body part carried along.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;
@@ -210,6 +218,10 @@ private:
     void Attach(ColliderRecord& c, BodyRecord* body);
     void Detach(ColliderRecord& c);
     void BuildShape(ColliderRecord& c, const ColliderShape& shape, const ShapeKey& key);
+    void BuildMeshParts(ColliderRecord& c, const ColliderShape& shape, const ShapeKey& key);
+    // Rebuilds only the changed pieces of a static mesh in parts, in place; false when the change
+    // needs the whole shape built again.
+    bool UpdateMeshParts(ColliderRecord& c, const ColliderShape& shape, const ShapeKey& key);
     ShapeKey MakeKey(ColliderRecord& c, const ColliderShape& shape, const glm::vec3& scale);
     void BuildStatic(ColliderRecord& c);
     void MoveStatic(ColliderRecord& c);

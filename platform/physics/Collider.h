@@ -10,6 +10,14 @@
 class Rigidbody;
 struct ColliderRecord;
 
+// A stretch of a mesh collider's triangle list that changes as a unit (one block of dug ground):
+// `count` indices from `start`.
+struct MeshColliderPart {
+    int start = 0;
+    int count = 0;
+    bool operator==(const MeshColliderPart&) const = default;
+};
+
 // What a collider looks like to the physics world, in the collider object's own space before
 // its scale is applied.
 struct ColliderShape {
@@ -24,6 +32,8 @@ struct ColliderShape {
     const std::vector<int>* triangles = nullptr;       // mesh, three indices a triangle
     std::uint64_t meshVersion = 0;
     bool convex = false;
+    // Mesh: the parts its triangles come in, in order, or null for one whole mesh.
+    const std::vector<MeshColliderPart>* parts = nullptr;
 };
 
 // Base of the collider components. A collider belongs to the nearest Rigidbody on its object or

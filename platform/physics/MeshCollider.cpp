@@ -19,6 +19,23 @@ std::string MeshProblem(const std::vector<glm::vec3>& vertices, const std::vecto
     return {};
 }
 
+// Empty when the parts follow each other from index 0 to the end in whole triangles.
+std::string PartsProblem(const std::vector<MeshColliderPart>& parts, size_t indices) {
+    size_t next = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const MeshColliderPart& part = parts[i];
+        if (part.start < 0 || part.count < 0 || part.count % 3 != 0 ||
+            static_cast<size_t>(part.start) != next)
+            return "part " + std::to_string(i) + " (" + std::to_string(part.start) + ", " +
+                   std::to_string(part.count) + ") does not follow index " + std::to_string(next) +
+                   " in whole triangles";
+        next += static_cast<size_t>(part.count);
+    }
+    if (next != indices)
+        return "the parts cover " + std::to_string(next) + " of the " + std::to_string(indices) + " indices";
+    return {};
+}
+
 std::string PathOf(const GameObject& object) {
     std::string path = object.name();
     for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
@@ -50,6 +67,20 @@ void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> tri
         throw std::invalid_argument("MeshCollider on \"" + PathOf(*gameObject()) + "\": " + problem);
     vertices_ = std::move(vertices);
     triangles_ = std::move(triangles);
+    parts_.clear();
+    valid_ = true;
+    ++version_;
+}
+
+void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> triangles,
+                           std::vector<MeshColliderPart> parts) {
+    std::string problem = MeshProblem(vertices, triangles);
+    if (problem.empty()) problem = PartsProblem(parts, triangles.size());
+    if (!problem.empty())
+        throw std::invalid_argument("MeshCollider on \"" + PathOf(*gameObject()) + "\": " + problem);
+    vertices_ = std::move(vertices);
+    triangles_ = std::move(triangles);
+    parts_ = std::move(parts);
     valid_ = true;
     ++version_;
 }
@@ -60,6 +91,7 @@ ColliderShape MeshCollider::shape() const {
     if (valid_) {
         s.vertices = &vertices_;
         s.triangles = &triangles_;
+        if (buildByParts && !parts_.empty() && !convex) s.parts = &parts_;
     }
     s.meshVersion = version_;
     s.convex = convex;

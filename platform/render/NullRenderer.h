@@ -26,4 +26,17 @@ public:
     // false for a shader or pass that draws nothing there.
     static bool CpuVertexStage(const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass,
                                std::vector<glm::vec2>& uvs, glm::u8vec4& colour);
+
+private:
+    // The last draw into a texture: the same mesh in the same place and colour drawn again,
+    // with nothing drawn there in between (the brush's second pass), changes no texel.
+    struct LastDraw {
+        std::uint64_t target = 0;  // resource ids
+        std::uint64_t targetVersion = 0;
+        std::uint64_t mesh = 0;
+        std::uint64_t meshVersion = 0;
+        glm::u8vec4 colour{0};
+        std::vector<glm::vec2> uvs;
+    };
+    LastDraw last_;
 };

@@ -16,13 +16,6 @@
 namespace {
 using Result = CommandResult;
 
-// Screenshots stay in the build folder, where CI keeps them as artifacts.
-std::filesystem::path ShotFolder() {
-    std::filesystem::path folder = std::filesystem::path(SIDELANE_GAME_BINARY).parent_path() / "screenshots";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 glm::vec3 Colour(const Bitmap& b, int x, int y) {
     return glm::vec3(b.At(x, y)) / 255.0f;
 }
@@ -64,17 +57,11 @@ TEST(ScreenshotOptionsTest, EachAtBelongsToItsScreenshot) {
 
 TEST(ScreenshotTest, TheGameDrawsSkyGroundAndMeshesUnderXvfb) {
     if (!HaveXvfb()) SKIP_OR_FAIL_IN_CI("xvfb-run is not installed (tools/install-deps.sh installs it)");
-    TempFolder folder;
-    folder.Write("Scenes/Look.json", kScene);
-    std::filesystem::path shot = ShotFolder() / "render-look.png";
-    std::filesystem::remove(shot);
-    Result game = RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --data-dir " +
-                             ShellQuote(folder / "data") + " --scene " + ShellQuote(folder / "Scenes/Look") +
-                             " --screenshot " + ShellQuote(shot) + " --at 0.5");
-    ASSERT_EQ(game.exitCode, 0) << game.output;
-    EXPECT_NE(game.output.find("rendering with OpenGL 3.3"), std::string::npos) << game.output;
+    SceneShot look = ShootSceneText(kScene, "render-look.png", "0.5");
+    ASSERT_EQ(look.game.exitCode, 0) << look.game.output;
+    EXPECT_NE(look.game.output.find("rendering with OpenGL 3.3"), std::string::npos) << look.game.output;
 
-    Bitmap b = ImageFile::ReadPng(shot);
+    const Bitmap& b = look.picture;
     ASSERT_EQ(b.width, 540);
     ASSERT_EQ(b.height, 960);
     // The sky: blue overhead, lighter towards the horizon (the Sky material's two colours).

@@ -19,12 +19,6 @@
 namespace {
 using Result = CommandResult;
 
-std::filesystem::path ShotFolder() {
-    std::filesystem::path folder = std::filesystem::path(SIDELANE_GAME_BINARY).parent_path() / "screenshots";
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 // A screenshot read in the HUD's canvas units: 1080 across, y down from the top; the height
 // follows the picture's shape.
 class Screen {

@@ -8,6 +8,8 @@
 #include <sstream>
 
 #include "app/common/AuthorCommands.h"
+#include "platform/render/ImageFile.h"
+#include "tests/support/TestEngine.h"
 
 CommandResult RunCommand(const std::string& command) {
     CommandResult result;
@@ -40,6 +42,30 @@ std::string ShellQuote(const std::filesystem::path& path) {
 
 bool HaveXvfb() {
     return std::system("command -v xvfb-run > /dev/null 2>&1") == 0;
+}
+
+std::filesystem::path ShotFolder() {
+    std::filesystem::path folder = std::filesystem::path(SIDELANE_GAME_BINARY).parent_path() / "screenshots";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+CommandResult ShootScene(const std::filesystem::path& dataDir, const std::filesystem::path& scene,
+                         const std::filesystem::path& shot, const std::string& at) {
+    std::filesystem::remove(shot);
+    return RunCommand("xvfb-run -a " + std::string(SIDELANE_GAME_BINARY) + " --headless --data-dir " +
+                      ShellQuote(dataDir) + " --scene " + ShellQuote(scene) + " --screenshot " +
+                      ShellQuote(shot) + " --at " + at);
+}
+
+SceneShot ShootSceneText(const std::string& sceneJson, const std::string& shotName, const std::string& at) {
+    TempFolder folder;
+    folder.Write("Scenes/Shot.json", sceneJson);
+    std::filesystem::path shot = ShotFolder() / shotName;
+    SceneShot result;
+    result.game = ShootScene(folder / "data", folder / "Scenes/Shot", shot, at);
+    if (result.game.exitCode == 0 && std::filesystem::exists(shot)) result.picture = ImageFile::ReadPng(shot);
+    return result;
 }
 
 bool InCi() {

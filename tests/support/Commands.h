@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Bitmap.h"
+
 struct CommandResult {
     int exitCode = -1;
     std::string output;  // standard output and error together
@@ -21,6 +23,19 @@ AuthorOutcome Author(std::vector<std::string> args);
 std::string ShellQuote(const std::filesystem::path& path);
 // Whether screenshots can be taken under a virtual display.
 bool HaveXvfb();
+// The folder beside the game binary where tests leave their screenshots (CI keeps them).
+std::filesystem::path ShotFolder();
+// Runs the game headless under Xvfb on a scene file (without its .json) with its data in
+// dataDir, and writes the frame at `at` seconds to shot.
+CommandResult ShootScene(const std::filesystem::path& dataDir, const std::filesystem::path& scene,
+                         const std::filesystem::path& shot, const std::string& at);
+// A scene given as JSON text, shot at `at` seconds into ShotFolder()/shotName; the picture is
+// read back when the game ran and wrote it.
+struct SceneShot {
+    CommandResult game;
+    Bitmap picture;
+};
+SceneShot ShootSceneText(const std::string& sceneJson, const std::string& shotName, const std::string& at);
 // Whether the tests run in CI (CI set and not "false" or "0"), where everything they need is
 // installed and a missing tool or OpenGL context is a failure rather than a reason to skip.
 bool InCi();
