@@ -276,7 +276,7 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
         program.Set(kModel, item.model);
         program.Set(kNormalMatrix, NormalMatrix(item.model));
         DrawGpuMesh(MeshFor(*item.mesh));
-        ++owner.stats_.meshes;
+        owner.stats_.meshes += item.renderers;
     }
 }
 
@@ -447,7 +447,7 @@ void GlRenderer::RenderFrame(Scene& scene) {
     stats_ = {};
     ++d.frame;
     d.Sweep();
-    d.list = RenderList::Build(scene, aspect(), d.reported);
+    d.list = RenderList::Build(scene, aspect(), d.reported, &d.batches);
     stats_.culled = d.list.culled;
 
     glBindFramebuffer(GL_FRAMEBUFFER, d.target.drawTarget());

@@ -18,6 +18,7 @@
 #include "platform/render/GlObjects.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderList.h"
+#include "platform/render/StaticBatches.h"
 
 namespace gl_renderer {
 
@@ -154,6 +155,7 @@ struct GlRenderer::Impl {
     size_t particleIndexCapacity = 0;
     std::set<std::uint64_t> reported;
     std::vector<float> scratch;
+    StaticBatches batches;
     RenderList list;
 
     explicit Impl(GlRenderer& renderer) : owner(renderer) {}

@@ -76,6 +76,9 @@ std::shared_ptr<const Texture2D> Texture2D::White() {
     static std::shared_ptr<const Texture2D> white = [] {
         auto t = std::make_shared<Texture2D>(1, 1);
         t->SetTexels({255, 255, 255, 255});
+        // One texel has nothing to filter: nearest reads the same white, and every untextured
+        // pixel samples it (twice when lit), which a software rasteriser pays for by the tap.
+        t->filter = TextureFilter::Nearest;
         return std::shared_ptr<const Texture2D>(t);
     }();
     return white;
