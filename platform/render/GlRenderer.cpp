@@ -186,8 +186,17 @@ GLuint GlRenderer::Impl::TextureName(const Texture* texture) {
         glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         bool r8 = t2d->format() == TextureFormat::R8;
-        glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t2d->width(), t2d->height(), 0,
-                     r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t2d->texels().data());
+        glm::ivec2 size(t2d->width(), t2d->height());
+        // New texels into the storage there is: making it again would hold both for a while.
+        if (gpu.size == size && gpu.r8 == r8) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.x, size.y, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                            t2d->texels().data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, size.x, size.y, 0, r8 ? GL_RED : GL_RGBA,
+                         GL_UNSIGNED_BYTE, t2d->texels().data());
+            gpu.size = size;
+            gpu.r8 = r8;
+        }
         ApplySampling(*t2d);
     }
     return gpu.texture.get();

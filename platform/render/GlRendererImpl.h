@@ -101,6 +101,8 @@ struct GpuTexture {
     std::weak_ptr<const void> life;
     std::uint64_t version = 0;
     GlTexture texture;
+    glm::ivec2 size{0};  // of the storage made so far; none yet while zero
+    bool r8 = false;
 };
 
 struct GpuTarget {
