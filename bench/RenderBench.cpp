@@ -165,13 +165,15 @@ int LongestLevelCount() {
     return longest;
 }
 
-// The main scene on the longest level, eight seconds in: start tapped at four, the race under
-// way. Returns the level count, or -1 (state skipped) when there is nothing to race on.
-int StartRace(RenderRig& rig, benchmark::State& state) {
+enum class Level { First, Longest };
+
+// The main scene on the first or the longest level, eight seconds in: start tapped at four, the
+// race under way. Returns the level count, or -1 (state skipped) when there is nothing to race on.
+int StartRace(RenderRig& rig, benchmark::State& state, Level which) {
     RegisterTypesOnce();
     // The list is part of the main scene: a first load finds the level, the second plays it.
     rig.engine().LoadScene("Scenes/Main");
-    int level = LongestLevelCount();
+    int level = which == Level::First ? 0 : LongestLevelCount();
     if (level < 0) {
         state.SkipWithError("the main scene has no level list (run sidelane-author matrix build)");
         return -1;
@@ -185,6 +187,7 @@ int StartRace(RenderRig& rig, benchmark::State& state) {
     return level;
 }
 
+// Argument 0: the first level (a new player's), 1: the longest of the list.
 void BM_MainSceneRaceFrame(benchmark::State& state) {
     std::string why;
     auto rig = RenderRig::Open(why);
@@ -192,7 +195,7 @@ void BM_MainSceneRaceFrame(benchmark::State& state) {
         state.SkipWithError(("no display to render on: " + why).c_str());
         return;
     }
-    int level = StartRace(*rig, state);
+    int level = StartRace(*rig, state, state.range(0) == 0 ? Level::First : Level::Longest);
     if (level < 0) return;
     FrameCounts counts;
     double cpu = ProcessCpuSeconds();
@@ -203,7 +206,12 @@ void BM_MainSceneRaceFrame(benchmark::State& state) {
     counts.Report(state, rig->renderer(), ProcessCpuSeconds() - cpu);
     state.counters["level"] = level;
 }
-BENCHMARK(BM_MainSceneRaceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainSceneRaceFrame)
+    ->ArgName("longest")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The race camera carried from the start of the longest level to its end, one frame every
 // metre, with the racers and everything else where they are eight seconds in: every stretch of
@@ -215,7 +223,7 @@ void BM_LevelFlythrough(benchmark::State& state) {
         state.SkipWithError(("no display to render on: " + why).c_str());
         return;
     }
-    int level = StartRace(*rig, state);
+    int level = StartRace(*rig, state, Level::Longest);
     if (level < 0) return;
     LevelScript* script = LevelManager::_currentLevel.get();
     Camera* camera = Camera::MainIn(rig->engine().scene());

@@ -164,11 +164,13 @@ GpuMesh& GlRenderer::Impl::MeshFor(const Mesh& mesh) {
     return gpu;
 }
 
-void GlRenderer::Impl::DrawGpuMesh(const GpuMesh& gpu) {
+void GlRenderer::Impl::DrawGpuMesh(const GpuMesh& gpu, size_t firstIndex, size_t indexCount) {
+    GLsizei count = indexCount > 0 ? static_cast<GLsizei>(indexCount) : gpu.indexCount;
     glBindVertexArray(gpu.vao.get());
-    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)));
     ++owner.stats_.drawCalls;
-    owner.stats_.triangles += gpu.indexCount / 3;
+    owner.stats_.triangles += count / 3;
 }
 
 GLuint GlRenderer::Impl::TextureName(const Texture* texture) {
@@ -284,7 +286,7 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
         }
         program.Set(kModel, item.model);
         program.Set(kNormalMatrix, NormalMatrix(item.model));
-        DrawGpuMesh(MeshFor(*item.mesh));
+        DrawGpuMesh(MeshFor(*item.mesh), item.firstIndex, item.indexCount);
         owner.stats_.meshes += item.renderers;
     }
 }

@@ -166,7 +166,8 @@ struct GlRenderer::Impl {
     // Uniforms every mesh program shares within a frame, set once per program per frame.
     gl_renderer::Program& UseForFrame(std::string_view name);
     gl_renderer::GpuMesh& MeshFor(const Mesh& mesh);
-    void DrawGpuMesh(const gl_renderer::GpuMesh& gpu);
+    // The whole mesh, or indexCount of its indices from firstIndex on.
+    void DrawGpuMesh(const gl_renderer::GpuMesh& gpu, size_t firstIndex = 0, size_t indexCount = 0);
     gl_renderer::GpuTarget& TargetFor(const RenderTexture& rt);
     GLuint TextureName(const Texture* texture);
     void BindTexture(int unit, const Texture* texture);

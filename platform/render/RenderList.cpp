@@ -136,8 +136,34 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
         std::vector<bool> taken;
         for (const StaticBatches::Batch& batch : batches->Update(candidates, taken)) {
             glm::vec4 color = batch.overrideColor ? batch.color : batch.material->color();
-            Add(list, viewProjection, batch.mesh, batch.material, glm::mat4(1.0f), color, false,
-                batch.members);
+            // One draw for each run of members in view, culled as they would be on their own.
+            Item run;
+            run.renderers = 0;
+            const auto flush = [&] {
+                if (run.renderers > 0) list.opaque.push_back(run);
+                run.renderers = 0;
+            };
+            for (const StaticBatches::Part& part : *batch.parts) {
+                if (!InView(viewProjection, part.model, part.boundsMin, part.boundsMax)) {
+                    ++list.culled;
+                    flush();
+                    continue;
+                }
+                glm::vec3 centre =
+                    glm::vec3(part.model * glm::vec4((part.boundsMin + part.boundsMax) * 0.5f, 1.0f));
+                float distance = glm::length(centre - list.cameraPosition);
+                if (run.renderers == 0) {
+                    run.mesh = batch.mesh;
+                    run.material = batch.material;
+                    run.color = color;
+                    run.firstIndex = part.firstIndex;
+                    run.distance = distance;
+                }
+                run.indexCount = part.firstIndex + part.indexCount - run.firstIndex;
+                run.distance = std::min(run.distance, distance);
+                ++run.renderers;
+            }
+            flush();
         }
         for (size_t i = 0; i < candidates.size(); ++i) {
             if (taken[i]) continue;

@@ -23,6 +23,9 @@ struct RenderList {
         glm::vec4 color{1.0f};  // the material's "_Color" or the renderer's override
         float distance = 0.0f;  // of the bounds' centre from the camera
         int renderers = 1;      // mesh renderers drawn by it (a static batch draws many)
+        // The triangles drawn, as a range of the mesh's triangle list; all when indexCount is 0.
+        size_t firstIndex = 0;
+        size_t indexCount = 0;
     };
 
     bool hasCamera = false;

@@ -13,7 +13,8 @@ StaticBatches::Key StaticBatches::KeyOf(const Candidate& c) {
             colour.z,   colour.w,        cell(centre.x), cell(centre.z)};
 }
 
-void StaticBatches::Merge(const std::vector<Member>& members, Mesh& into) {
+void StaticBatches::Merge(const std::vector<Member>& members, Mesh& into, std::vector<Part>& parts) {
+    parts.clear();
     std::vector<glm::vec3> vertices, normals;
     std::vector<glm::vec2> uvs;
     std::vector<glm::vec4> colors;
@@ -34,6 +35,8 @@ void StaticBatches::Merge(const std::vector<Member>& members, Mesh& into) {
             uvs.push_back(i < uv.size() ? uv[i] : glm::vec2(0.0f));
             colors.push_back(i < c.size() ? c[i] : glm::vec4(1.0f));
         }
+        parts.push_back(
+            {triangles.size(), mesh.triangles().size(), m.model, mesh.boundsMin(), mesh.boundsMax()});
         for (std::uint32_t t : mesh.triangles()) triangles.push_back(base + t);
     }
     into.SetVertices(std::move(vertices));
@@ -81,14 +84,14 @@ std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candid
         if (auto old = groups_.find(key); old != groups_.end()) group = std::move(old->second);
         if (!group.mesh || group.members != members) {
             if (!group.mesh) group.mesh = std::make_shared<Mesh>("static batch");
-            Merge(members, *group.mesh);
+            Merge(members, *group.mesh, group.parts);
             group.members = std::move(members);
             ++merges_;
         }
         const Candidate& first = candidates[indices.front()];
-        batches.push_back({group.mesh.get(), first.material, first.overrideColor, first.color,
-                           static_cast<int>(indices.size())});
-        groups.emplace(key, std::move(group));
+        auto placed = groups.emplace(key, std::move(group)).first;
+        batches.push_back({placed->second.mesh.get(), first.material, first.overrideColor, first.color,
+                           &placed->second.parts});
     }
     groups_ = std::move(groups);
     return batches;

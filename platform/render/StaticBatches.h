@@ -16,12 +16,13 @@ class MeshRenderer;
 // stretch of the world, so that a level's hundreds of bricks, boxes and logs cost a few draws.
 // A merged mesh holds its members' triangles in the scene's order with their transforms applied
 // ahead; nothing else of a member changes. It bakes no colour: it is drawn with its material's
-// values of the frame, so a theme changing a shared material shows at once.
+// values of the frame, so a theme changing a shared material shows at once. Members are still
+// culled one by one: a batch draws its visible members' runs of triangles.
 //
 // A renderer joins after standing still for kSettleFrames frames (same transform, mesh, mesh
 // version and material) and leaves in the frame it moves, changes or goes; the batch it leaves
 // is merged again without it. Meshes of many triangles stay on their own: they gain little from
-// sharing a draw, and a batch is culled as a whole.
+// sharing a draw.
 class StaticBatches {
 public:
     static constexpr int kSettleFrames = 10;
@@ -38,13 +39,23 @@ public:
         glm::vec4 color{1.0f};  // the renderer's own colour when overrideColor
     };
 
+    // Where a member's triangles lie in its batch's mesh, and what culls it: its own transform
+    // and bounds, so that a batch hides exactly the members that would be hidden on their own.
+    struct Part {
+        size_t firstIndex = 0;
+        size_t indexCount = 0;
+        glm::mat4 model{1.0f};
+        glm::vec3 boundsMin{0.0f};
+        glm::vec3 boundsMax{0.0f};
+    };
+
     // What to draw for a batch this frame.
     struct Batch {
         const Mesh* mesh = nullptr;
         const Material* material = nullptr;
         bool overrideColor = false;
         glm::vec4 color{1.0f};
-        int members = 0;
+        const std::vector<Part>* parts = nullptr;  // in the mesh's order
     };
 
     // Takes the frame's opaque candidates (in scene order) and returns the batches; taken[i]
@@ -72,11 +83,12 @@ private:
     using Key = std::tuple<const Material*, bool, float, float, float, float, int, int>;
     struct Group {
         std::vector<Member> members;
+        std::vector<Part> parts;
         std::shared_ptr<Mesh> mesh;
     };
 
     static Key KeyOf(const Candidate& candidate);
-    static void Merge(const std::vector<Member>& members, Mesh& into);
+    static void Merge(const std::vector<Member>& members, Mesh& into, std::vector<Part>& parts);
 
     std::unordered_map<const MeshRenderer*, Still> still_;
     std::map<Key, Group> groups_;

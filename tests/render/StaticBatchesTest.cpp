@@ -101,7 +101,7 @@ TEST_F(StaticBatchesTest, AMeshThatMovesOrGoesLeavesItsBatchAndAStillOneRejoins)
     EXPECT_EQ(gone.opaque.front().mesh->triangleCount(), 3 * Primitives::Shared("box")->triangleCount());
 }
 
-TEST_F(StaticBatchesTest, OwnColoursAndFarStretchesAreBatchedApartAndABatchOutOfViewIsCulledWhole) {
+TEST_F(StaticBatchesTest, OwnColoursAndFarStretchesAreBatchedApartAndABatchOutOfViewIsCulled) {
     boxes[0]->SetColor({1, 0, 0, 1});
     boxes[1]->SetColor({1, 0, 0, 1});
     boxes[2]->SetColor({0, 0, 1, 1});
@@ -145,4 +145,21 @@ TEST_F(StaticBatchesTest, TheMergedMeshIsEachMemberMovedTurnedAndScaledIntoTheWo
     }
     for (size_t k = 0; k < box.triangles().size(); ++k)
         EXPECT_EQ(merged.triangles()[3 * box.triangles().size() + k], box.triangles()[k] + first);
+}
+
+TEST_F(StaticBatchesTest, MembersOutOfViewAreCulledOneByOneAndTheRestDrawnInRuns) {
+    // Still in the batch's stretch of the world, but off to the side of the view.
+    boxes[1]->transform().SetPosition({14.5f, 0.0f, 14.0f});
+    RenderList list = Settle();
+    ASSERT_EQ(list.opaque.size(), 2u);
+    EXPECT_EQ(list.culled, 1);
+    const RenderList::Item& a = list.opaque[0].firstIndex == 0 ? list.opaque[0] : list.opaque[1];
+    const RenderList::Item& b = &a == &list.opaque[0] ? list.opaque[1] : list.opaque[0];
+    size_t boxIndices = Primitives::Shared("box")->triangles().size();
+    EXPECT_EQ(a.mesh, b.mesh) << "one merged mesh, two runs of it";
+    EXPECT_EQ(a.renderers, 1);
+    EXPECT_EQ(a.indexCount, boxIndices);
+    EXPECT_EQ(b.renderers, 2);
+    EXPECT_EQ(b.firstIndex, 2 * boxIndices);
+    EXPECT_EQ(b.indexCount, 2 * boxIndices);
 }
