@@ -1,16 +1,22 @@
-// One rendered frame: the main scene during a race with its HUD, and a long track of authored
-// primitives, drawn by the OpenGL renderer into its 540 x 960 offscreen frame. Under Xvfb this is
-// Mesa's software rasteriser, so the device's work is CPU work too: the times are wall-clock
-// times of whole frames (the renderer waits for the device to finish). Without a display the
+// Rendered frames: the main scene during a race on the longest level of the list with its HUD, a
+// flight of the camera over that whole level, and a long track of authored primitives, drawn by
+// the OpenGL renderer into its 540 x 960 offscreen frame. Under Xvfb this is Mesa's software
+// rasteriser, so the device's work is CPU work too: the times are wall-clock times of whole
+// frames (the renderer waits for the device to finish), and cpu_ms is the processor time of all
+// the process's threads per frame, which a busy machine disturbs less. Without a display the
 // benchmarks are skipped.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "app/common/GameTypes.h"
+#include "level/LevelMatrixHolder.h"
+#include "level/LevelScript.h"
 #include "platform/app/InputScript.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -26,6 +32,7 @@
 #include "platform/ui/Input.h"
 #include "platform/ui/UiRenderer.h"
 #include "platform/window/Window.h"
+#include "session/LevelManager.h"
 
 namespace {
 constexpr double kFrameTime = 1.0 / 60.0;
@@ -53,6 +60,7 @@ public:
 
     Engine& engine() { return *engine_; }
     GlRenderer& renderer() { return *renderer_; }
+    Settings& settings() { return *settings_; }
 
     void Frame() {
         Input::BeginFrame();
@@ -93,14 +101,45 @@ private:
     std::optional<InputScript> script_;
 };
 
-void Report(benchmark::State& state, GlRenderer& renderer) {
-    const RenderStats& stats = renderer.stats();
-    state.counters["samples"] = renderer.samples();
-    state.counters["drawCalls"] = stats.drawCalls;
-    state.counters["meshes"] = stats.meshes;
-    state.counters["triangles"] = static_cast<double>(stats.triangles);
-    state.counters["culled"] = stats.culled;
+// Processor time of every thread of the process: the rasteriser's threads do most of the work.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+// Sums of the frames' counts, reported per frame.
+class FrameCounts {
+public:
+    void Add(const RenderStats& stats) {
+        ++frames_;
+        drawCalls_ += stats.drawCalls;
+        meshes_ += stats.meshes;
+        culled_ += stats.culled;
+        triangles_ += static_cast<double>(stats.triangles);
+        maxDrawCalls_ = std::max(maxDrawCalls_, stats.drawCalls);
+        maxTriangles_ = std::max(maxTriangles_, static_cast<double>(stats.triangles));
+    }
+    void Report(benchmark::State& state, GlRenderer& renderer, double cpuSeconds) const {
+        double n = std::max(frames_, 1.0);
+        state.counters["samples"] = renderer.samples();
+        state.counters["drawCalls"] = drawCalls_ / n;
+        state.counters["meshes"] = meshes_ / n;
+        state.counters["triangles"] = triangles_ / n;
+        state.counters["culled"] = culled_ / n;
+        state.counters["cpu_ms"] = cpuSeconds * 1e3 / n;
+        if (frames_ > 1) {
+            state.counters["maxDrawCalls"] = maxDrawCalls_;
+            state.counters["maxTriangles"] = maxTriangles_;
+        }
+    }
+
+private:
+    double frames_ = 0.0;
+    double drawCalls_ = 0.0, meshes_ = 0.0, culled_ = 0.0, triangles_ = 0.0;
+    int maxDrawCalls_ = 0;
+    double maxTriangles_ = 0.0;
+};
 
 void RegisterTypesOnce() {
     static bool done = false;
@@ -108,7 +147,47 @@ void RegisterTypesOnce() {
     done = true;
 }
 
-// The main scene eight seconds in: start tapped at four, the race under way.
+// The level of the list with the most sections (the most to draw), a plain one: every fifth
+// count builds a bonus level instead. -1 when the list is empty.
+int LongestLevelCount() {
+    Ref<LevelMatrixHolder> holder = LevelMatrixHolder::Instance();
+    if (!holder) return -1;
+    int longest = -1;
+    size_t sections = 0;
+    for (size_t n = 0; n < holder->levels.size(); ++n) {
+        if ((n + 1) % 5 == 0) continue;
+        size_t count = holder->levels[n].GetLevel().size();
+        if (longest < 0 || count > sections) {
+            longest = static_cast<int>(n);
+            sections = count;
+        }
+    }
+    return longest;
+}
+
+enum class Level { First, Longest };
+
+// The main scene on the first or the longest level, eight seconds in: start tapped at four, the
+// race under way. Returns the level count, or -1 (state skipped) when there is nothing to race on.
+int StartRace(RenderRig& rig, benchmark::State& state, Level which) {
+    RegisterTypesOnce();
+    // The list is part of the main scene: a first load finds the level, the second plays it.
+    rig.engine().LoadScene("Scenes/Main");
+    int level = which == Level::First ? 0 : LongestLevelCount();
+    if (level < 0) {
+        state.SkipWithError("the main scene has no level list (run sidelane-author matrix build)");
+        return -1;
+    }
+    rig.settings().SetInt("Level", level);
+    rig.engine().LoadScene("Scenes/Main");
+    rig.SetScript("4 press StartButton\n");
+    for (int i = 0; i < 8 * 60; ++i) rig.Frame();
+    // A race's frames meet the renderer warm: its still meshes merged, its shaders built.
+    for (int i = 0; i < 30; ++i) rig.Draw();
+    return level;
+}
+
+// Argument 0: the first level (a new player's), 1: the longest of the list.
 void BM_MainSceneRaceFrame(benchmark::State& state) {
     std::string why;
     auto rig = RenderRig::Open(why);
@@ -116,14 +195,65 @@ void BM_MainSceneRaceFrame(benchmark::State& state) {
         state.SkipWithError(("no display to render on: " + why).c_str());
         return;
     }
-    RegisterTypesOnce();
-    rig->engine().LoadScene("Scenes/Main");
-    rig->SetScript("4 press StartButton\n");
-    for (int i = 0; i < 8 * 60; ++i) rig->Frame();
-    for (auto _ : state) rig->Draw();
-    Report(state, rig->renderer());
+    int level = StartRace(*rig, state, state.range(0) == 0 ? Level::First : Level::Longest);
+    if (level < 0) return;
+    FrameCounts counts;
+    double cpu = ProcessCpuSeconds();
+    for (auto _ : state) {
+        rig->Draw();
+        counts.Add(rig->renderer().stats());
+    }
+    counts.Report(state, rig->renderer(), ProcessCpuSeconds() - cpu);
+    state.counters["level"] = level;
 }
-BENCHMARK(BM_MainSceneRaceFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MainSceneRaceFrame)
+    ->ArgName("longest")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The race camera carried from the start of the longest level to its end, one frame every
+// metre, with the racers and everything else where they are eight seconds in: every stretch of
+// the level is drawn once per pass.
+void BM_LevelFlythrough(benchmark::State& state) {
+    std::string why;
+    auto rig = RenderRig::Open(why);
+    if (!rig) {
+        state.SkipWithError(("no display to render on: " + why).c_str());
+        return;
+    }
+    int level = StartRace(*rig, state, Level::Longest);
+    if (level < 0) return;
+    LevelScript* script = LevelManager::_currentLevel.get();
+    Camera* camera = Camera::MainIn(rig->engine().scene());
+    if (!script || !script->_start || !script->levelEnd || !script->playerChar || !camera) {
+        state.SkipWithError("the level has no start, end, player or camera to fly along");
+        return;
+    }
+    Transform& eye = camera->transform();
+    const glm::vec3 racePosition = eye.position();
+    // How far the camera trails the player: kept over the whole flight.
+    const float trail = racePosition.z - script->playerChar->transform().position().z;
+    const float from = script->_start->transform().position().z;
+    const float to = script->levelEnd->transform().position().z;
+    const int steps = std::max(1, static_cast<int>(std::abs(to - from)));
+    int step = 0;
+    FrameCounts counts;
+    double cpu = ProcessCpuSeconds();
+    for (auto _ : state) {
+        float z = from + (to - from) * static_cast<float>(step) / static_cast<float>(steps);
+        // The camera keeps its height, lane and angle from the race; only its run moves.
+        eye.SetPosition({racePosition.x, racePosition.y, z + trail});
+        step = (step + 1) % (steps + 1);
+        rig->Draw();
+        counts.Add(rig->renderer().stats());
+    }
+    counts.Report(state, rig->renderer(), ProcessCpuSeconds() - cpu);
+    state.counters["level"] = level;
+    state.counters["metres"] = steps;
+}
+BENCHMARK(BM_LevelFlythrough)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // A track of n lanes' worth of primitives in front of the camera, with sky, fog and light.
 void BM_TrackFrame(benchmark::State& state) {
@@ -157,8 +287,13 @@ void BM_TrackFrame(benchmark::State& state) {
         renderer->sharedMaterial = (i % 3) ? log : ground;
     }
     rig->Frame();
-    for (auto _ : state) rig->Draw();
-    Report(state, rig->renderer());
+    FrameCounts counts;
+    double cpu = ProcessCpuSeconds();
+    for (auto _ : state) {
+        rig->Draw();
+        counts.Add(rig->renderer().stats());
+    }
+    counts.Report(state, rig->renderer(), ProcessCpuSeconds() - cpu);
 }
 BENCHMARK(BM_TrackFrame)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

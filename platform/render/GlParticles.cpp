@@ -49,15 +49,19 @@ void GlRenderer::Impl::DrawParticles(Scene& scene) {
     glm::vec3 right = glm::normalize(glm::vec3(cameraPose[0]));
     glm::vec3 up = glm::normalize(glm::vec3(cameraPose[1]));
     glm::vec3 back = -glm::normalize(glm::vec3(cameraPose[2]));
-    Program& p = UseForFrame("Unlit");
-    p.Set(kModel, glm::mat4(1.0f));
-    p.Set(kNormalMatrix, glm::mat3(1.0f));
+    // Every system's quads go into the buffers in one upload before the first draw: a buffer
+    // written between draws makes a software rasteriser finish everything drawn so far first.
+    struct Range {
+        size_t first = 0;
+        size_t count = 0;
+    };
+    std::vector<Range> ranges;
+    ranges.reserve(batches.size());
+    scratch.clear();
+    std::vector<std::uint32_t> indices;
     for (const Batch& batch : batches) {
-        scratch.clear();
-        std::vector<std::uint32_t> indices;
+        Range range{indices.size(), 0};
         const auto& particles = batch.system->particles();
-        scratch.reserve(particles.size() * 4 * kFloatsPerVertex);
-        indices.reserve(particles.size() * 6);
         for (const Particle& particle : particles) {
             glm::vec3 centre = batch.system->WorldPosition(particle);
             float half = particle.size * 0.5f;
@@ -75,16 +79,26 @@ void GlRenderer::Impl::DrawParticles(Scene& scene) {
             }
             indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         }
-        glBindVertexArray(particleVao.get());
-        Upload(GL_ARRAY_BUFFER, particleVertices.get(), particleVertexCapacity, scratch.data(),
-               scratch.size() * sizeof(float), true);
-        Upload(GL_ELEMENT_ARRAY_BUFFER, particleIndices.get(), particleIndexCapacity, indices.data(),
-               indices.size() * sizeof(std::uint32_t), true);
+        range.count = indices.size() - range.first;
+        ranges.push_back(range);
+    }
+    glBindVertexArray(particleVao.get());
+    Upload(GL_ARRAY_BUFFER, particleVertices.get(), particleVertexCapacity, scratch.data(),
+           scratch.size() * sizeof(float), true);
+    Upload(GL_ELEMENT_ARRAY_BUFFER, particleIndices.get(), particleIndexCapacity, indices.data(),
+           indices.size() * sizeof(std::uint32_t), true);
+
+    Program& p = UseForFrame("Unlit");
+    p.Set(kModel, glm::mat4(1.0f));
+    p.Set(kNormalMatrix, glm::mat3(1.0f));
+    for (size_t i = 0; i < batches.size(); ++i) {
+        const Batch& batch = batches[i];
         SetMaterial(p, *batch.material, batch.material->color());
         // A particle material without a picture draws soft dots, not squares.
         if (!batch.material->GetTexture("_MainTex")) BindTexture(0, ParticleRenderer::SoftDot().get());
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(ranges[i].count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(ranges[i].first * sizeof(std::uint32_t)));
         ++owner.stats_.drawCalls;
-        owner.stats_.triangles += static_cast<long>(indices.size() / 3);
+        owner.stats_.triangles += static_cast<long>(ranges[i].count / 3);
     }
 }

@@ -164,11 +164,13 @@ GpuMesh& GlRenderer::Impl::MeshFor(const Mesh& mesh) {
     return gpu;
 }
 
-void GlRenderer::Impl::DrawGpuMesh(const GpuMesh& gpu) {
+void GlRenderer::Impl::DrawGpuMesh(const GpuMesh& gpu, size_t firstIndex, size_t indexCount) {
+    GLsizei count = indexCount > 0 ? static_cast<GLsizei>(indexCount) : gpu.indexCount;
     glBindVertexArray(gpu.vao.get());
-    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(firstIndex * sizeof(std::uint32_t)));
     ++owner.stats_.drawCalls;
-    owner.stats_.triangles += gpu.indexCount / 3;
+    owner.stats_.triangles += count / 3;
 }
 
 GLuint GlRenderer::Impl::TextureName(const Texture* texture) {
@@ -186,8 +188,17 @@ GLuint GlRenderer::Impl::TextureName(const Texture* texture) {
         glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         bool r8 = t2d->format() == TextureFormat::R8;
-        glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, t2d->width(), t2d->height(), 0,
-                     r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, t2d->texels().data());
+        glm::ivec2 size(t2d->width(), t2d->height());
+        // New texels into the storage there is: making it again would hold both for a while.
+        if (gpu.size == size && gpu.r8 == r8) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, size.x, size.y, r8 ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE,
+                            t2d->texels().data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, size.x, size.y, 0, r8 ? GL_RED : GL_RGBA,
+                         GL_UNSIGNED_BYTE, t2d->texels().data());
+            gpu.size = size;
+            gpu.r8 = r8;
+        }
         ApplySampling(*t2d);
     }
     return gpu.texture.get();
@@ -275,8 +286,8 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
         }
         program.Set(kModel, item.model);
         program.Set(kNormalMatrix, NormalMatrix(item.model));
-        DrawGpuMesh(MeshFor(*item.mesh));
-        ++owner.stats_.meshes;
+        DrawGpuMesh(MeshFor(*item.mesh), item.firstIndex, item.indexCount);
+        owner.stats_.meshes += item.renderers;
     }
 }
 
@@ -447,7 +458,7 @@ void GlRenderer::RenderFrame(Scene& scene) {
     stats_ = {};
     ++d.frame;
     d.Sweep();
-    d.list = RenderList::Build(scene, aspect(), d.reported);
+    d.list = RenderList::Build(scene, aspect(), d.reported, &d.batches);
     stats_.culled = d.list.culled;
 
     glBindFramebuffer(GL_FRAMEBUFFER, d.target.drawTarget());

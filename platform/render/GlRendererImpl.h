@@ -18,6 +18,7 @@
 #include "platform/render/GlObjects.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderList.h"
+#include "platform/render/StaticBatches.h"
 
 namespace gl_renderer {
 
@@ -100,6 +101,8 @@ struct GpuTexture {
     std::weak_ptr<const void> life;
     std::uint64_t version = 0;
     GlTexture texture;
+    glm::ivec2 size{0};  // of the storage made so far; none yet while zero
+    bool r8 = false;
 };
 
 struct GpuTarget {
@@ -154,6 +157,7 @@ struct GlRenderer::Impl {
     size_t particleIndexCapacity = 0;
     std::set<std::uint64_t> reported;
     std::vector<float> scratch;
+    StaticBatches batches;
     RenderList list;
 
     explicit Impl(GlRenderer& renderer) : owner(renderer) {}
@@ -162,7 +166,8 @@ struct GlRenderer::Impl {
     // Uniforms every mesh program shares within a frame, set once per program per frame.
     gl_renderer::Program& UseForFrame(std::string_view name);
     gl_renderer::GpuMesh& MeshFor(const Mesh& mesh);
-    void DrawGpuMesh(const gl_renderer::GpuMesh& gpu);
+    // The whole mesh, or indexCount of its indices from firstIndex on.
+    void DrawGpuMesh(const gl_renderer::GpuMesh& gpu, size_t firstIndex = 0, size_t indexCount = 0);
     gl_renderer::GpuTarget& TargetFor(const RenderTexture& rt);
     GLuint TextureName(const Texture* texture);
     void BindTexture(int unit, const Texture* texture);

@@ -11,6 +11,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shaders.h"
+#include "platform/render/StaticBatches.h"
 
 namespace {
 const Material& DefaultMaterial() {
@@ -50,7 +51,26 @@ bool RenderList::InView(const glm::mat4& viewProjection, const glm::mat4& model,
     return true;
 }
 
-RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported) {
+void RenderList::Add(RenderList& list, const glm::mat4& viewProjection, const Mesh* mesh,
+                     const Material* material, const glm::mat4& model, const glm::vec4& color,
+                     bool transparent, int renderers) {
+    if (!InView(viewProjection, model, mesh->boundsMin(), mesh->boundsMax())) {
+        list.culled += renderers;
+        return;
+    }
+    Item item;
+    item.mesh = mesh;
+    item.material = material;
+    item.model = model;
+    item.color = color;
+    item.renderers = renderers;
+    glm::vec3 centre = glm::vec3(model * glm::vec4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f, 1.0f));
+    item.distance = glm::length(centre - list.cameraPosition);
+    (transparent ? list.transparent : list.opaque).push_back(item);
+}
+
+RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported,
+                             StaticBatches* batches) {
     RenderList list;
     if (const RenderSettings* settings = RenderSettings::In(scene)) {
         list.skyLow = glm::vec3(settings->SkyLow());
@@ -84,6 +104,7 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
     list.clearColor = camera->backgroundColor;
     glm::mat4 viewProjection = list.projection * list.view;
 
+    std::vector<StaticBatches::Candidate> candidates;
     for (const MeshRenderer* renderer : scene.FindObjectsOfType<MeshRenderer>()) {
         const Mesh* mesh = renderer->mesh.get();
         if (!mesh || mesh->triangles().empty()) continue;
@@ -103,24 +124,58 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
             material = &DefaultMaterial();
         }
         glm::mat4 model = renderer->transform().localToWorldMatrix();
-        if (!InView(viewProjection, model, mesh->boundsMin(), mesh->boundsMax())) {
-            ++list.culled;
+        glm::vec4 color = renderer->overrideColor ? renderer->color : material->color();
+        bool transparent = material->blend == BlendMode::Alpha || color.w < 0.999f;
+        if (batches && !transparent) {
+            candidates.push_back({renderer, mesh, material, model, renderer->overrideColor, renderer->color});
             continue;
         }
-        Item item;
-        item.mesh = mesh;
-        item.material = material;
-        item.model = model;
-        item.color = renderer->overrideColor ? renderer->color : material->color();
-        glm::vec3 centre = glm::vec3(model * glm::vec4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f, 1.0f));
-        item.distance = glm::length(centre - list.cameraPosition);
-        bool transparent = material->blend == BlendMode::Alpha || item.color.w < 0.999f;
-        (transparent ? list.transparent : list.opaque).push_back(item);
+        Add(list, viewProjection, mesh, material, model, color, transparent);
     }
-    std::stable_sort(list.opaque.begin(), list.opaque.end(), [](const Item& a, const Item& b) {
-        if (a.material->shader() != b.material->shader()) return a.material->shader() < b.material->shader();
-        return a.material < b.material;
-    });
+    if (batches) {
+        std::vector<bool> taken;
+        for (const StaticBatches::Batch& batch : batches->Update(candidates, taken)) {
+            glm::vec4 color = batch.overrideColor ? batch.color : batch.material->color();
+            // One draw for each run of members in view, culled as they would be on their own.
+            Item run;
+            run.renderers = 0;
+            const auto flush = [&] {
+                if (run.renderers > 0) list.opaque.push_back(run);
+                run.renderers = 0;
+            };
+            for (const StaticBatches::Part& part : *batch.parts) {
+                if (!InView(viewProjection, part.model, part.boundsMin, part.boundsMax)) {
+                    ++list.culled;
+                    flush();
+                    continue;
+                }
+                glm::vec3 centre =
+                    glm::vec3(part.model * glm::vec4((part.boundsMin + part.boundsMax) * 0.5f, 1.0f));
+                float distance = glm::length(centre - list.cameraPosition);
+                if (run.renderers == 0) {
+                    run.mesh = batch.mesh;
+                    run.material = batch.material;
+                    run.color = color;
+                    run.firstIndex = part.firstIndex;
+                    run.distance = distance;
+                }
+                run.indexCount = part.firstIndex + part.indexCount - run.firstIndex;
+                run.distance = std::min(run.distance, distance);
+                ++run.renderers;
+            }
+            flush();
+        }
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (taken[i]) continue;
+            const StaticBatches::Candidate& c = candidates[i];
+            Add(list, viewProjection, c.mesh, c.material, c.model,
+                c.overrideColor ? c.color : c.material->color(), false);
+        }
+    }
+    // Near to far: what the first meshes hide fails the depth test before it is shaded, and on a
+    // software rasteriser shading is most of a frame.
+    std::stable_sort(list.opaque.begin(), list.opaque.end(),
+                     [](const Item& a, const Item& b) { return a.distance < b.distance; });
     std::stable_sort(list.transparent.begin(), list.transparent.end(), [](const Item& a, const Item& b) {
         if (a.material->renderQueue != b.material->renderQueue)
             return a.material->renderQueue < b.material->renderQueue;

@@ -10,10 +10,11 @@ class Camera;
 class Material;
 class Mesh;
 class Scene;
+class StaticBatches;
 
 // What one frame draws, gathered from the scene without touching any device: the view, the
-// light, sky and fog, and the visible mesh renderers, opaque ones sorted by material (fewer
-// state changes) and transparent ones far to near.
+// light, sky and fog, and the visible mesh renderers, opaque ones near to far (what they hide
+// is not shaded) and transparent ones far to near.
 struct RenderList {
     struct Item {
         const Mesh* mesh = nullptr;
@@ -21,6 +22,10 @@ struct RenderList {
         glm::mat4 model{1.0f};
         glm::vec4 color{1.0f};  // the material's "_Color" or the renderer's override
         float distance = 0.0f;  // of the bounds' centre from the camera
+        int renderers = 1;      // mesh renderers drawn by it (a static batch draws many)
+        // The triangles drawn, as a range of the mesh's triangle list; all when indexCount is 0.
+        size_t firstIndex = 0;
+        size_t indexCount = 0;
     };
 
     bool hasCamera = false;
@@ -50,10 +55,18 @@ struct RenderList {
 
     // Builds the list for the scene's main camera at the given aspect. Broken meshes and
     // materials with unknown shaders are left out, each reported once in the log (reported keeps
-    // the ids across frames).
-    static RenderList Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported);
+    // the ids across frames). With batches (kept across frames), opaque meshes that stand still
+    // are drawn merged.
+    static RenderList Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported,
+                            StaticBatches* batches = nullptr);
 
     // Whether a box in a model's space can be seen with the view and projection.
     static bool InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin,
                        glm::vec3 boundsMax);
+
+private:
+    // Puts a mesh in view into the opaque or the transparent part, else counts it culled.
+    static void Add(RenderList& list, const glm::mat4& viewProjection, const Mesh* mesh,
+                    const Material* material, const glm::mat4& model, const glm::vec4& color,
+                    bool transparent, int renderers = 1);
 };

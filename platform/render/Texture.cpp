@@ -1,5 +1,6 @@
 #include "platform/render/Texture.h"
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -33,22 +34,21 @@ void Texture2D::SetTexels(std::vector<std::uint8_t> texels) {
 }
 
 void Texture2D::SetRegion(int x, int y, int w, int h, const std::uint8_t* texels) {
-    int bpp = bytesPerTexel();
-    for (int row = 0; row < h; ++row) {
-        int ty = y + row;
-        if (ty < 0 || ty >= height_) continue;
-        for (int col = 0; col < w; ++col) {
-            int tx = x + col;
-            if (tx < 0 || tx >= width_) continue;
-            for (int k = 0; k < bpp; ++k)
-                texels_[(static_cast<size_t>(ty) * static_cast<size_t>(width_) + static_cast<size_t>(tx)) *
-                            static_cast<size_t>(bpp) +
-                        static_cast<size_t>(k)] =
-                    texels[(static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) *
-                               static_cast<size_t>(bpp) +
-                           static_cast<size_t>(k)];
+    auto bpp = static_cast<size_t>(bytesPerTexel());
+    int from = std::max(x, 0), to = std::min(x + w, width_);
+    if (from < to)
+        for (int row = 0; row < h; ++row) {
+            int ty = y + row;
+            if (ty < 0 || ty >= height_) continue;
+            const std::uint8_t* source =
+                texels +
+                (static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(from - x)) * bpp;
+            std::copy_n(source, static_cast<size_t>(to - from) * bpp,
+                        texels_.begin() + static_cast<std::ptrdiff_t>(
+                                              (static_cast<size_t>(ty) * static_cast<size_t>(width_) +
+                                               static_cast<size_t>(from)) *
+                                              bpp));
         }
-    }
     Changed();
 }
 
@@ -76,6 +76,9 @@ std::shared_ptr<const Texture2D> Texture2D::White() {
     static std::shared_ptr<const Texture2D> white = [] {
         auto t = std::make_shared<Texture2D>(1, 1);
         t->SetTexels({255, 255, 255, 255});
+        // One texel has nothing to filter: nearest reads the same white, and every untextured
+        // pixel samples it (twice when lit), which a software rasteriser pays for by the tap.
+        t->filter = TextureFilter::Nearest;
         return std::shared_ptr<const Texture2D>(t);
     }();
     return white;

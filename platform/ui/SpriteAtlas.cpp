@@ -36,7 +36,7 @@ bool SpriteAtlas::Shelves::Place(int width, int height, glm::ivec2& at) {
     return true;
 }
 
-SpriteAtlas::SpriteAtlas() : pixels_(static_cast<size_t>(kWidth) * kHeight * 4, 0) {
+SpriteAtlas::SpriteAtlas() {
     Add(kPlaceholder, Bitmap(8, 8, {255, 0, 255, 255}));
     placeholder_ = Find(kPlaceholder);
     for (const std::string& name : ShapeSprites::Names()) {
@@ -50,18 +50,21 @@ std::optional<glm::ivec2> SpriteAtlas::Copy(Shelves& shelves, const Bitmap& imag
     if (image.width <= 0 || image.height <= 0 ||
         !shelves.Place(image.width + 2 * kPadding, image.height + 2 * kPadding, at))
         return std::nullopt;
-    for (int y = -kPadding; y < image.height + kPadding; ++y)
+    // Row by row, each with its padding, into the texture whose rows run bottom first.
+    const int width = image.width + 2 * kPadding;
+    std::vector<std::uint8_t> row(static_cast<size_t>(width) * 4);
+    for (int y = -kPadding; y < image.height + kPadding; ++y) {
         for (int x = -kPadding; x < image.width + kPadding; ++x) {
             glm::u8vec4 value =
                 image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
-            std::uint8_t* p = &pixels_[(static_cast<size_t>(at.y + kPadding + y) * kWidth +
-                                        static_cast<size_t>(at.x + kPadding + x)) *
-                                       4];
+            std::uint8_t* p = &row[static_cast<size_t>(x + kPadding) * 4];
             p[0] = value.x;
             p[1] = value.y;
             p[2] = value.z;
             p[3] = value.w;
         }
+        texture_.SetRegion(at.x, kHeight - 1 - (at.y + kPadding + y), width, 1, row.data());
+    }
     ++version_;
     return at + kPadding;
 }
@@ -96,8 +99,9 @@ std::optional<glm::vec4> SpriteAtlas::AddGlyph(const Bitmap& image) {
 }
 
 void SpriteAtlas::ClearGlyphs() {
-    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(kSpriteRows) * kWidth * 4, pixels_.end(),
-              std::uint8_t{0});
+    // The glyph rows, kSpriteRows down to the last, are the texture's first rows.
+    const std::vector<std::uint8_t> clear(static_cast<size_t>(kWidth) * 4, 0);
+    for (int row = 0; row < kHeight - kSpriteRows; ++row) texture_.SetRegion(0, row, kWidth, 1, clear.data());
     glyphShelves_ = Shelves{kSpriteRows, kHeight, 0, kSpriteRows, 0};
     ++version_;
 }
@@ -158,18 +162,9 @@ const Sprite& SpriteAtlas::Get(std::string_view name, std::string_view user) {
     return *placeholder_;
 }
 
-std::vector<std::uint8_t> SpriteAtlas::BottomRowFirst() const {
-    std::vector<std::uint8_t> flipped(pixels_.size());
-    size_t row = static_cast<size_t>(kWidth) * 4;
-    for (int y = 0; y < kHeight; ++y)
-        std::copy_n(
-            pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row), row,
-            flipped.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(kHeight - 1 - y) * row));
-    return flipped;
-}
-
 glm::u8vec4 SpriteAtlas::PixelAt(int x, int y) const {
-    const std::uint8_t* p = &pixels_[(static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)) * 4];
+    const std::uint8_t* p =
+        &texture_.texels()[(static_cast<size_t>(kHeight - 1 - y) * kWidth + static_cast<size_t>(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 

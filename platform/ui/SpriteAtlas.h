@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/render/Texture.h"
 #include "platform/ui/ShapeSprites.h"
 
 // One picture in the atlas.
@@ -32,7 +33,8 @@ struct Sprite {
 // loaded when first drawn. A name that is none of these draws as a magenta placeholder. The
 // lower part holds glyph pictures (FontAtlas), thrown away together when it is full.
 //
-// CPU only: the renderer uploads the pixels whenever version() changes.
+// The pixels live in the atlas's texture, the one copy on the CPU; the renderer uploads them
+// whenever they change.
 class SpriteAtlas {
 public:
     static constexpr int kWidth = 1024;
@@ -62,10 +64,10 @@ public:
 
     int width() const { return kWidth; }
     int height() const { return kHeight; }
-    // Top row first.
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // The pixels as the renderer samples them (bottom row first, as every texture).
+    const Texture2D& texture() const { return texture_; }
     // What a texture takes: bottom row first.
-    std::vector<std::uint8_t> BottomRowFirst() const;
+    std::vector<std::uint8_t> BottomRowFirst() const { return texture_.texels(); }
     glm::u8vec4 PixelAt(int x, int y) const;
     // A sprite's pixel, x and y in the sprite's own pixels from its top-left corner.
     glm::u8vec4 SpritePixel(const Sprite& sprite, int x, int y) const;
@@ -90,7 +92,7 @@ private:
     std::set<std::string, std::less<>> warned_;
     std::set<std::string, std::less<>> failedFiles_;
     const Sprite* placeholder_ = nullptr;
-    std::vector<std::uint8_t> pixels_;
+    Texture2D texture_{kWidth, kHeight, TextureFormat::RGBA8};
     Shelves spriteShelves_{0, kSpriteRows, 0, 0, 0};
     Shelves glyphShelves_{kSpriteRows, kHeight, 0, kSpriteRows, 0};
     std::uint64_t version_ = 1;

@@ -127,14 +127,8 @@ const UiMesh& UiRenderer::Build(const Scene& scene, glm::vec2 screenSize, glm::v
     return mesh_;
 }
 
-const Texture2D& UiRenderer::texture() {
-    if (!texture_)
-        texture_ = std::make_unique<Texture2D>(sprites_.width(), sprites_.height(), TextureFormat::RGBA8);
-    if (textureVersion_ != sprites_.version()) {
-        texture_->SetTexels(sprites_.BottomRowFirst());
-        textureVersion_ = sprites_.version();
-    }
-    return *texture_;
+const Texture2D& UiRenderer::texture() const {
+    return sprites_.texture();
 }
 
 void UiRenderer::Draw(OverlayContext& context, const Scene& scene) {

@@ -46,8 +46,8 @@ public:
     // replaces each canvas's own (tests lay out on the reference 1080 x 1920).
     const UiMesh& Build(const Scene& scene, glm::vec2 screenSize, glm::vec2 canvasSize = glm::vec2(0.0f));
     const UiMesh& mesh() const { return mesh_; }
-    // The UI atlas as a texture, brought up to date with the atlas.
-    const Texture2D& texture();
+    // The UI atlas as a texture.
+    const Texture2D& texture() const;
 
     SpriteAtlas& sprites() { return sprites_; }
     FontAtlas& fonts() { return fonts_; }
@@ -64,6 +64,4 @@ private:
     SpriteAtlas sprites_;
     FontAtlas fonts_;
     UiMesh mesh_;
-    std::unique_ptr<Texture2D> texture_;
-    std::uint64_t textureVersion_ = 0;
 };

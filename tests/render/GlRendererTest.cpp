@@ -14,6 +14,7 @@
 #include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderTexture.h"
+#include "platform/render/StaticBatches.h"
 #include "platform/window/Window.h"
 #include "tests/support/Commands.h"
 #include "tests/support/TestEngine.h"
@@ -203,6 +204,60 @@ TEST_P(GlRendererTest, ParticlesAreSoftCameraFacingDotsInTheirColour) {
     glm::vec3 off = Pixel(frame, 45 + 8, 80);
     EXPECT_LT(off.x, centre.x);
     EXPECT_GT(off.x, off.z);
+}
+
+TEST_P(GlRendererTest, StillMeshesDrawnMergedLookAsTheyDidOneByOne) {
+    Eye();
+    Object("Sun", {0, 0, 0})->transform().SetEulerAngles({40, -30, 0});
+    test.scene().FindObjectByName("Sun")->AddComponent<Light>();
+    auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+    settings->fog = true;
+    settings->fogStartDistance = 2;
+    settings->fogEndDistance = 30;
+    auto paint = std::make_shared<Material>("Lit");
+    paint->SetColor({0.8f, 0.4f, 0.2f, 1});
+    for (int i = 0; i < 12; ++i) {
+        // All in one stretch of the world: x and z inside one batching cell.
+        GameObject* box =
+            Object("Box", {static_cast<float>(i % 3) * 0.6f + 0.1f, static_cast<float>(i / 3) * 0.8f - 1.2f,
+                           6.0f + 0.75f * static_cast<float>(i)});
+        box->transform().SetEulerAngles({static_cast<float>(i) * 20.0f, static_cast<float>(i) * 35.0f, 0});
+        box->transform().SetLocalScale({0.6f, 0.5f + 0.05f * static_cast<float>(i), 0.7f});
+        auto* renderer = box->AddComponent<MeshRenderer>();
+        renderer->mesh = Primitives::Shared(i % 2 ? "box" : "cylinder");
+        renderer->sharedMaterial = paint;
+        if (i >= 9) renderer->SetColor({0.1f, 0.2f, 0.6f, 1});
+    }
+
+    renderer->RenderFrame(test.scene());
+    Bitmap alone = renderer->ReadFrame();
+    int drawsAlone = renderer->stats().drawCalls;
+    for (int i = 0; i < StaticBatches::kSettleFrames; ++i) renderer->RenderFrame(test.scene());
+    Bitmap merged = renderer->ReadFrame();
+    EXPECT_EQ(renderer->stats().meshes, 12);
+    EXPECT_EQ(renderer->stats().drawCalls, 3) << "the shared material, the own colour and the sky";
+    EXPECT_EQ(drawsAlone, 13);
+
+    // Transforms applied ahead round differently from the device's, by a hair at most.
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < alone.pixels.size(); ++i) {
+        int d = std::abs(static_cast<int>(alone.pixels[i]) - static_cast<int>(merged.pixels[i]));
+        worst = std::max(worst, d);
+        if (d > 0) ++differing;
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(differing, static_cast<int>(alone.pixels.size() / 200));
+    EXPECT_GT(CountDark(merged), 20) << "the boxes of their own colour are drawn";
+
+    // A theme colour still reaches the merged draw.
+    paint->SetColor({0.1f, 0.9f, 0.1f, 1});
+    renderer->RenderFrame(test.scene());
+    EXPECT_EQ(renderer->stats().drawCalls, 3);
+    Bitmap themed = renderer->ReadFrame();
+    int greener = 0;
+    for (size_t i = 0; i < themed.pixels.size(); i += 4)
+        if (themed.pixels[i + 1] > merged.pixels[i + 1] + 40) ++greener;
+    EXPECT_GT(greener, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, GlRendererTest, ::testing::Values(false, true),

@@ -1,0 +1,98 @@
+#include "platform/render/StaticBatches.h"
+
+#include <cmath>
+
+#include "platform/render/Mesh.h"
+
+StaticBatches::Key StaticBatches::KeyOf(const Candidate& c) {
+    glm::vec3 centre =
+        glm::vec3(c.model * glm::vec4((c.mesh->boundsMin() + c.mesh->boundsMax()) * 0.5f, 1.0f));
+    auto cell = [](float v) { return static_cast<int>(std::floor(v / kCellSize)); };
+    glm::vec4 colour = c.overrideColor ? c.color : glm::vec4(0.0f);
+    return {c.material, c.overrideColor, colour.x,       colour.y,
+            colour.z,   colour.w,        cell(centre.x), cell(centre.z)};
+}
+
+void StaticBatches::Merge(const std::vector<Member>& members, Mesh& into, std::vector<Part>& parts) {
+    parts.clear();
+    std::vector<glm::vec3> vertices, normals;
+    std::vector<glm::vec2> uvs;
+    std::vector<glm::vec4> colors;
+    std::vector<std::uint32_t> triangles;
+    for (const Member& m : members) {
+        const Mesh& mesh = *m.mesh;
+        auto base = static_cast<std::uint32_t>(vertices.size());
+        // The same normal matrix and the same stand-ins for missing attributes as a draw of
+        // the mesh on its own.
+        glm::mat3 normalMatrix = glm::mat3(glm::transpose(glm::inverse(m.model)));
+        const auto& v = mesh.vertices();
+        const auto& n = mesh.normals();
+        const auto& uv = mesh.uvs();
+        const auto& c = mesh.colors();
+        for (size_t i = 0; i < v.size(); ++i) {
+            vertices.push_back(glm::vec3(m.model * glm::vec4(v[i], 1.0f)));
+            normals.push_back(normalMatrix * (i < n.size() ? n[i] : glm::vec3(0.0f, 1.0f, 0.0f)));
+            uvs.push_back(i < uv.size() ? uv[i] : glm::vec2(0.0f));
+            colors.push_back(i < c.size() ? c[i] : glm::vec4(1.0f));
+        }
+        parts.push_back(
+            {triangles.size(), mesh.triangles().size(), m.model, mesh.boundsMin(), mesh.boundsMax()});
+        for (std::uint32_t t : mesh.triangles()) triangles.push_back(base + t);
+    }
+    into.SetVertices(std::move(vertices));
+    into.SetNormals(std::move(normals));
+    into.SetUVs(std::move(uvs));
+    into.SetColors(std::move(colors));
+    into.SetTriangles(std::move(triangles));
+}
+
+std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candidate>& candidates,
+                                                        std::vector<bool>& taken) {
+    taken.assign(candidates.size(), false);
+    // Who stood still since the last frame; renderers not seen this frame are forgotten.
+    std::unordered_map<const MeshRenderer*, Still> still;
+    still.reserve(candidates.size());
+    std::map<Key, std::vector<size_t>> wanted;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        Still now{c.mesh, c.mesh->version(), c.material, c.model, 0};
+        if (auto before = still_.find(c.renderer); before != still_.end()) {
+            const Still& b = before->second;
+            if (b.mesh == now.mesh && b.meshVersion == now.meshVersion && b.material == now.material &&
+                b.model == now.model)
+                now.frames = b.frames + 1;
+        }
+        still[c.renderer] = now;
+        if (now.frames >= kSettleFrames && !c.mesh->dynamic() &&
+            c.mesh->triangleCount() <= kMaxMemberTriangles)
+            wanted[KeyOf(c)].push_back(i);
+    }
+    still_ = std::move(still);
+
+    std::map<Key, Group> groups;
+    std::vector<Batch> batches;
+    for (auto& [key, indices] : wanted) {
+        if (indices.size() < 2) continue;
+        std::vector<Member> members;
+        members.reserve(indices.size());
+        for (size_t i : indices) {
+            const Candidate& c = candidates[i];
+            members.push_back({c.renderer, c.mesh, c.mesh->version(), c.model});
+            taken[i] = true;
+        }
+        Group group;
+        if (auto old = groups_.find(key); old != groups_.end()) group = std::move(old->second);
+        if (!group.mesh || group.members != members) {
+            if (!group.mesh) group.mesh = std::make_shared<Mesh>("static batch");
+            Merge(members, *group.mesh, group.parts);
+            group.members = std::move(members);
+            ++merges_;
+        }
+        const Candidate& first = candidates[indices.front()];
+        auto placed = groups.emplace(key, std::move(group)).first;
+        batches.push_back({placed->second.mesh.get(), first.material, first.overrideColor, first.color,
+                           &placed->second.parts});
+    }
+    groups_ = std::move(groups);
+    return batches;
+}

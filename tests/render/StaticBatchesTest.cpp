@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <set>
+
+#include "platform/core/Scene.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
+#include "platform/render/RenderList.h"
+#include "platform/render/StaticBatches.h"
+#include "tests/support/TestEngine.h"
+
+namespace {
+// A row of boxes in front of a camera looking along +z, in one stretch of the world, all of one
+// shared material.
+class StaticBatchesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameObject* eye = test.scene().CreateObject("Eye");
+        eye->SetTag("MainCamera");
+        eye->AddComponent<Camera>();
+        wood->SetColor({0.7f, 0.5f, 0.3f, 1.0f});
+        for (int i = 0; i < 4; ++i) boxes.push_back(Box({static_cast<float>(i) + 0.5f, 0.0f, 14.0f}));
+    }
+
+    MeshRenderer* Box(glm::vec3 position) {
+        GameObject* object = test.scene().CreateObject("Box");
+        object->transform().SetPosition(position);
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->mesh = Primitives::Shared("box");
+        renderer->sharedMaterial = wood;
+        return renderer;
+    }
+
+    RenderList Build() { return RenderList::Build(test.scene(), 9.0f / 16.0f, reported, &batches); }
+    RenderList Settle() {
+        for (int i = 0; i < StaticBatches::kSettleFrames; ++i) Build();
+        return Build();
+    }
+
+    TestEngine test;
+    std::shared_ptr<Material> wood = std::make_shared<Material>("Lit");
+    std::vector<MeshRenderer*> boxes;
+    std::set<std::uint64_t> reported;
+    StaticBatches batches;
+};
+}  // namespace
+
+TEST_F(StaticBatchesTest, StillMeshesOfOneMaterialBecomeOneDrawInTheMaterialsColourOfTheFrame) {
+    RenderList first = Build();
+    EXPECT_EQ(first.opaque.size(), 4u) << "nothing has stood still yet";
+
+    RenderList settled = Settle();
+    ASSERT_EQ(settled.opaque.size(), 1u);
+    const RenderList::Item& batch = settled.opaque.front();
+    EXPECT_EQ(batch.renderers, 4);
+    EXPECT_EQ(batch.material, wood.get());
+    EXPECT_EQ(batch.model, glm::mat4(1.0f));
+    EXPECT_EQ(batch.mesh->triangleCount(), 4 * Primitives::Shared("box")->triangleCount());
+    EXPECT_EQ(batch.color, wood->color());
+
+    // A theme recolours the shared material: the batch shows it without being merged again.
+    long merges = batches.merges();
+    wood->SetColor({0.1f, 0.8f, 0.2f, 1.0f});
+    RenderList recoloured = Build();
+    ASSERT_EQ(recoloured.opaque.size(), 1u);
+    EXPECT_EQ(recoloured.opaque.front().color, glm::vec4(0.1f, 0.8f, 0.2f, 1.0f));
+    EXPECT_EQ(batches.merges(), merges);
+
+    // Turning the material see-through takes its meshes out of the batch, back to far-to-near.
+    wood->SetColor({0.1f, 0.8f, 0.2f, 0.5f});
+    RenderList clear = Build();
+    EXPECT_TRUE(clear.opaque.empty());
+    EXPECT_EQ(clear.transparent.size(), 4u);
+}
+
+TEST_F(StaticBatchesTest, AMeshThatMovesOrGoesLeavesItsBatchAndAStillOneRejoins) {
+    Settle();
+    boxes[1]->transform().SetPosition({1.5f, 0.5f, 14.0f});
+    RenderList moved = Build();
+    ASSERT_EQ(moved.opaque.size(), 2u);
+    int inBatch = 0, alone = 0;
+    for (const RenderList::Item& item : moved.opaque)
+        (item.renderers > 1 ? inBatch : alone) += item.renderers;
+    EXPECT_EQ(inBatch, 3);
+    EXPECT_EQ(alone, 1);
+
+    RenderList rejoined = Settle();
+    ASSERT_EQ(rejoined.opaque.size(), 1u);
+    EXPECT_EQ(rejoined.opaque.front().renderers, 4);
+
+    test.scene().Destroy(boxes[2]->gameObject());
+    test.Frame();
+    RenderList gone = Build();
+    ASSERT_EQ(gone.opaque.size(), 1u);
+    EXPECT_EQ(gone.opaque.front().renderers, 3);
+    EXPECT_EQ(gone.opaque.front().mesh->triangleCount(), 3 * Primitives::Shared("box")->triangleCount());
+}
+
+TEST_F(StaticBatchesTest, OwnColoursAndFarStretchesAreBatchedApartAndABatchOutOfViewIsCulled) {
+    boxes[0]->SetColor({1, 0, 0, 1});
+    boxes[1]->SetColor({1, 0, 0, 1});
+    boxes[2]->SetColor({0, 0, 1, 1});
+    // Two more boxes a long way off, and two behind the camera.
+    Box({0.5f, 0.0f, 14.0f + 4.0f * StaticBatches::kCellSize});
+    Box({1.5f, 0.0f, 14.0f + 4.0f * StaticBatches::kCellSize});
+    Box({0.5f, 0.0f, -20.0f});
+    Box({1.5f, 0.0f, -20.0f});
+
+    RenderList list = Settle();
+    std::vector<int> sizes;
+    glm::vec4 redColour(0.0f);
+    for (const RenderList::Item& item : list.opaque) {
+        sizes.push_back(item.renderers);
+        if (item.renderers == 2 && item.distance < StaticBatches::kCellSize) redColour = item.color;
+    }
+    // Red pair, lone blue, lone wood-coloured box, and the far pair; the pair behind is culled.
+    std::multiset<int> counted(sizes.begin(), sizes.end());
+    EXPECT_EQ(counted, (std::multiset<int>{1, 1, 2, 2}));
+    EXPECT_EQ(redColour, glm::vec4(1, 0, 0, 1));
+    EXPECT_EQ(list.culled, 2);
+}
+
+TEST_F(StaticBatchesTest, TheMergedMeshIsEachMemberMovedTurnedAndScaledIntoTheWorld) {
+    Transform& t = boxes[3]->transform();
+    t.SetEulerAngles({0.0f, 90.0f, 0.0f});
+    t.SetLocalScale({2.0f, 1.0f, 0.5f});
+    glm::mat4 model = t.localToWorldMatrix();
+    RenderList list = Settle();
+    ASSERT_EQ(list.opaque.size(), 1u);
+    const Mesh& merged = *list.opaque.front().mesh;
+    const Mesh& box = *Primitives::Shared("box");
+    size_t first = 3 * box.vertexCount();
+    ASSERT_EQ(merged.vertexCount(), 4 * box.vertexCount());
+    glm::mat3 normalMatrix = glm::mat3(glm::transpose(glm::inverse(model)));
+    for (size_t i = 0; i < box.vertexCount(); ++i) {
+        glm::vec3 world = glm::vec3(model * glm::vec4(box.vertices()[i], 1.0f));
+        EXPECT_LT(glm::length(merged.vertices()[first + i] - world), 1e-5f) << i;
+        EXPECT_LT(glm::length(merged.normals()[first + i] - normalMatrix * box.normals()[i]), 1e-5f) << i;
+        EXPECT_EQ(merged.uvs()[first + i], box.uvs()[i]);
+    }
+    for (size_t k = 0; k < box.triangles().size(); ++k)
+        EXPECT_EQ(merged.triangles()[3 * box.triangles().size() + k], box.triangles()[k] + first);
+}
+
+TEST_F(StaticBatchesTest, MembersOutOfViewAreCulledOneByOneAndTheRestDrawnInRuns) {
+    // Still in the batch's stretch of the world, but off to the side of the view.
+    boxes[1]->transform().SetPosition({14.5f, 0.0f, 14.0f});
+    RenderList list = Settle();
+    ASSERT_EQ(list.opaque.size(), 2u);
+    EXPECT_EQ(list.culled, 1);
+    const RenderList::Item& a = list.opaque[0].firstIndex == 0 ? list.opaque[0] : list.opaque[1];
+    const RenderList::Item& b = &a == &list.opaque[0] ? list.opaque[1] : list.opaque[0];
+    size_t boxIndices = Primitives::Shared("box")->triangles().size();
+    EXPECT_EQ(a.mesh, b.mesh) << "one merged mesh, two runs of it";
+    EXPECT_EQ(a.renderers, 1);
+    EXPECT_EQ(a.indexCount, boxIndices);
+    EXPECT_EQ(b.renderers, 2);
+    EXPECT_EQ(b.firstIndex, 2 * boxIndices);
+    EXPECT_EQ(b.indexCount, 2 * boxIndices);
+}
