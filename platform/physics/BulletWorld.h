@@ -191,6 +191,7 @@ public:
     bool LayerSetsCollide(std::uint32_t a, std::uint32_t b) const;
 
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
+    btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
 
     // The Bullet body of a Rigidbody in a world, or null.
