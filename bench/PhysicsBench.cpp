@@ -6,8 +6,8 @@
 // BM_HeaviestLevelRace: the level of the main scene's list that holds the most bodies, raced by
 // the built-in player with three racers. Every physics step of the race is timed as the game
 // runs it (the world step with its pose sync and touching pairs; the contact callbacks after it
-// on their own), and the same bodies, copied into a bare Bullet world three seconds into the
-// race, are stepped side by side.
+// on their own), and every three seconds the same bodies, copied into a bare Bullet world as they
+// stand, take 150 steps there side by side.
 
 #include <benchmark/benchmark.h>
 
@@ -243,16 +243,17 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
             double start = engine.clock().realtime;
             for (int frame = 0; frame < 60 * 90 && player.results().empty(); ++frame) {
                 engine.Frame(kFrame);
-                if (frame == 60 * 3) {
+                // Every three seconds of the race, a bare copy of the world takes 150 steps.
+                if (frame % 180 == 90) {
                     BareBulletWorld copy(world);
-                    objects = copy.objectCount();
-                    for (int i = 0; i < 450; ++i) {
+                    objects = std::max(objects, copy.objectCount());
+                    for (int i = 0; i < 150; ++i) {
                         auto t0 = std::chrono::steady_clock::now();
                         copy.Step(1.0f / 150.0f);
                         bareSteps.push_back(Micros(std::chrono::steady_clock::now() - t0).count());
                     }
-                    pairs = copy.pairCount();
-                    touching = copy.touchingCount();
+                    pairs = std::max(pairs, copy.pairCount());
+                    touching = std::max(touching, copy.touchingCount());
                 }
             }
             raceSeconds = engine.clock().realtime - start;
@@ -275,8 +276,8 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
     state.counters["bare_median_us"] = bare.median;
     state.counters["bare_mean_us"] = bare.mean;
     state.counters["bare_objects"] = objects;
-    state.counters["bare_pairs"] = pairs;
-    state.counters["bare_touching"] = touching;
+    state.counters["bare_pairs_max"] = pairs;
+    state.counters["bare_touching_max"] = touching;
     state.counters["median_vs_bare"] = bare.median > 0 ? game.median / bare.median : 0;
 }
 BENCHMARK(BM_HeaviestLevelRace)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);

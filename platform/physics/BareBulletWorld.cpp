@@ -19,7 +19,6 @@ struct BareBulletWorld::Parts {
 };
 
 BareBulletWorld::BareBulletWorld(PhysicsWorld& source) : parts_(std::make_unique<Parts>()) {
-    source.SyncTransforms();
     btDiscreteDynamicsWorld& from = source.bullet_->bulletWorld();
     btDiscreteDynamicsWorld& to = parts_->world;
     to.setGravity(from.getGravity());
@@ -53,8 +52,11 @@ BareBulletWorld::BareBulletWorld(PhysicsWorld& source) : parts_(std::make_unique
             rigid->setUserPointer(body->getUserPointer());
             rigid->setCcdMotionThreshold(body->getCcdMotionThreshold());
             rigid->setCcdSweptSphereRadius(body->getCcdSweptSphereRadius());
-            // Bullet's own way with bodies at rest: kinematic ones may sleep as well.
-            rigid->forceActivationState(body->isKinematicObject() ? ACTIVE_TAG : body->getActivationState());
+            // Bullet's own way with bodies at rest: a kinematic body that stands still sleeps.
+            bool still = body->getLinearVelocity().isZero() && body->getAngularVelocity().isZero();
+            rigid->forceActivationState(!body->isKinematicObject() ? body->getActivationState()
+                                        : still                    ? ISLAND_SLEEPING
+                                                                   : ACTIVE_TAG);
             btRigidBody* raw = rigid.get();
             copy = std::move(rigid);
             to.addRigidBody(raw, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);

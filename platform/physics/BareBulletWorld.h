@@ -5,7 +5,8 @@
 class PhysicsWorld;
 
 // For benchmarks: the bodies and colliders of a world, as they stand, copied into a Bullet world
-// with nothing of ours around it (no pose sync, no contact events), sharing their shapes. Each
+// with nothing of ours around it (no pose sync, no contact events), sharing their shapes; a
+// kinematic body that stands still starts asleep, as Bullet would have let it fall. Each
 // Step is one plain Bullet step; the copy must not outlive the world's colliders.
 class BareBulletWorld {
 public:

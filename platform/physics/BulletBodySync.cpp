@@ -33,8 +33,10 @@ bool IsIdentity(const btTransform& t) {
 
 }  // namespace
 
-bool PoseChain::Matches(const GameObject& start, const GameObject* stop) const {
-    if (!valid_) return false;
+bool PoseChain::Matches(const GameObject& start, const GameObject* stop) {
+    if (!valid_ || &start != start_ || stop != stop_) return false;
+    std::uint64_t changes = start.transform().changeCount();
+    if (changes == changes_) return true;
     const GameObject* o = &start;
     size_t i = 0;
     while (o != stop) {
@@ -47,7 +49,9 @@ bool PoseChain::Matches(const GameObject& start, const GameObject* stop) const {
         o = o->parent();
         ++i;
     }
-    return i == links_.size();
+    if (i != links_.size()) return false;
+    changes_ = changes;
+    return true;
 }
 
 void PoseChain::Capture(const GameObject& start, const GameObject* stop) {
@@ -56,6 +60,9 @@ void PoseChain::Capture(const GameObject& start, const GameObject* stop) {
         const Transform& t = o->transform();
         links_.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
     }
+    start_ = &start;
+    stop_ = stop;
+    changes_ = start.transform().changeCount();
     valid_ = true;
 }
 
@@ -154,6 +161,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
             if (c.childIndex >= 0) {
                 static_cast<btCompoundShape*>(c.body->shape.get())
                     ->updateChildTransform(c.childIndex, c.local);
+                c.body->tag.reshaped = true;
                 c.body->body->activate();
             }
         }
