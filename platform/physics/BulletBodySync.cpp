@@ -483,7 +483,16 @@ void BulletWorld::WriteBack() {
     }
     // Parents first, so that a child's world pose is set under its parent's new one; the chains
     // are taken once everything has been written.
-    std::vector<BodyRecord*> written;
+    // The pieces of a stack share their parent: its frame is worked out once for all of them,
+    // with the same arithmetic as Transform::SetPosition and SetRotation, until it changes.
+    struct ParentFrame {
+        const Transform* parent = nullptr;
+        std::uint64_t changes = 0;
+        glm::mat4 toLocal{1.0f};
+        glm::quat inverseRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    } frame;
+    std::vector<BodyRecord*>& written = written_;
+    written.clear();
     for (BodyRecord* b : writeOrder_) {
         if (!b->inWorld) continue;
         if (!b->moved && (b->kinematic || !b->body->isActive())) continue;
@@ -491,8 +500,20 @@ void BulletWorld::WriteBack() {
         glm::quat rotation = ToGlm(t.getRotation());
         glm::vec3 position = ToGlm(t.getOrigin()) - rotation * (b->scale * b->centerOfMass);
         Transform& transform = b->rb->transform();
-        transform.SetPosition(position);
-        transform.SetRotation(rotation);
+        const Transform* parent = transform.parent();
+        if (!parent) {
+            transform.SetLocalPosition(position);
+            transform.SetLocalRotation(rotation);
+        } else {
+            if (parent != frame.parent || parent->changeCount() != frame.changes) {
+                frame.parent = parent;
+                frame.changes = parent->changeCount();
+                frame.toLocal = glm::inverse(parent->localToWorldMatrix());
+                frame.inverseRotation = glm::inverse(parent->rotation());
+            }
+            transform.SetLocalPosition(glm::vec3(frame.toLocal * glm::vec4(position, 1.0f)));
+            transform.SetLocalRotation(frame.inverseRotation * rotation);
+        }
         written.push_back(b);
     }
     for (BodyRecord* b : written) {

@@ -275,5 +275,6 @@ private:
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<BodyRecord*> writeOrder_;
+    std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writeOrderDirty_ = true;
 };
