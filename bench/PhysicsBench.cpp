@@ -7,7 +7,8 @@
 // the built-in player with three racers. Every physics step of the race is timed as the game
 // runs it (the world step with its pose sync and touching pairs; the contact callbacks after it
 // on their own), and every three seconds the same bodies, copied into a bare Bullet world as they
-// stand, take 150 steps there side by side.
+// stand, take 150 steps there side by side. The idle level (built, the racers waiting for the
+// start) is measured the same way in the second before the release.
 
 #include <benchmark/benchmark.h>
 
@@ -217,7 +218,7 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
         state.SkipWithError("the main scene has no level list yet (run sidelane-author matrix build)");
         return;
     }
-    Figures game, dispatch, bare;
+    Figures game, dispatch, bare, idle, bareIdle;
     double raceSeconds = 0;
     int pairs = 0, touching = 0, objects = 0;
     for (auto _ : state) {
@@ -237,9 +238,25 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
             });
             engine.LoadScene("Scenes/Main");
             // Up to the release of the racers, then the race until its result (at most 90 s).
-            for (int frame = 0; frame < 60 * 30 && !GameManager::CanPlay; ++frame) engine.Frame(kFrame);
+            // The last second before the release is the idle level: built, the racers waiting.
             world.recording = true;
-            std::vector<double> bareSteps;
+            for (int frame = 0; frame < 60 * 30 && !GameManager::CanPlay; ++frame) engine.Frame(kFrame);
+            size_t waited = world.steps.size();
+            idle = Summary(
+                {world.steps.begin() + static_cast<std::ptrdiff_t>(waited - std::min<size_t>(waited, 150)),
+                 world.steps.end()});
+            world.steps.clear();
+            world.dispatches.clear();
+            std::vector<double> bareSteps, bareIdleSteps;
+            {
+                BareBulletWorld copy(world);
+                for (int i = 0; i < 150; ++i) {
+                    auto t0 = std::chrono::steady_clock::now();
+                    copy.Step(1.0f / 150.0f);
+                    bareIdleSteps.push_back(Micros(std::chrono::steady_clock::now() - t0).count());
+                }
+            }
+            bareIdle = Summary(bareIdleSteps);
             double start = engine.clock().realtime;
             for (int frame = 0; frame < 60 * 90 && player.results().empty(); ++frame) {
                 engine.Frame(kFrame);
@@ -279,6 +296,8 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
     state.counters["bare_pairs_max"] = pairs;
     state.counters["bare_touching_max"] = touching;
     state.counters["median_vs_bare"] = bare.median > 0 ? game.median / bare.median : 0;
+    state.counters["idle_median_us"] = idle.median;
+    state.counters["idle_bare_median_us"] = bareIdle.median;
 }
 BENCHMARK(BM_HeaviestLevelRace)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
 
