@@ -39,6 +39,7 @@ glm::vec3 Transform::localEulerAngles() const {
 }
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
     localRotation_ = EulerToQuat(degrees);
+    MarkChanged();
 }
 
 glm::mat4 Transform::localMatrix() const {
@@ -74,11 +75,13 @@ glm::vec3 Transform::eulerAngles() const {
 void Transform::SetPosition(const glm::vec3& world) {
     Transform* p = parent();
     localPosition_ = p ? p->InverseTransformPoint(world) : world;
+    MarkChanged();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     Transform* p = parent();
     localRotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * world : world);
+    MarkChanged();
 }
 
 void Transform::SetEulerAngles(const glm::vec3& degrees) {
@@ -100,6 +103,12 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 
 void Transform::Rotate(const glm::vec3& localEulerDegrees) {
     localRotation_ = glm::normalize(localRotation_ * EulerToQuat(localEulerDegrees));
+    MarkChanged();
+}
+
+void Transform::MarkChanged() {
+    ++changes_;
+    for (size_t i = 0; i < owner_.childCount(); ++i) owner_.child(i)->transform().MarkChanged();
 }
 
 Transform* Transform::parent() const {
@@ -112,6 +121,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     glm::quat worldRotation = rotation();
     glm::vec3 worldScale = lossyScale();
     owner_.Reparent(newParent ? newParent->gameObject() : nullptr);
+    MarkChanged();
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -15,13 +16,28 @@ public:
 
     GameObject* gameObject() const { return &owner_; }
 
+    // Grows with every write of the local pose and every change of parent, of this object or of
+    // any ancestor (a dirty flag that each reader clears for itself by remembering the count it
+    // saw): while it stands still, the world pose has not changed. A write of the same value
+    // counts too.
+    std::uint64_t changeCount() const { return changes_; }
+
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
     glm::vec3 localScale() const { return localScale_; }
     glm::vec3 localEulerAngles() const;
-    void SetLocalPosition(const glm::vec3& value) { localPosition_ = value; }
-    void SetLocalRotation(const glm::quat& value) { localRotation_ = glm::normalize(value); }
-    void SetLocalScale(const glm::vec3& value) { localScale_ = value; }
+    void SetLocalPosition(const glm::vec3& value) {
+        localPosition_ = value;
+        MarkChanged();
+    }
+    void SetLocalRotation(const glm::quat& value) {
+        localRotation_ = glm::normalize(value);
+        MarkChanged();
+    }
+    void SetLocalScale(const glm::vec3& value) {
+        localScale_ = value;
+        MarkChanged();
+    }
     void SetLocalEulerAngles(const glm::vec3& degrees);
 
     glm::vec3 position() const;
@@ -72,8 +88,12 @@ public:
     static glm::vec3 QuatToEuler(const glm::quat& rotation);
 
 private:
+    // Counts a change of this object's pose and of every descendant's world pose.
+    void MarkChanged();
+
     GameObject& owner_;
     glm::vec3 localPosition_{0.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
+    std::uint64_t changes_ = 0;
 };

@@ -33,8 +33,10 @@ bool IsIdentity(const btTransform& t) {
 
 }  // namespace
 
-bool PoseChain::Matches(const GameObject& start, const GameObject* stop) const {
-    if (!valid_) return false;
+bool PoseChain::Matches(const GameObject& start, const GameObject* stop) {
+    if (!valid_ || &start != start_ || stop != stop_) return false;
+    std::uint64_t changes = start.transform().changeCount();
+    if (changes == changes_) return true;
     const GameObject* o = &start;
     size_t i = 0;
     while (o != stop) {
@@ -47,7 +49,9 @@ bool PoseChain::Matches(const GameObject& start, const GameObject* stop) const {
         o = o->parent();
         ++i;
     }
-    return i == links_.size();
+    if (i != links_.size()) return false;
+    changes_ = changes;
+    return true;
 }
 
 void PoseChain::Capture(const GameObject& start, const GameObject* stop) {
@@ -56,6 +60,9 @@ void PoseChain::Capture(const GameObject& start, const GameObject* stop) {
         const Transform& t = o->transform();
         links_.push_back({o, t.localPosition(), t.localRotation(), t.localScale()});
     }
+    start_ = &start;
+    stop_ = stop;
+    changes_ = start.transform().changeCount();
     valid_ = true;
 }
 
@@ -155,6 +162,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
             if (c.childIndex >= 0) {
                 static_cast<btCompoundShape*>(c.body->shape.get())
                     ->updateChildTransform(c.childIndex, c.local);
+                c.body->tag.reshaped = true;
                 c.body->body->activate();
             }
         }
@@ -476,7 +484,16 @@ void BulletWorld::WriteBack() {
     }
     // Parents first, so that a child's world pose is set under its parent's new one; the chains
     // are taken once everything has been written.
-    std::vector<BodyRecord*> written;
+    // The pieces of a stack share their parent: its frame is worked out once for all of them,
+    // with the same arithmetic as Transform::SetPosition and SetRotation, until it changes.
+    struct ParentFrame {
+        const Transform* parent = nullptr;
+        std::uint64_t changes = 0;
+        glm::mat4 toLocal{1.0f};
+        glm::quat inverseRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    } frame;
+    std::vector<BodyRecord*>& written = written_;
+    written.clear();
     for (BodyRecord* b : writeOrder_) {
         if (!b->inWorld) continue;
         if (!b->moved && (b->kinematic || !b->body->isActive())) continue;
@@ -484,8 +501,20 @@ void BulletWorld::WriteBack() {
         glm::quat rotation = ToGlm(t.getRotation());
         glm::vec3 position = ToGlm(t.getOrigin()) - rotation * (b->scale * b->centerOfMass);
         Transform& transform = b->rb->transform();
-        transform.SetPosition(position);
-        transform.SetRotation(rotation);
+        const Transform* parent = transform.parent();
+        if (!parent) {
+            transform.SetLocalPosition(position);
+            transform.SetLocalRotation(rotation);
+        } else {
+            if (parent != frame.parent || parent->changeCount() != frame.changes) {
+                frame.parent = parent;
+                frame.changes = parent->changeCount();
+                frame.toLocal = glm::inverse(parent->localToWorldMatrix());
+                frame.inverseRotation = glm::inverse(parent->rotation());
+            }
+            transform.SetLocalPosition(glm::vec3(frame.toLocal * glm::vec4(position, 1.0f)));
+            transform.SetLocalRotation(frame.inverseRotation * rotation);
+        }
         written.push_back(b);
     }
     for (BodyRecord* b : written) {

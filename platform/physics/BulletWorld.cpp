@@ -69,6 +69,46 @@ bool CombineMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wr
 
 }  // namespace
 
+// Counts the narrowphase passes, and skips the pairs that cannot have changed since the last one.
+class BulletWorld::PassDispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    long pass = 0;
+
+    // Whether the object has moved since the pass before this one; looked at once a pass.
+    static bool Moved(btCollisionObject& object, long pass) {
+        auto* tag = static_cast<ObjectTag*>(object.getUserPointer());
+        if (!tag) return true;
+        if (tag->pass != pass) {
+            const btTransform& now = object.getWorldTransform();
+            // Not looked at by the pass before: none of its pairs is older than this pass.
+            tag->moved = tag->reshaped || tag->pass != pass - 1 || !(now == tag->pose);
+            tag->pose = now;
+            tag->pass = pass;
+            tag->reshaped = false;
+        }
+        return tag->moved;
+    }
+
+    // A trigger pair changes nothing in the simulation, only its touching state, which cannot
+    // change while neither side moves: its manifold from the last narrowphase stays as it is. Solid
+    // pairs always go through, so that the solver sees exactly what it would see otherwise.
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        auto* object0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* object1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        const ObjectTag* tag0 = TagOf(object0);
+        const ObjectTag* tag1 = TagOf(object1);
+        if (tag0 && tag1 && (IsTrigger(*tag0) || IsTrigger(*tag1))) {
+            long pass = static_cast<PassDispatcher&>(dispatcher).pass;
+            bool moved0 = Moved(*object0, pass);
+            bool moved1 = Moved(*object1, pass);
+            if (pair.m_algorithm && !moved0 && !moved1) return;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+    }
+};
+
 std::string bullet_world::PathOf(const GameObject& object) {
     std::string path = object.name();
     for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
@@ -100,7 +140,8 @@ private:
 BulletWorld::BulletWorld(PhysicsWorld& owner) : owner_(owner) {
     collides_.fill(0xFFFFFFFFu);
     configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+    dispatcher_ = std::make_unique<PassDispatcher>(configuration_.get());
+    dispatcher_->setNearCallback(PassDispatcher::NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
@@ -197,6 +238,7 @@ void BulletWorld::Step(float seconds) {
         if (b->moved) PlaceParts(*b);
     }
     // One step of exactly this length: the engine's accumulator owns the rest.
+    ++dispatcher_->pass;
     world_->stepSimulation(seconds, 0);
     WriteBack();
 }
@@ -215,19 +257,12 @@ glm::vec3 BulletWorld::ReportVelocity(const ColliderRecord& c) const {
     return c.body->kinematic ? ToGlm(c.body->body->getLinearVelocity()) : c.body->preStepVelocity;
 }
 
-void BulletWorld::CollectTouching(std::vector<TouchingPair>& out) const {
-    struct Touch {
-        ColliderRecord* a;
-        ColliderRecord* b;
-        bool trigger;
-        int reporter;
-        bool hasPoint;
-        ContactPoint point;
-    };
+const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     auto reports = [](const ColliderRecord& self, const ColliderRecord& other) {
         return self.trigger && self.reportContacts && !other.trigger;
     };
-    std::vector<Touch> touches;
+    std::vector<Touch>& touches = touches_;
+    touches.clear();
     int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
@@ -255,6 +290,7 @@ void BulletWorld::CollectTouching(std::vector<TouchingPair>& out) const {
             int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
             touches.push_back({c0,
                                c1,
+                               static_cast<std::uint32_t>(touches.size()),
                                trigger,
                                reporter,
                                !trigger || reporter != 0,
@@ -263,27 +299,35 @@ void BulletWorld::CollectTouching(std::vector<TouchingPair>& out) const {
             if (trigger && reporter == 0) break;
         }
     }
-    std::stable_sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-        return x.a->id != y.a->id ? x.a->id < y.a->id : x.b->id < y.b->id;
+    // Sorted once, by pair and then in the order found.
+    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
+        if (x.a->id != y.a->id) return x.a->id < y.a->id;
+        if (x.b->id != y.b->id) return x.b->id < y.b->id;
+        return x.order < y.order;
     });
-    out.clear();
+    // The pairs and their point lists are reused from step to step.
+    std::vector<TouchingPair>& out = touching_;
+    size_t used = 0;
     for (const Touch& t : touches) {
-        if (out.empty() || out.back().a != t.a || out.back().b != t.b) {
-            TouchingPair pair;
+        if (used == 0 || out[used - 1].a != t.a || out[used - 1].b != t.b) {
+            if (used == out.size()) out.emplace_back();
+            TouchingPair& pair = out[used++];
             pair.a = t.a;
             pair.b = t.b;
             pair.trigger = t.trigger;
             pair.reporter = t.reporter;
+            pair.points.clear();
             pair.relativeVelocity = ReportVelocity(*t.b) - ReportVelocity(*t.a);
-            out.push_back(std::move(pair));
         }
-        if (t.hasPoint) out.back().points.push_back(t.point);
+        if (t.hasPoint) out[used - 1].points.push_back(t.point);
     }
+    out.resize(used);
     for (TouchingPair& pair : out)
         if (pair.reporter != 0)
             std::stable_sort(
                 pair.points.begin(), pair.points.end(),
                 [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
+    return out;
 }
 
 glm::vec3 BulletWorld::gravity() const {

@@ -43,10 +43,13 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 }
 
 // The local poses of an object and its ancestors up to (not including) `stop`, as the world last
-// saw them: when they differ, game code has moved, scaled or re-parented something.
+// saw them: when they differ, game code has moved, scaled or re-parented something. The start's
+// change count (which counts its ancestors' changes too) tells at a glance that nothing was
+// written since; after a write the links are compared by value, so that writing a pose it
+// already had moves nothing.
 class PoseChain {
 public:
-    bool Matches(const GameObject& start, const GameObject* stop) const;
+    bool Matches(const GameObject& start, const GameObject* stop);
     void Capture(const GameObject& start, const GameObject* stop);
     void Invalidate() { valid_ = false; }
 
@@ -58,6 +61,9 @@ private:
         glm::vec3 scale;
     };
     std::vector<Link> links_;
+    const GameObject* start_ = nullptr;
+    const GameObject* stop_ = nullptr;
+    std::uint64_t changes_ = 0;  // the start's change count when last seen
     bool valid_ = false;
 };
 
@@ -72,6 +78,16 @@ struct ObjectTag {
     ObjectKind kind = ObjectKind::Static;
     ColliderRecord* collider = nullptr;  // Static, BodyPart
     BodyRecord* body = nullptr;          // Body, BodyPart
+
+    // For the narrowphase passes: the pose the object had at the last pass that looked at it, and
+    // whether it has moved since the pass before. A trigger pair whose sides both stand where they
+    // stood keeps its touching state without a narrowphase.
+    long pass = -1;
+    bool moved = true;
+    // Its shape changed without the object moving (a child of a compound moved): its pairs are
+    // tested again at the next pass.
+    bool reshaped = false;
+    btTransform pose = btTransform::getIdentity();
 };
 
 // The shape a collider was built with; a difference means it must be built again.
@@ -183,8 +199,8 @@ public:
     // Brings the Bullet side up to date with the components and Transforms.
     void Sync();
     void Step(float seconds);
-    // The touching pairs after the last step, in id order.
-    void CollectTouching(std::vector<TouchingPair>& out) const;
+    // The touching pairs after the last step, in id order; valid until the next call.
+    const std::vector<TouchingPair>& CollectTouching();
 
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  std::uint32_t layerMask, RaycastHit* hit, bool hitTriggers);
@@ -199,6 +215,7 @@ public:
     bool LayerSetsCollide(std::uint32_t a, std::uint32_t b) const;
 
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
+    btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
 
     // The Bullet body of a Rigidbody in a world, or null.
@@ -247,14 +264,29 @@ private:
 
     // The destructor takes every object out of the world before anything here is freed.
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
-    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    class PassDispatcher;
+    std::unique_ptr<PassDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<LayerFilter> filter_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
+    // CollectTouching's lists, kept to reuse their memory.
+    struct Touch {
+        ColliderRecord* a;
+        ColliderRecord* b;
+        std::uint32_t order;
+        bool trigger;
+        int reporter;
+        bool hasPoint;
+        ContactPoint point;
+    };
+    std::vector<Touch> touches_;
+    std::vector<TouchingPair> touching_;
+
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     std::vector<BodyRecord*> writeOrder_;
+    std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writeOrderDirty_ = true;
 };

@@ -1,6 +1,9 @@
 #include "platform/physics/ContactEvents.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -41,70 +44,80 @@ void ContactEvents::ExitsOf(const Key& key, const Pair& pair, std::vector<Event>
 }
 
 void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
-    ++step_;
-    std::vector<Event> exits, enters, stays;
+    // One merge of two lists in key order: the pairs known so far and the pairs touching now.
+    // Exits go first (of pairs whose kind changed, then of pairs that ended), then enters, then
+    // stays, each in key order.
+    std::vector<Event> changed, ended, enters, stays;
+    stays.reserve(touching.size());
+    merged_.clear();
+    merged_.reserve(touching.size());
+    size_t known = 0;
+    const auto end = [&](Pair& pair) {
+        if (pair.announced) ExitsOf(pair.key, pair, ended);
+    };
+    const auto update = [](Side& side, const ColliderRecord& c) {
+        GameObject* bodyObject = BodyObjectOf(c);
+        if (side.collider.get() != c.collider) side.collider = c.collider;
+        if (side.bodyObject.get() != bodyObject) side.bodyObject = bodyObject;
+    };
     for (const TouchingPair& t : touching) {
         Key key{t.a->id, t.b->id};
-        Side a{t.a->collider, BodyObjectOf(*t.a)};
-        Side b{t.b->collider, BodyObjectOf(*t.b)};
-        auto it = pairs_.find(key);
-        if (it != pairs_.end() && it->second.trigger != t.trigger) {
+        while (known < pairs_.size() && pairs_[known].key < key) end(pairs_[known++]);
+        Pair* pair = known < pairs_.size() && pairs_[known].key == key ? &pairs_[known++] : nullptr;
+        if (pair && pair->trigger != t.trigger) {
             // isTrigger changed while they touch: the old kind of contact ends, the new begins.
-            if (it->second.announced) ExitsOf(key, it->second, exits);
-            pairs_.erase(it);
-            it = pairs_.end();
+            if (pair->announced) ExitsOf(key, *pair, changed);
+            pair = nullptr;
         }
-        if (it == pairs_.end()) {
-            pairs_.emplace(key, Pair{a, b, t.trigger, t.reporter, false, step_});
+        if (!pair) {
+            Side a{t.a->collider, BodyObjectOf(*t.a)};
+            Side b{t.b->collider, BodyObjectOf(*t.b)};
+            merged_.push_back(Pair{key, a, b, t.trigger, t.reporter, false});
             enters.push_back({t.trigger ? Kind::TriggerEnter : Kind::CollisionEnter, key, a, b, 0,
                               t.trigger ? std::vector<ContactPoint>{} : t.points, t.relativeVelocity});
             if (t.reporter != 0)
                 enters.push_back({Kind::CollisionEnter, key, a, b, t.reporter, t.points, t.relativeVelocity});
         } else {
-            Pair& pair = it->second;
-            pair.a = a;
-            pair.b = b;
-            pair.seen = step_;
-            if (t.trigger) stays.push_back({Kind::TriggerStay, key, a, b, 0, {}, {}});
+            update(pair->a, *t.a);
+            update(pair->b, *t.b);
+            // A stay names its pair only: its sides are the pair's at delivery.
+            if (t.trigger) stays.push_back({Kind::TriggerStay, key, {}, {}, 0, {}, {}});
+            merged_.push_back(std::move(*pair));
         }
     }
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.seen == step_) {
-            ++it;
-            continue;
-        }
-        if (it->second.announced) ExitsOf(it->first, it->second, exits);
-        it = pairs_.erase(it);
-    }
-    for (auto* list : {&exits, &enters, &stays})
+    while (known < pairs_.size()) end(pairs_[known++]);
+    std::swap(pairs_, merged_);
+    size_t count = changed.size() + ended.size() + enters.size() + stays.size();
+    queue_.reserve(queue_.size() + count);
+    for (auto* list : {&changed, &ended, &enters, &stays})
         for (Event& e : *list) queue_.push_back(std::move(e));
 }
 
+ContactEvents::Pair* ContactEvents::Find(const Key& key) {
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                               [](const Pair& pair, const Key& k) { return pair.key < k; });
+    return it != pairs_.end() && it->key == key ? &*it : nullptr;
+}
+
 void ContactEvents::ColliderLeft(std::uint64_t id) {
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->first.a != id && it->first.b != id) {
-            ++it;
-            continue;
-        }
-        if (it->second.announced) {
-            std::vector<Event> exits;
-            ExitsOf(it->first, it->second, exits);
-            for (Event& e : exits) queue_.push_back(std::move(e));
-        }
-        it = pairs_.erase(it);
-    }
+    const auto involves = [id](const Pair& pair) { return pair.key.a == id || pair.key.b == id; };
+    std::vector<Event> exits;
+    for (const Pair& pair : pairs_)
+        if (involves(pair) && pair.announced) ExitsOf(pair.key, pair, exits);
+    std::erase_if(pairs_, involves);
+    for (Event& e : exits) queue_.push_back(std::move(e));
 }
 
 void ContactEvents::ColliderDestroyed(const Collider& collider, bool deliver) {
     std::vector<Event> mine;
-    for (auto it = queue_.begin(); it != queue_.end();) {
-        if (it->a.collider.get() == &collider || it->b.collider.get() == &collider) {
+    auto kept = queue_.begin() + static_cast<std::ptrdiff_t>(next_);
+    for (auto it = kept; it != queue_.end(); ++it) {
+        if (it->a.collider.get() == &collider || it->b.collider.get() == &collider)
             mine.push_back(std::move(*it));
-            it = queue_.erase(it);
-        } else {
-            ++it;
-        }
+        else
+            *kept++ = std::move(*it);
     }
+    queue_.erase(kept, queue_.end());
     if (!deliver) return;
     for (const Event& e : mine)
         if (Ends(e.kind)) Deliver(e, true);
@@ -112,28 +125,37 @@ void ContactEvents::ColliderDestroyed(const Collider& collider, bool deliver) {
 
 void ContactEvents::Dispatch() {
     // Callbacks may end more pairs (by disabling colliders); those exits join this loop.
-    while (!queue_.empty()) {
-        Event e = std::move(queue_.front());
-        queue_.pop_front();
+    while (next_ < queue_.size()) {
+        Event e = std::move(queue_[next_++]);
         Deliver(e, false);
     }
+    queue_.clear();
+    next_ = 0;
 }
 
 void ContactEvents::Deliver(const Event& e, bool spareTheDying) {
-    Collider* a = e.a.collider.get();
-    Collider* b = e.b.collider.get();
+    Pair* pair = Ends(e.kind) ? nullptr : Find(e.key);
+    if (!Ends(e.kind) && !pair) return;
+    // The callbacks may end pairs, so a stay's sides are copied out of its pair.
+    Side stayA, stayB;
+    if (e.kind == Kind::TriggerStay) {
+        stayA = pair->a;
+        stayB = pair->b;
+    }
+    const Side& sideA = e.kind == Kind::TriggerStay ? stayA : e.a;
+    const Side& sideB = e.kind == Kind::TriggerStay ? stayB : e.b;
+    Collider* a = sideA.collider.get();
+    Collider* b = sideB.collider.get();
     if (!a || !b) return;
     if (!Ends(e.kind)) {
         // A collider that left the world since the step has ended the pair already.
         auto inWorld = [](const Collider& c, std::uint64_t id) { return c.record_ && c.record_->id == id; };
         if (!inWorld(*a, e.key.a) || !inWorld(*b, e.key.b)) return;
-        auto it = pairs_.find(e.key);
-        if (it == pairs_.end()) return;
-        if (e.kind == Kind::TriggerEnter || e.kind == Kind::CollisionEnter) it->second.announced = true;
+        if (e.kind == Kind::TriggerEnter || e.kind == Kind::CollisionEnter) pair->announced = true;
     }
     // A contact report goes to the reporting trigger's own object, nowhere else.
-    if (e.reportTo != 2) Send(e.a, e.b, e, true, spareTheDying, e.reportTo != 0);
-    if (e.reportTo != 1) Send(e.b, e.a, e, false, spareTheDying, e.reportTo != 0);
+    if (e.reportTo != 2) Send(sideA, sideB, e, true, spareTheDying, e.reportTo != 0);
+    if (e.reportTo != 1) Send(sideB, sideA, e, false, spareTheDying, e.reportTo != 0);
 }
 
 void ContactEvents::Send(const Side& self, const Side& other, const Event& e, bool sideA, bool spareTheDying,
@@ -151,10 +173,22 @@ void ContactEvents::Send(const Side& self, const Side& other, const Event& e, bo
     GameObject* receivers[2] = {me->gameObject(), ownObjectOnly ? nullptr : self.bodyObject.get()};
     for (GameObject* object : receivers) {
         if (!object || (spareTheDying && Dying(*object))) continue;
-        // The component list may change under the callbacks.
-        std::vector<Ref<Component>> components;
-        components.reserve(object->components().size());
-        for (const auto& c : object->components()) components.emplace_back(c.get());
+        // The component list may change under the callbacks; most objects have a few.
+        constexpr size_t kFew = 8;
+        std::array<Ref<Component>, kFew> few;
+        std::vector<Ref<Component>> many;
+        size_t count = object->components().size();
+        if (count > kFew) many.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
+            Component* c = object->components()[i].get();
+            if (count > kFew)
+                many.emplace_back(c);
+            else
+                few[i] = c;
+        }
+        std::span<const Ref<Component>> components = count > kFew
+                                                         ? std::span<const Ref<Component>>(many)
+                                                         : std::span<const Ref<Component>>(few.data(), count);
         for (const Ref<Component>& ref : components) {
             Component* c = ref.get();
             Collider* target = other.collider.get();

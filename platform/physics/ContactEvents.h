@@ -1,13 +1,12 @@
 #pragma once
 
 // Private to platform/physics: turns the touching pairs of each step into enter, stay and exit
-// events, keeps them until the dispatch after the step, and delivers them.
+// events, keeps them until the dispatch after the step, and delivers them. The pairs are kept in
+// one array in key order, which the step's touching pairs (in the same order) are merged with.
 
 #include <compare>
 #include <cstdint>
-#include <deque>
 #include <glm/glm.hpp>
-#include <map>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -40,11 +39,11 @@ private:
         Ref<GameObject> bodyObject;  // the object of its Rigidbody, when that is another object
     };
     struct Pair {
+        Key key;
         Side a, b;
         bool trigger = false;
         int reporter = 0;        // a reporting trigger over a solid: 1 = a, 2 = b (see Collider)
         bool announced = false;  // its enter has been delivered
-        long seen = 0;
     };
     struct Event {
         Kind kind = Kind::TriggerEnter;
@@ -62,7 +61,11 @@ private:
     void Send(const Side& self, const Side& other, const Event& event, bool sideA, bool spareTheDying,
               bool ownObjectOnly);
 
-    std::map<Key, Pair> pairs_;
-    std::deque<Event> queue_;
-    long step_ = 0;
+    // The pair of a key, or null.
+    Pair* Find(const Key& key);
+
+    std::vector<Pair> pairs_;   // in key order
+    std::vector<Pair> merged_;  // the next pairs_, reused from step to step
+    std::vector<Event> queue_;
+    size_t next_ = 0;  // the first event of queue_ not delivered yet
 };

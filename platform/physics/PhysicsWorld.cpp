@@ -30,8 +30,7 @@ PhysicsWorld& PhysicsWorld::Current() {
 void PhysicsWorld::Step(float seconds) {
     if (!(seconds > 0.0f)) return;
     bullet_->Step(seconds);
-    std::vector<TouchingPair> touching;
-    bullet_->CollectTouching(touching);
+    const std::vector<TouchingPair>& touching = bullet_->CollectTouching();
     contacts_->StepFinished(touching);
     ++steps_;
 }

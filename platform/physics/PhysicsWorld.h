@@ -67,6 +67,7 @@ public:
     int colliderCount() const;
 
 private:
+    friend class BareBulletWorld;
     friend class Collider;
     friend class Rigidbody;
 
