@@ -48,13 +48,28 @@ bool IsLoose(const Collider& collider) {
 }
 
 // The first shown, interactable button under the panel that calls that GameManager operation.
+constexpr double kUnlockSheetReading = 1.0;  // seconds a player looks at the unlocked tool
+
+bool Calls(const Button& button, const std::string& component, const std::string& method) {
+    for (const BoundCall& call : button.onClick.calls)
+        if (call.component == component && call.method == method) return true;
+    return false;
+}
+
 Button* SessionButton(const Ref<GameObject>& panel, const std::string& method) {
     if (!panel || !panel->activeInHierarchy()) return nullptr;
-    for (Button* button : panel->GetComponentsInChildren<Button>()) {
-        if (!button->IsInteractable()) continue;
-        for (const BoundCall& call : button->onClick.calls)
-            if (call.component == "GameManager" && call.method == method) return button;
-    }
+    for (Button* button : panel->GetComponentsInChildren<Button>())
+        if (button->IsInteractable() && Calls(*button, "GameManager", method)) return button;
+    return nullptr;
+}
+
+// The close button of the tool-unlock sheet while the sheet is up: a player reads it and closes
+// it before claiming the reward under it.
+Button* OpenUnlockSheetButton(const Scene& scene) {
+    for (Button* button : scene.FindObjectsOfType<Button>())
+        if (button->IsInteractable() && button->gameObject()->activeInHierarchy() &&
+            Calls(*button, "OpenThemeManager", "CloseToolUnlockUI"))
+            return button;
     return nullptr;
 }
 
@@ -164,9 +179,9 @@ double AutoPlayer::Now() const {
 }
 
 // The session is reached through its managers' accessors, which look in the running scene.
-void AutoPlayer::Update(Scene& /*scene*/) {
+void AutoPlayer::Update(Scene& scene) {
     try {
-        FollowSession();
+        FollowSession(scene);
     } catch (const std::exception& e) {
         Log::Error(std::string("autoplay: ") + e.what());
     }
@@ -179,6 +194,7 @@ void AutoPlayer::BeginLevel(LevelScript* level) {
     raceStart_.reset();
     resultSeen_ = false;
     continued_ = false;
+    unlockSheetSince_.reset();
     outcome_.clear();
 }
 
@@ -196,7 +212,7 @@ void AutoPlayer::Record(const std::string& outcome, int place, bool warn) {
         Log::Info(line);
 }
 
-void AutoPlayer::FollowSession() {
+void AutoPlayer::FollowSession(Scene& scene) {
     Ref<GameManager> game = GameManager::I();
     Ref<UIManager> ui = UIManager::Instance();
     LevelScript* level = LevelManager::_currentLevel.get();
@@ -239,9 +255,14 @@ void AutoPlayer::FollowSession() {
     // Claim and continue after a win, retry after a fail; a race that cannot end any more is
     // restarted with the in-race restart button.
     Button* next = nullptr;
-    if (outcome_ == "won")
+    if (outcome_ == "won") {
+        if (Button* close = OpenUnlockSheetButton(scene)) {
+            if (!unlockSheetSince_) unlockSheetSince_ = Now();
+            if (Now() - *unlockSheetSince_ >= kUnlockSheetReading) close->Click();
+            return;
+        }
         next = SessionButton(ui->_winUI, "WinToBeforeFunction");
-    else if (outcome_ == "failed")
+    } else if (outcome_ == "failed")
         next = SessionButton(ui->_failUI, "WinToBeforeFunction");
     else if (ui->restartButton && ui->restartButton->IsInteractable())
         next = ui->restartButton.get();

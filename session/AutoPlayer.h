@@ -71,7 +71,7 @@ public:
     static std::function<void(Scene&)> ForRun(const Options& options);
 
 private:
-    void FollowSession();
+    void FollowSession(Scene& scene);
     void BeginLevel(LevelScript* level);
     void Record(const std::string& outcome, int place, bool warn = false);
     double Now() const;
@@ -82,6 +82,7 @@ private:
     std::optional<double> raceStart_;
     bool resultSeen_ = false;
     bool continued_ = false;
+    std::optional<double> unlockSheetSince_;  // when the tool-unlock sheet of this win came up
     std::string outcome_;
     double lastToolPress_ = -1e9;
     std::vector<Result> results_;

@@ -428,7 +428,7 @@ def open_theme_manager():
         "NextTheme": {"ref": "nextTheme"},
         "WinUIbBMini": {"ref": "winUIbBMini"},
         "ToolUnlockUI": {"ref": "toolUnlock"},
-        "ToolUnlockUIDelay": 0.3,
+        "ToolUnlockUIDelay": 0.1,
         "ToolUnlockUIimg": {"ref": "toolUnlockImg"},
         "WinUIimgGo": {"ref": "winUIimgGo"},
         "_particle": {"ref": "unlockEffect"},
@@ -583,9 +583,11 @@ def hud():
                 "_ClaimButton": {"ref": "claimButton"},
                 "OtherImgs": {"ref": "otherImgs"},
                 "_firstIMGDelay": 0.2,
-                "_nextThemeDelay": 0.6,
+                # The claim button comes after the tool-unlock sheet of an unlocking win has
+                # opened (0.4 + 1 s of filling + 0.1 + 0.5), so that it cannot be claimed unseen.
+                "_nextThemeDelay": 0.4,
                 "_RewardParentDelay": 1.0,
-                "_ClaimButtonDelay": 1.6,
+                "_ClaimButtonDelay": 2.2,
             }},
         ],
         "children": [

@@ -17,7 +17,7 @@ namespace {
 // learnt to skip unchanged trigger pairs, to sync only moved objects and to keep its contacts in
 // flat arrays: those must not change the race. A change of the first levels' content or of the
 // game's rules changes the race, and the value is recorded again with the change.
-constexpr const char* kRecordedHash = "3eec5deb47fa83c2";
+constexpr const char* kRecordedHash = "ec273e17d9e9d7b2";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

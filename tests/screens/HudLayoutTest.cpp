@@ -190,7 +190,7 @@ TEST_F(HudLayoutTest, EveryScreenOfASessionFitsEveryPhoneShape) {
     ExpectATidyScreen("the race");
 
     s.game().WinGame();
-    s.RunFor(4.5);
+    s.RunFor(5.2);  // the claim button comes last, 2.2 s into the panel
     ExpectATidyScreen("the win panel");
 
     Tap("ClaimButton");
