@@ -516,6 +516,36 @@ class Section:
                 children=[obj("Anchor", id=anchor), obj("AnchorChild", id=child)]))
         return z1
 
+    def dig_hump(self, z0, z1, rise, speed=DIG_SPEED):
+        """A dig slab whose trench climbs `rise` metres to its middle and comes down again. The
+        brush climbs with it; the floor is two ramps of ground laid where the racers' feet go,
+        DIG_CENTRE below the brush centre, so the uncut ground a climbing brush leaves under
+        itself stays under the ramps, and the front of the cut stands upright at a racer's
+        middle on the climb as on the flat."""
+        start, end = z0 - DIG_DIAMETER / 2 - 0.3, z1 + DIG_DIAMETER / 2 + 0.3
+        za, zm, zb = z0 + 1.0, (z0 + z1) / 2, z1 - 1.0
+        self.dig_slab(z0, z1, speed=speed, path=[
+            (start, DIG_CENTRE), (za, DIG_CENTRE), (zm, DIG_CENTRE + rise), (zb, DIG_CENTRE), (end, DIG_CENTRE)])
+        thickness = 0.3
+        for name, (p0, p1) in (("RampUp", ((za, 0.0), (zm, rise))), ("RampDown", ((zm, rise), (zb, 0.0)))):
+            dz, dy = p1[0] - p0[0], p1[1] - p0[1]
+            run = math.hypot(dz, dy)
+            # The low end runs on into the ground, so its edge lies under the track.
+            extra = 0.6
+            length = run + extra
+            uz, uy = dz / run, dy / run
+            sign = 1 if dy > 0 else -1
+            cz = (p0[0] + p1[0]) / 2 - sign * uz * extra / 2
+            cy = (p0[1] + p1[1]) / 2 - sign * uy * extra / 2
+            # The top face through the line: the centre half the thickness under it.
+            nz, ny = -uy, uz
+            cz, cy = cz - nz * thickness / 2, cy - ny * thickness / 2
+            pitch = -math.degrees(math.atan2(dy, dz))
+            size = (2 * DIG_HALF_WIDTH, thickness, length)
+            self.add(obj(name, tag="ground", position=(0, cy, cz), rotation=(pitch, 0, 0),
+                         components=[comp("BoxCollider", size=vec(*size))],
+                         children=[mesh("box", "Climb", size)]))
+
     # Decor --------------------------------------------------------------------------------------
 
     def decor(self, z0, z1, every=9.0, style="bush", seed=0):
@@ -776,8 +806,11 @@ def pendulum():
 def dig(name, length, slabs, about, speed=DIG_SPEED, coins=None, seed=0):
     s = Section(name, length, [SHOES], about, "Dig")
     s.ground(0.0, length)
-    for z0, z1 in slabs:
-        s.dig_slab(z0, z1, speed=speed)
+    for slab in slabs:
+        if len(slab) == 3:
+            s.dig_hump(*slab, speed=speed)
+        else:
+            s.dig_slab(*slab, speed=speed)
     if coins:
         s.coin_line(*coins)
     s.decor(0.0, length, style="rock", seed=seed)
@@ -900,8 +933,8 @@ def library():
         mix("MixAll01", [("logs", 2), ("wall", 4), ("climb", 4.0), ("water", 16.0)],
             "logs, a brick wall, a climbing wall and water"),
         dig("DigTunnel01", 30.0, [(10.0, 22.0)], "a 12 m dig slab that a digger cuts a trench through at 6 m/s"),
-        dig("DigTunnel02", 44.0, [(10.0, 20.0), (28.0, 38.0)],
-            "two 10 m dig slabs, a digger each at 5 m/s, coins in the trenches",
+        dig("DigTunnel02", 44.0, [(10.0, 20.0), (28.0, 38.0, 0.8)],
+            "two 10 m dig slabs, a digger each at 5 m/s, the second climbing 0.8 m and down; coins",
             speed=5.0, coins=(12.0, 36.0), seed=2),
         dig_logs(),
         bonus("BonusCoins01", [("coins", 40.0)], "a 40 m coin run"),
@@ -921,7 +954,7 @@ PAR = {
     "TrampolineGap01": 6.6, "ToolBox01": 1.05, "FixedToolGround01": 1.32, "Gate01": 1.58,
     "Pendulum01": 2.1, "MixLogsWall01": 4.2, "MixWallClimb01": 4.7, "MixWaterLogs01": 3.2,
     "MixClimbWater01": 5.0, "MixAll01": 8.25, "BonusCoins01": 2.65, "BonusTrampoline01": 7.37,
-    "BonusArc01": 10.5, "DigTunnel01": 2.9, "DigTunnel02": 5.0, "MixDigLogs01": 5.33,
+    "BonusArc01": 10.5, "DigTunnel01": 2.9, "DigTunnel02": 5.02, "MixDigLogs01": 5.33,
 }
 BOUND_FACTOR = 1.5
 BOUND_EXTRA = 1.0
