@@ -65,6 +65,9 @@ DIG_SPEED = 6.0
 # The digger sets off when the first racer crosses a volume this far before the slab: a racer
 # at full pace catches it within the slab's first metres.
 DIG_START_LEAD = 6.0
+# How far above the floor of the dug passage a racer's middle may ride over a dig slab (a
+# crest's hop included) before the section test calls it lifted out of the passage.
+DIG_LIFT = 0.4
 
 
 def r4(v):
@@ -148,6 +151,7 @@ class Section:
         self.components = []
         self.grounds = []
         self.cuts = []
+        self.ceilings = []        # (local z from, local z to, y): the highest a racer's middle may ride there
 
     def add(self, o):
         self.children.append(o)
@@ -471,6 +475,9 @@ class Section:
         start, end = z0 - DIG_DIAMETER / 2 - 0.3, z1 + DIG_DIAMETER / 2 + 0.3
         path = path or [(start, DIG_CENTRE), (end, DIG_CENTRE)]
         keys = [[r4((z - path[0][0]) / speed), vec(0, y, z)] for z, y in path]
+        # A racer's middle runs level with the brush centre; riding up the front of the cut by
+        # DIG_LIFT or more is a fault the section test reports.
+        self.ceilings.append((start, end, max(y for _, y in path) + DIG_LIFT))
         self.add(obj("DigRig", id=rig, components=[
             comp("Animator", states=[{"name": "Dig", "clip": {
                 "duration": keys[-1][0], "loop": False,
@@ -1213,6 +1220,7 @@ def routes(sections):
         out.append({"name": s.name, "tools": s.platform_tools(), "length": r4(s.length), "about": s.about,
                     "route": [[r4(z), t] for z, t in sorted(s.route)],
                     "obstacles": [[r4(a), r4(b), t] for a, b, t in s.obstacles],
+                    "ceilings": [[r4(a), r4(b), r4(y)] for a, b, y in s.ceilings],
                     "par": PAR.get(s.name, 0.0),
                     "bound": r4(PAR[s.name] * BOUND_FACTOR + BOUND_EXTRA) if s.name in PAR else 30.0})
     return out
