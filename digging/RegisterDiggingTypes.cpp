@@ -4,6 +4,7 @@
 #include "digging/DestructibleTrunkFaceRenderer.h"
 #include "digging/DigLayerScript.h"
 #include "digging/DigLayerTrigger.h"
+#include "digging/DigStartTrigger.h"
 #include "digging/RuntimeCircleClipper.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -14,4 +15,5 @@ void RegisterDiggingTypes() {
     types.Register<DestructibleTrunk>("DestructibleTrunk");
     types.Register<DigLayerScript>("DigLayerScript").Method("EndLayer", &DigLayerScript::EndLayer);
     types.Register<DigLayerTrigger>("DigLayerTrigger");
+    types.Register<DigStartTrigger>("DigStartTrigger");
 }

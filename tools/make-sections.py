@@ -46,16 +46,28 @@ BRICK = 0.36
 SPILL = 5.0
 PLANK = 0.8
 SPILL_AFTER = 1.5
-# Dig slabs: blocks of 1 m, four high, standing 0.2 m into the ground so that no wall of the slab
-# lies level with the track; the brush is 2.6 m across with its centre 1.1 m up, so the tunnel
-# runs from below the track to 2.4 m, over a racer's 1.5 m.
+# Dig slabs: blocks of 1 m, two high, standing 0.2 m into the ground so that no wall of the slab
+# lies level with the track. The brush is 2.6 m across with its centre 0.75 m up, a racer's middle:
+# it cuts from below the track to 2.05 m, over the slab's top at 1.8 m, so the digger leaves an
+# open trench and from the camera behind and above the racer stays in sight inside it; and the
+# uncut ground ahead stands upright where a racer meets it, so a racer held up behind the digger
+# is not lifted onto the slab. The diggable middle is 2.4 m wide, between rims of uncut ground
+# 0.3 m wide along the lane's edges.
 DIG_BLOCK = 1.0
-DIG_ROWS = 4
+DIG_ROWS = 2
 DIG_FLOOR = -0.2
+DIG_HALF_WIDTH = 1.2
+DIG_RIM = 0.3
 DIG_DIAMETER = 2.6
 DIG_SEGMENTS = 12
-DIG_CENTRE = 1.1
+DIG_CENTRE = 0.75
 DIG_SPEED = 6.0
+# The digger sets off when the first racer crosses a volume this far before the slab: a racer
+# at full pace catches it within the slab's first metres.
+DIG_START_LEAD = 6.0
+# How far above the floor of the dug passage a racer's middle may ride over a dig slab (a
+# crest's hop included) before the section test calls it lifted out of the passage.
+DIG_LIFT = 0.4
 
 
 def r4(v):
@@ -139,6 +151,7 @@ class Section:
         self.components = []
         self.grounds = []
         self.cuts = []
+        self.ceilings = []        # (local z from, local z to, y): the highest a racer's middle may ride there
 
     def add(self, o):
         self.children.append(o)
@@ -449,30 +462,43 @@ class Section:
         return end
 
     def dig_slab(self, z0, z1, speed=DIG_SPEED, height=DIG_ROWS, path=None):
-        """A slab of diggable ground over the lane from z0 to z1, DIG_ROWS blocks high, and a
-        digger that bores a tunnel through it along the lane's middle, starting when the section
-        is built and moving at `speed` m/s (a racer that catches up is held up at the uncut
-        ground in front of it). Two trunks meet at x 0, each with its masked face outward; each
-        has its own brush, as a brush works in the frame of one trunk. `path` is a list of
-        (local z, brush centre height) keys instead of the straight run at DIG_CENTRE."""
+        """A low slab of diggable ground over the lane from z0 to z1, DIG_ROWS blocks high, and a
+        digger that cuts a trench through it along the lane's middle at `speed` m/s. It waits at
+        the slab's front until the first racer crosses the start volume DIG_START_LEAD before
+        the slab (a racer that catches up is held up at the uncut ground in front of it). Two
+        trunks meet at x 0, each with its masked face outward; each has its own brush, as a
+        brush works in the frame of one trunk. `path` is a list of (local z, brush centre
+        height) keys instead of the straight run at DIG_CENTRE."""
         blocks = int(round(z1 - z0))
         rig = self.id("digRig")
         digger = self.id("digger")
         start, end = z0 - DIG_DIAMETER / 2 - 0.3, z1 + DIG_DIAMETER / 2 + 0.3
         path = path or [(start, DIG_CENTRE), (end, DIG_CENTRE)]
         keys = [[r4((z - path[0][0]) / speed), vec(0, y, z)] for z, y in path]
+        # A racer's middle runs level with the brush centre; riding up the front of the cut by
+        # DIG_LIFT or more is a fault the section test reports.
+        self.ceilings.append((start, end, max(y for _, y in path) + DIG_LIFT))
         self.add(obj("DigRig", id=rig, components=[
-            comp("Animator", defaultState="Dig", states=[{"name": "Dig", "clip": {
+            comp("Animator", states=[{"name": "Dig", "clip": {
                 "duration": keys[-1][0], "loop": False,
                 "tracks": [{"path": "Digger", "property": "localPosition", "keys": keys}]}}])],
+            # The digger rides on the uncut ground just ahead of the brush, its drill slanting down
+            # into the front of the cut: a racer held up at that front stays behind and under it.
             children=[obj("Digger", id=digger, position=(0, path[0][1], path[0][0]), children=[
-                mesh("sphere", "Obstacle", (1.0, 1.0, 1.0), name="Body"),
-                mesh("cylinder", "Tool", (0.5, 0.8, 0.5), position=(0, 0, 0.7), rotation=(90, 0, 0), name="Drill")])]))
-        # The floor under the slab in the shade of the tunnel (no collider: the racers run on the
-        # ground under it), so that the mouth of the tunnel reads from behind.
-        self.add(mesh("box", "Climb", (2.96, 0.02, z1 - z0), position=(0, 0.011, (z0 + z1) / 2), name="TunnelFloor"))
+                mesh("sphere", "Obstacle", (0.9, 0.9, 0.9), position=(0, 1.5, 1.2), name="Body"),
+                mesh("cylinder", "Tool", (0.35, 0.6, 0.35), position=(0, 1.08, 1.62), rotation=(-45, 0, 0),
+                     name="Drill")])]))
+        self.add(obj("DigStart", position=(0, 1.5, z0 - DIG_START_LEAD),
+                     components=[comp("BoxCollider", isTrigger=True, size=vec(3, 3, 1)),
+                                 comp("DigStartTrigger", digger=ref(rig))]))
+        # The trench's floor in a darker shade (no collider: the racers run on the ground under
+        # it), so that the cut reads from behind.
+        width = 2 * DIG_HALF_WIDTH
+        self.add(mesh("box", "Climb", (width - 0.04, 0.02, z1 - z0), position=(0, 0.011, (z0 + z1) / 2),
+                      name="TunnelFloor"))
+        top = DIG_FLOOR + height * DIG_BLOCK
         # Right: +x of the trunk along the lane, its depth toward the middle; left: the mirror.
-        for side, x, z, yaw in (("Right", 1.5, z0, 270), ("Left", -1.5, z1, 90)):
+        for side, x, z, yaw in (("Right", DIG_HALF_WIDTH, z0, 270), ("Left", -DIG_HALF_WIDTH, z1, 90)):
             trunk = self.id("trunk" + side)
             layer = self.id("digLayer" + side)
             anchor, child = self.id("anchor" + side), self.id("anchorChild" + side)
@@ -480,7 +506,13 @@ class Section:
                 obj("Trunk", id=trunk, rotation=(0, yaw, 0), components=[
                     comp("DestructibleTrunkFaceRenderer", brushMaterial="Materials/DigBrush"),
                     comp("DestructibleTrunk", faceMaterial="Materials/DigGround", edgeMaterial="Materials/DigEdge",
-                         blockSize=DIG_BLOCK, resolutionX=blocks, resolutionY=height, depth=1.5)])]))
+                         blockSize=DIG_BLOCK, resolutionX=blocks, resolutionY=height, depth=DIG_HALF_WIDTH)])]))
+            # The rim: uncut ground along the lane's edge, on the walls' layer like the trunk.
+            rx = (1 if x > 0 else -1) * (DIG_HALF_WIDTH + DIG_RIM / 2)
+            size = (DIG_RIM, top - DIG_FLOOR, z1 - z0)
+            self.add(obj("Rim" + side, position=(rx, (DIG_FLOOR + top) / 2, (z0 + z1) / 2), layer=4,
+                         components=[comp("BoxCollider", size=vec(*size))],
+                         children=[mesh("box", "DigEdge", size)]))
             # The layer moves the anchor before the brush reads it in the same frame.
             self.add(obj("DigLayer" + side, id=layer, components=[
                 comp("DigLayerScript", clipper=ref(layer), Anchor=ref(anchor)),
@@ -490,6 +522,36 @@ class Section:
                      DestructibleMyTrunks=[ref(trunk)])],
                 children=[obj("Anchor", id=anchor), obj("AnchorChild", id=child)]))
         return z1
+
+    def dig_hump(self, z0, z1, rise, speed=DIG_SPEED):
+        """A dig slab whose trench climbs `rise` metres to its middle and comes down again. The
+        brush climbs with it; the floor is two ramps of ground laid where the racers' feet go,
+        DIG_CENTRE below the brush centre, so the uncut ground a climbing brush leaves under
+        itself stays under the ramps, and the front of the cut stands upright at a racer's
+        middle on the climb as on the flat."""
+        start, end = z0 - DIG_DIAMETER / 2 - 0.3, z1 + DIG_DIAMETER / 2 + 0.3
+        za, zm, zb = z0 + 1.0, (z0 + z1) / 2, z1 - 1.0
+        self.dig_slab(z0, z1, speed=speed, path=[
+            (start, DIG_CENTRE), (za, DIG_CENTRE), (zm, DIG_CENTRE + rise), (zb, DIG_CENTRE), (end, DIG_CENTRE)])
+        thickness = 0.3
+        for name, (p0, p1) in (("RampUp", ((za, 0.0), (zm, rise))), ("RampDown", ((zm, rise), (zb, 0.0)))):
+            dz, dy = p1[0] - p0[0], p1[1] - p0[1]
+            run = math.hypot(dz, dy)
+            # The low end runs on into the ground, so its edge lies under the track.
+            extra = 0.6
+            length = run + extra
+            uz, uy = dz / run, dy / run
+            sign = 1 if dy > 0 else -1
+            cz = (p0[0] + p1[0]) / 2 - sign * uz * extra / 2
+            cy = (p0[1] + p1[1]) / 2 - sign * uy * extra / 2
+            # The top face through the line: the centre half the thickness under it.
+            nz, ny = -uy, uz
+            cz, cy = cz - nz * thickness / 2, cy - ny * thickness / 2
+            pitch = -math.degrees(math.atan2(dy, dz))
+            size = (2 * DIG_HALF_WIDTH, thickness, length)
+            self.add(obj(name, tag="ground", position=(0, cy, cz), rotation=(pitch, 0, 0),
+                         components=[comp("BoxCollider", size=vec(*size))],
+                         children=[mesh("box", "Climb", size)]))
 
     # Decor --------------------------------------------------------------------------------------
 
@@ -748,10 +810,14 @@ def pendulum():
                      lambda s: s.pendulum(12.0), "rock", 4)
 
 
-def dig(name, length, z0, z1, about, speed=DIG_SPEED, coins=None, seed=0):
+def dig(name, length, slabs, about, speed=DIG_SPEED, coins=None, seed=0):
     s = Section(name, length, [SHOES], about, "Dig")
     s.ground(0.0, length)
-    s.dig_slab(z0, z1, speed=speed)
+    for slab in slabs:
+        if len(slab) == 3:
+            s.dig_hump(*slab, speed=speed)
+        else:
+            s.dig_slab(*slab, speed=speed)
     if coins:
         s.coin_line(*coins)
     s.decor(0.0, length, style="rock", seed=seed)
@@ -761,8 +827,8 @@ def dig(name, length, z0, z1, about, speed=DIG_SPEED, coins=None, seed=0):
 
 def dig_logs():
     """A dig slab, then a log stack three high behind it."""
-    s = Section("MixDigLogs01", 0.0, [SHOES], "a 14 m dig slab, then logs 2.1 m", "Dig")
-    s.dig_slab(8.0, 22.0)
+    s = Section("MixDigLogs01", 0.0, [SHOES], "a 12 m dig slab, then logs 2.1 m", "Dig")
+    s.dig_slab(10.0, 22.0)
     end = s.logs(32.0, 3)
     s.tools.append(AXE)
     s.length = end + 8.0
@@ -873,8 +939,9 @@ def library():
         mix("MixClimbWater01", [("climb", 4.0), ("water", 20.0)], "a climbing wall, then 20 m of water"),
         mix("MixAll01", [("logs", 2), ("wall", 4), ("climb", 4.0), ("water", 16.0)],
             "logs, a brick wall, a climbing wall and water"),
-        dig("DigTunnel01", 34.0, 8.0, 28.0, "a 20 m dig slab that a digger bores through at 6 m/s"),
-        dig("DigTunnel02", 48.0, 8.0, 40.0, "a 32 m dig slab, its digger at 5 m/s, coins in the tunnel",
+        dig("DigTunnel01", 30.0, [(10.0, 22.0)], "a 12 m dig slab that a digger cuts a trench through at 6 m/s"),
+        dig("DigTunnel02", 44.0, [(10.0, 20.0), (28.0, 38.0, 0.8)],
+            "two 10 m dig slabs, a digger each at 5 m/s, the second climbing 0.8 m and down; coins",
             speed=5.0, coins=(12.0, 36.0), seed=2),
         dig_logs(),
         bonus("BonusCoins01", [("coins", 40.0)], "a 40 m coin run"),
@@ -894,7 +961,7 @@ PAR = {
     "TrampolineGap01": 6.6, "ToolBox01": 1.05, "FixedToolGround01": 1.32, "Gate01": 1.58,
     "Pendulum01": 2.1, "MixLogsWall01": 4.2, "MixWallClimb01": 4.7, "MixWaterLogs01": 3.2,
     "MixClimbWater01": 5.0, "MixAll01": 8.25, "BonusCoins01": 2.65, "BonusTrampoline01": 7.37,
-    "BonusArc01": 10.5, "DigTunnel01": 3.37, "DigTunnel02": 6.68, "MixDigLogs01": 3.6,
+    "BonusArc01": 10.5, "DigTunnel01": 2.9, "DigTunnel02": 5.02, "MixDigLogs01": 5.33,
 }
 BOUND_FACTOR = 1.5
 BOUND_EXTRA = 1.0
@@ -1153,6 +1220,7 @@ def routes(sections):
         out.append({"name": s.name, "tools": s.platform_tools(), "length": r4(s.length), "about": s.about,
                     "route": [[r4(z), t] for z, t in sorted(s.route)],
                     "obstacles": [[r4(a), r4(b), t] for a, b, t in s.obstacles],
+                    "ceilings": [[r4(a), r4(b), r4(y)] for a, b, y in s.ceilings],
                     "par": PAR.get(s.name, 0.0),
                     "bound": r4(PAR[s.name] * BOUND_FACTOR + BOUND_EXTRA) if s.name in PAR else 30.0})
     return out

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -57,6 +58,9 @@ struct SectionRoute {
     float length = 0.0f;
     std::vector<std::pair<float, int>> route;  // take the tool from this local z on
     std::vector<Obstacle> obstacles;
+    // Local z from, local z to, and the highest the racer's middle may ride between them (over a
+    // dig slab: the passage's floor and a margin, so a racer lifted out of the cut shows).
+    std::vector<std::array<float, 3>> ceilings;
     float par = 0.0f;    // crossing time measured when the section was tuned
     float bound = 0.0f;  // the time the test allows
 };
@@ -73,6 +77,7 @@ std::vector<SectionRoute> LoadRoutes() {
         for (const nlohmann::json& step : s["route"])
             r.route.push_back({step[0].get<float>(), step[1].get<int>()});
         for (const nlohmann::json& o : s["obstacles"]) r.obstacles.push_back({o[0], o[1], o[2]});
+        for (const nlohmann::json& c : s["ceilings"]) r.ceilings.push_back(c.get<std::array<float, 3>>());
         r.par = s["par"];
         r.bound = s["bound"];
         routes.push_back(r);
@@ -120,6 +125,8 @@ struct Lane {
     float entry = 0.0f, exit = 0.0f;
     std::optional<double> entered, crossed;
     float lowest = 1e9f;
+    std::vector<std::array<float, 3>> ceilings;  // the route's, for the route's racer
+    std::vector<float> highest;                  // the racer's highest middle under each of them
 
     float z() const { return racer->transform().position().z; }
     std::optional<double> time() const {
@@ -182,6 +189,11 @@ protected:
                     lane.behaviour->ChangeCanPlay(false);
                 }
                 lane.lowest = std::min(lane.lowest, lane.racer->transform().position().y);
+                for (size_t i = 0; i < lane.ceilings.size(); ++i) {
+                    const std::array<float, 3>& c = lane.ceilings[i];
+                    if (z >= lane.entry + c[0] && z <= lane.entry + c[1])
+                        lane.highest[i] = std::max(lane.highest[i], lane.racer->transform().position().y);
+                }
             }
         }
     }
@@ -219,6 +231,8 @@ TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClea
             if (!obstacleTools.count(tool)) wrong.push_back(tool);
     lanes.reserve(1 + wrong.size());
     Lane& own = AddLane(route.name, "route");
+    own.ceilings = route.ceilings;
+    own.highest.assign(route.ceilings.size(), -1e9f);
     for (auto [z, tool] : route.route) own.pilot.push_back({own.entry + z, tool});
     for (int tool : wrong) {
         Lane& lane = AddLane(route.name, ToolIndex::Name(tool));
@@ -241,6 +255,10 @@ TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClea
                             << own.z() - own.entry << ")";
     EXPECT_LT(*own.time(), route.bound) << "slower than the route allows";
     EXPECT_GT(own.lowest, -0.2f) << "the racer fell below the track";
+    for (size_t i = 0; i < own.ceilings.size(); ++i)
+        EXPECT_LT(own.highest[i], own.ceilings[i][2])
+            << "the racer rode up out of the passage between local z " << own.ceilings[i][0] << " and "
+            << own.ceilings[i][1];
     for (size_t i = 0; i < wrong.size(); ++i) {
         std::optional<double> t = lanes[i + 1].time();
         if (wrong[i] == 0) {

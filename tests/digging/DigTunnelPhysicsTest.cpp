@@ -27,7 +27,7 @@ Rigidbody* Racer(PhysicsRig& rig, const std::string& name, glm::vec3 position) {
 
 class DigTunnelPhysicsTest : public ::testing::TestWithParam<bool> {};
 
-// A slab along the lane, as the dig sections lay it: a trunk turned to yaw 270 under a holder at
+// A slab along the lane, laid like a dig section's trunks: a trunk turned to yaw 270 under a holder at
 // the lane's right edge, 10 m long, 2 m high and 3 m deep across the lane. A tunnel is cut into
 // its first half: the racer runs in and is stopped by the uncut ground at its end; the rest is
 // cut and it runs on in the next step and out at the far end. The same with the collider built
