@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 Bitmap::Bitmap(int w, int h, glm::u8vec4 fill) : width(std::max(w, 0)), height(std::max(h, 0)) {
-    pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    if (fill.x == fill.y && fill.y == fill.z && fill.z == fill.w) {
+        pixels.assign(bytes, fill.x);  // one pass over the picture
+        return;
+    }
+    pixels.resize(bytes);
     Fill(fill);
 }
 
@@ -30,12 +36,17 @@ void Bitmap::Set(int x, int y, glm::u8vec4 colour) {
 }
 
 void Bitmap::Fill(glm::u8vec4 colour) {
-    for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-        pixels[i] = colour.x;
-        pixels[i + 1] = colour.y;
-        pixels[i + 2] = colour.z;
-        pixels[i + 3] = colour.w;
+    // A dig mask is a 4 MB picture cleared as its slab is built: one byte value is a memset, any
+    // other colour one row then copies of it.
+    if (pixels.empty()) return;
+    if (colour.x == colour.y && colour.y == colour.z && colour.z == colour.w) {
+        std::memset(pixels.data(), colour.x, pixels.size());
+        return;
     }
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (size_t i = 0; i + 3 < row; i += 4) std::memcpy(&pixels[i], &colour, 4);
+    for (size_t offset = row; offset + row <= pixels.size(); offset += row)
+        std::memcpy(&pixels[offset], pixels.data(), row);
 }
 
 void Bitmap::FlipRows() {

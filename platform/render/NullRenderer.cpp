@@ -14,7 +14,7 @@ void NullRenderer::RenderFrame(Scene&) {
 }
 
 void NullRenderer::Clear(RenderTexture& target, const glm::vec4& colour, bool) {
-    target.cpuTexels().Fill(ToBytes(colour));
+    target.FillTexels(ToBytes(colour));
     target.MarkDrawn();
 }
 

@@ -5,7 +5,24 @@
 #include "platform/render/Renderer.h"
 
 RenderTexture::RenderTexture(int width, int height, bool depthBuffer)
-    : Texture(std::max(width, 1), std::max(height, 1)), depth_(depthBuffer), texels_(width_, height_) {}
+    : Texture(std::max(width, 1), std::max(height, 1)), depth_(depthBuffer) {}
+
+Bitmap& RenderTexture::cpuTexels() {
+    if (texels_.empty()) texels_ = Bitmap(width_, height_);
+    return texels_;
+}
+
+const Bitmap& RenderTexture::cpuTexels() const {
+    if (texels_.empty()) texels_ = Bitmap(width_, height_);
+    return texels_;
+}
+
+void RenderTexture::FillTexels(glm::u8vec4 colour) {
+    if (texels_.empty())
+        texels_ = Bitmap(width_, height_, colour);
+    else
+        texels_.Fill(colour);
+}
 
 void RenderTexture::Clear(const glm::vec4& colour, bool clearDepth) {
     Renderer::Current().Clear(*this, colour, clearDepth);

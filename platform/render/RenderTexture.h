@@ -30,12 +30,14 @@ public:
     Bitmap ReadPixels() const;
 
     // The renderer's side: texels as the null renderer keeps them, and the starting content of
-    // a device copy made later.
-    Bitmap& cpuTexels() { return texels_; }
-    const Bitmap& cpuTexels() const { return texels_; }
+    // a device copy made later. The copy in memory is made on first use (a dig mask is 4 MB, and
+    // a slab has several), and a clear of a fresh one writes it once.
+    Bitmap& cpuTexels();
+    const Bitmap& cpuTexels() const;
+    void FillTexels(glm::u8vec4 colour);
     void MarkDrawn() { Changed(); }
 
 private:
     bool depth_;
-    Bitmap texels_;
+    mutable Bitmap texels_;
 };
