@@ -25,4 +25,9 @@ public:
     // "cylinder", "wedge", "ramp", "plane", "quad"; not case sensitive), or null for another name.
     static std::shared_ptr<const Mesh> Shared(std::string_view name);
     static std::vector<std::string> Names();
+
+    // What to draw for a mesh of which one unit of its own space covers the given pixels on
+    // screen: the shared sphere and capsule with fewer segments when they are small there (their
+    // outline keeps within about three quarters of a pixel of the full mesh's), else the mesh.
+    static const Mesh* ForScreenScale(const Mesh* mesh, float pixelsPerUnit);
 };
