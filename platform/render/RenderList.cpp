@@ -148,14 +148,16 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
         std::vector<bool> taken;
         for (const StaticBatches::Batch& batch : batches->Update(candidates, taken)) {
             glm::vec4 color = batch.overrideColor ? batch.color : batch.material->color();
-            // One draw for each run of members in view, culled as they would be on their own.
+            // One draw for each run of members in view, culled as they would be on their own;
+            // a run of members small on screen draws their coarse stand-ins.
             Item run;
             run.renderers = 0;
             const auto flush = [&] {
                 if (run.renderers > 0) list.opaque.push_back(run);
                 run.renderers = 0;
             };
-            for (const StaticBatches::Part& part : *batch.parts) {
+            for (size_t i = 0; i < batch.parts->size(); ++i) {
+                const StaticBatches::Part& part = (*batch.parts)[i];
                 if (!InView(viewProjection, part.model, part.boundsMin, part.boundsMax)) {
                     ++list.culled;
                     flush();
@@ -164,14 +166,19 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
                 glm::vec3 centre =
                     glm::vec3(part.model * glm::vec4((part.boundsMin + part.boundsMax) * 0.5f, 1.0f));
                 float distance = glm::length(centre - list.cameraPosition);
+                bool coarse = batch.coarseMesh && pixelHeight > 0.0f &&
+                              0.5f * list.PixelsPerUnit(part.model, centre) < Primitives::kCoarsestBelow;
+                const Mesh* mesh = coarse ? batch.coarseMesh : batch.mesh;
+                const StaticBatches::Part& drawn = coarse ? (*batch.coarseParts)[i] : part;
+                if (run.renderers > 0 && run.mesh != mesh) flush();
                 if (run.renderers == 0) {
-                    run.mesh = batch.mesh;
+                    run.mesh = mesh;
                     run.material = batch.material;
                     run.color = color;
-                    run.firstIndex = part.firstIndex;
+                    run.firstIndex = drawn.firstIndex;
                     run.distance = distance;
                 }
-                run.indexCount = part.firstIndex + part.indexCount - run.firstIndex;
+                run.indexCount = drawn.firstIndex + drawn.indexCount - run.firstIndex;
                 run.distance = std::min(run.distance, distance);
                 ++run.renderers;
             }

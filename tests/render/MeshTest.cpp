@@ -195,6 +195,7 @@ TEST(PrimitivesTest, SmallRoundOnesAreDrawnWithFewerTriangles) {
     for (float z : distances) {
         place("sphere", z);
         place("capsule", z);
+        place("cylinder", z);
         place("box", z);
     }
     std::set<std::uint64_t> reported;
@@ -205,7 +206,7 @@ TEST(PrimitivesTest, SmallRoundOnesAreDrawnWithFewerTriangles) {
             if (item.mesh->name() == name) meshes.push_back(item.mesh);
         return meshes;
     };
-    for (const char* name : {"sphere", "capsule", "box"}) {
+    for (const char* name : {"sphere", "capsule", "cylinder", "box"}) {
         SCOPED_TRACE(name);
         const Mesh* full = Primitives::Shared(name).get();
         for (const Mesh* mesh : drawn(0.0f, name)) EXPECT_EQ(mesh, full);
