@@ -1,10 +1,10 @@
-// Rendered frames: the main scene during a race on the longest level of the list with its HUD, a
-// flight of the camera over that whole level, and a long track of authored primitives, drawn by
-// the OpenGL renderer into its 540 x 960 offscreen frame. Under Xvfb this is Mesa's software
-// rasteriser, so the device's work is CPU work too: the times are wall-clock times of whole
-// frames (the renderer waits for the device to finish), and cpu_ms is the processor time of all
-// the process's threads per frame, which a busy machine disturbs less. Without a display the
-// benchmarks are skipped.
+// Rendered frames: the main scene during a race with its HUD (on the first level, the longest of
+// the list and the longest in the city theme, whose scenery is the most to draw), a flight of the
+// camera over the longest level, and a long track of authored primitives, drawn by the OpenGL
+// renderer into its 540 x 960 offscreen frame. Under Xvfb this is Mesa's software rasteriser, so
+// the device's work is CPU work too: the times are wall-clock times of whole frames (the renderer
+// waits for the device to finish), and cpu_ms is the processor time of all the process's threads
+// per frame, which a busy machine disturbs less. Without a display the benchmarks are skipped.
 
 #include <benchmark/benchmark.h>
 
@@ -147,15 +147,16 @@ void RegisterTypesOnce() {
     done = true;
 }
 
-// The level of the list with the most sections (the most to draw), a plain one: every fifth
-// count builds a bonus level instead. -1 when the list is empty.
-int LongestLevelCount() {
+// The plain level of the list with the most sections (the most to draw) among the counts that
+// pass, -1 when none does. Every fifth count builds a bonus level instead.
+template <class Pass>
+int LongestLevelCount(Pass pass) {
     Ref<LevelMatrixHolder> holder = LevelMatrixHolder::Instance();
     if (!holder) return -1;
     int longest = -1;
     size_t sections = 0;
     for (size_t n = 0; n < holder->levels.size(); ++n) {
-        if ((n + 1) % 5 == 0) continue;
+        if ((n + 1) % 5 == 0 || !pass(static_cast<int>(n))) continue;
         size_t count = holder->levels[n].GetLevel().size();
         if (longest < 0 || count > sections) {
             longest = static_cast<int>(n);
@@ -165,17 +166,37 @@ int LongestLevelCount() {
     return longest;
 }
 
-enum class Level { First, Longest };
+// The theme a level count is drawn in: four counts in a row share one, as the level does it.
+int ThemeIndexOf(int levelCount) {
+    return static_cast<int>(static_cast<float>(levelCount) * 0.25f) % 4;
+}
 
-// The main scene on the first or the longest level, eight seconds in: start tapped at four, the
-// race under way. Returns the level count, or -1 (state skipped) when there is nothing to race on.
+// The theme with the most scenery beside the track: its city blocks are the most renderers.
+int HeaviestThemeIndex() {
+    Ref<LevelManager> manager = LevelManager::Instance();
+    if (!manager) return -1;
+    for (size_t i = 0; i < manager->levelThemePool.size(); ++i)
+        if (manager->levelThemePool[i].name == "NightCity") return static_cast<int>(i);
+    return -1;
+}
+
+enum class Level { First, Longest, LongestOfHeaviestTheme };
+
+// The main scene on the chosen level, eight seconds in: start tapped at four, the race under
+// way. Returns the level count, or -1 (state skipped) when there is nothing to race on.
 int StartRace(RenderRig& rig, benchmark::State& state, Level which) {
     RegisterTypesOnce();
     // The list is part of the main scene: a first load finds the level, the second plays it.
     rig.engine().LoadScene("Scenes/Main");
-    int level = which == Level::First ? 0 : LongestLevelCount();
+    int level = 0;
+    if (which == Level::Longest) level = LongestLevelCount([](int) { return true; });
+    if (which == Level::LongestOfHeaviestTheme) {
+        int theme = HeaviestThemeIndex();
+        level = theme < 0 ? -1 : LongestLevelCount([theme](int n) { return ThemeIndexOf(n) == theme; });
+    }
     if (level < 0) {
-        state.SkipWithError("the main scene has no level list (run sidelane-author matrix build)");
+        state.SkipWithError(
+            "the main scene has no level list or no city theme (run sidelane-author matrix build)");
         return -1;
     }
     rig.settings().SetInt("Level", level);
@@ -187,7 +208,8 @@ int StartRace(RenderRig& rig, benchmark::State& state, Level which) {
     return level;
 }
 
-// Argument 0: the first level (a new player's), 1: the longest of the list.
+// Argument 0: the first level (a new player's), 1: the longest of the list, 2: the longest in
+// the city theme.
 void BM_MainSceneRaceFrame(benchmark::State& state) {
     std::string why;
     auto rig = RenderRig::Open(why);
@@ -195,7 +217,8 @@ void BM_MainSceneRaceFrame(benchmark::State& state) {
         state.SkipWithError(("no display to render on: " + why).c_str());
         return;
     }
-    int level = StartRace(*rig, state, state.range(0) == 0 ? Level::First : Level::Longest);
+    const Level which[] = {Level::First, Level::Longest, Level::LongestOfHeaviestTheme};
+    int level = StartRace(*rig, state, which[state.range(0)]);
     if (level < 0) return;
     FrameCounts counts;
     double cpu = ProcessCpuSeconds();
@@ -205,11 +228,13 @@ void BM_MainSceneRaceFrame(benchmark::State& state) {
     }
     counts.Report(state, rig->renderer(), ProcessCpuSeconds() - cpu);
     state.counters["level"] = level;
+    state.counters["theme"] = ThemeIndexOf(level);
 }
 BENCHMARK(BM_MainSceneRaceFrame)
-    ->ArgName("longest")
+    ->ArgName("level")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

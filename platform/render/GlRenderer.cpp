@@ -259,11 +259,12 @@ void GlRenderer::Impl::SetMaterial(Program& p, const Material& material, const g
     p.Set(kSpecColor, specular);
     p.Set(kGlossiness, material.GetFloat("_Glossiness", 0.3f));
     p.Set(kEmission, glm::vec3(material.GetColor("_EmissionColor")));
-    p.Set(kMasked, material.shader() == "LitMasked" ? 1 : 0);
     p.Set(kUseFog, 1);
     BindTexture(0, material.GetTexture("_MainTex").get());
-    auto mask = material.GetTexture("_MaskTex");
-    BindTexture(1, mask ? mask.get() : nullptr);
+    if (material.shader() == "LitMasked") {
+        auto mask = material.GetTexture("_MaskTex");
+        BindTexture(1, mask ? mask.get() : nullptr);
+    }
 }
 
 void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
@@ -274,7 +275,7 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
     for (const RenderList::Item& item : items) {
         const std::string& shader = item.material->shader();
         // Sky, brush and particle shaders have no meaning on a scene mesh: draw those unlit.
-        Program& program = UseForFrame(shader == "Lit" || shader == "LitMasked" ? "Lit" : "Unlit");
+        Program& program = UseForFrame(shader == "Lit" || shader == "LitMasked" ? shader : "Unlit");
         if (&program != p) {
             p = &program;
             lastMaterial = nullptr;
@@ -396,7 +397,7 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     impl_->version = versionText ? versionText : "";
     glGetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->samples = samples == kAutomatic ? (softwareRasterizer() ? 0 : 4) : samples;
-    for (const char* name : {"Lit", "Unlit", "Sky", "MaskBrush", "Overlay"})
+    for (const char* name : {"Lit", "LitMasked", "Unlit", "Sky", "MaskBrush", "Overlay"})
         impl_->programs.emplace(name,
                                 Program(Link(GlShaderSourceFor(name), name,
                                              impl_->desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)));
@@ -458,7 +459,7 @@ void GlRenderer::RenderFrame(Scene& scene) {
     stats_ = {};
     ++d.frame;
     d.Sweep();
-    d.list = RenderList::Build(scene, aspect(), d.reported, &d.batches);
+    d.list = RenderList::Build(scene, aspect(), d.reported, &d.batches, static_cast<float>(d.target.size.y));
     stats_.culled = d.list.culled;
 
     glBindFramebuffer(GL_FRAMEBUFFER, d.target.drawTarget());

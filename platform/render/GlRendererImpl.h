@@ -43,7 +43,6 @@ enum Uniform {
     kLightDir,
     kMainTex,
     kMaskTex,
-    kMasked,
     kModel,
     kNormalMatrix,
     kScaleOffset,
@@ -60,11 +59,11 @@ enum Uniform {
 };
 
 inline constexpr const char* kUniformNames[kUniformCount] = {
-    "u_alphaTexture", "u_ambient",     "u_cameraPos",   "u_canvasSize", "u_color",          "u_emission",
-    "u_fog",          "u_fogColor",    "u_glossiness",  "u_heightFog",  "u_heightFogColor", "u_invViewProj",
-    "u_lightColor",   "u_lightDir",    "u_mainTex",     "u_maskTex",    "u_masked",         "u_model",
-    "u_normalMatrix", "u_scaleOffset", "u_skyExponent", "u_skyHigh",    "u_skyLow",         "u_specColor",
-    "u_tex",          "u_toTarget",    "u_useFog",      "u_value",      "u_viewProj",
+    "u_alphaTexture", "u_ambient",     "u_cameraPos",  "u_canvasSize", "u_color",          "u_emission",
+    "u_fog",          "u_fogColor",    "u_glossiness", "u_heightFog",  "u_heightFogColor", "u_invViewProj",
+    "u_lightColor",   "u_lightDir",    "u_mainTex",    "u_maskTex",    "u_model",          "u_normalMatrix",
+    "u_scaleOffset",  "u_skyExponent", "u_skyHigh",    "u_skyLow",     "u_specColor",      "u_tex",
+    "u_toTarget",     "u_useFog",      "u_value",      "u_viewProj",
 };
 
 struct Program {

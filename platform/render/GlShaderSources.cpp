@@ -63,14 +63,17 @@ uniform vec4 u_specColor;
 uniform float u_glossiness;
 uniform vec3 u_emission;
 uniform sampler2D u_mainTex;
+#ifdef DIG_MASK
 uniform sampler2D u_maskTex;
-uniform int u_masked;
+#endif
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
 out vec4 fragColor;
 void main() {
-    if (u_masked != 0 && texture(u_maskTex, v_uv).r < 0.5) discard;
+#ifdef DIG_MASK
+    if (texture(u_maskTex, v_uv).r < 0.5) discard;
+#endif
     vec4 texel = texture(u_mainTex, v_uv);
     vec3 base = u_color.rgb * v_color.rgb * texel.rgb;
     vec3 n = normalize(v_normal);
@@ -189,8 +192,12 @@ std::string GlslHeader(GlslDialect dialect) {
 
 GlShaderSource GlShaderSourceFor(std::string_view program) {
     static const std::string lit = Join(kFogFunctions, kLitFragment);
+    // Only dug meshes pay for the mask: a shader that may discard keeps a software rasteriser
+    // from testing depth before it shades.
+    static const std::string litMasked = "#define DIG_MASK 1\n" + lit;
     static const std::string unlit = Join(kFogFunctions, kUnlitFragment);
-    if (program == "Lit" || program == "LitMasked") return {kMeshVertex, lit.c_str()};
+    if (program == "Lit") return {kMeshVertex, lit.c_str()};
+    if (program == "LitMasked") return {kMeshVertex, litMasked.c_str()};
     if (program == "Unlit" || program == "Particle") return {kMeshVertex, unlit.c_str()};
     if (program == "Sky") return {kSkyVertex, kSkyFragment};
     if (program == "MaskBrush") return {kMaskBrushVertex, kMaskBrushFragment};

@@ -25,4 +25,11 @@ public:
     // "cylinder", "wedge", "ramp", "plane", "quad"; not case sensitive), or null for another name.
     static std::shared_ptr<const Mesh> Shared(std::string_view name);
     static std::vector<std::string> Names();
+
+    // What to draw for a mesh of which one unit of its own space covers the given pixels on
+    // screen: the shared sphere, capsule and cylinder with fewer segments when they are small
+    // there (their outline keeps within about three quarters of a pixel of the full mesh's),
+    // else the mesh. Below kCoarsestBelow pixels of radius (and for 0) the coarsest stand-in.
+    static const Mesh* ForScreenScale(const Mesh* mesh, float pixelsPerUnit);
+    static constexpr float kCoarsestBelow = 10.0f;
 };

@@ -9,6 +9,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/Primitives.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/StaticBatches.h"
@@ -59,19 +60,30 @@ void RenderList::Add(RenderList& list, const glm::mat4& viewProjection, const Me
         return;
     }
     Item item;
-    item.mesh = mesh;
     item.material = material;
     item.model = model;
     item.color = color;
     item.renderers = renderers;
     glm::vec3 centre = glm::vec3(model * glm::vec4((mesh->boundsMin() + mesh->boundsMax()) * 0.5f, 1.0f));
     item.distance = glm::length(centre - list.cameraPosition);
+    item.mesh =
+        list.pixelHeight > 0.0f ? Primitives::ForScreenScale(mesh, list.PixelsPerUnit(model, centre)) : mesh;
     (transparent ? list.transparent : list.opaque).push_back(item);
 }
 
+float RenderList::PixelsPerUnit(const glm::mat4& model, glm::vec3 centre) const {
+    float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                            glm::length(glm::vec3(model[2]))});
+    float depth = (projection * view * glm::vec4(centre, 1.0f)).w;  // along the view
+    // Close to the camera, or around it, it may fill the screen.
+    if (depth <= scale) return pixelHeight;
+    return scale * projection[1][1] * 0.5f * pixelHeight / depth;
+}
+
 RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported,
-                             StaticBatches* batches) {
+                             StaticBatches* batches, float pixelHeight) {
     RenderList list;
+    list.pixelHeight = pixelHeight;
     if (const RenderSettings* settings = RenderSettings::In(scene)) {
         list.skyLow = glm::vec3(settings->SkyLow());
         list.skyHigh = glm::vec3(settings->SkyHigh());
@@ -136,14 +148,16 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
         std::vector<bool> taken;
         for (const StaticBatches::Batch& batch : batches->Update(candidates, taken)) {
             glm::vec4 color = batch.overrideColor ? batch.color : batch.material->color();
-            // One draw for each run of members in view, culled as they would be on their own.
+            // One draw for each run of members in view, culled as they would be on their own;
+            // a run of members small on screen draws their coarse stand-ins.
             Item run;
             run.renderers = 0;
             const auto flush = [&] {
                 if (run.renderers > 0) list.opaque.push_back(run);
                 run.renderers = 0;
             };
-            for (const StaticBatches::Part& part : *batch.parts) {
+            for (size_t i = 0; i < batch.parts->size(); ++i) {
+                const StaticBatches::Part& part = (*batch.parts)[i];
                 if (!InView(viewProjection, part.model, part.boundsMin, part.boundsMax)) {
                     ++list.culled;
                     flush();
@@ -152,14 +166,19 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
                 glm::vec3 centre =
                     glm::vec3(part.model * glm::vec4((part.boundsMin + part.boundsMax) * 0.5f, 1.0f));
                 float distance = glm::length(centre - list.cameraPosition);
+                bool coarse = batch.coarseMesh && pixelHeight > 0.0f &&
+                              0.5f * list.PixelsPerUnit(part.model, centre) < Primitives::kCoarsestBelow;
+                const Mesh* mesh = coarse ? batch.coarseMesh : batch.mesh;
+                const StaticBatches::Part& drawn = coarse ? (*batch.coarseParts)[i] : part;
+                if (run.renderers > 0 && run.mesh != mesh) flush();
                 if (run.renderers == 0) {
-                    run.mesh = batch.mesh;
+                    run.mesh = mesh;
                     run.material = batch.material;
                     run.color = color;
-                    run.firstIndex = part.firstIndex;
+                    run.firstIndex = drawn.firstIndex;
                     run.distance = distance;
                 }
-                run.indexCount = part.firstIndex + part.indexCount - run.firstIndex;
+                run.indexCount = drawn.firstIndex + drawn.indexCount - run.firstIndex;
                 run.distance = std::min(run.distance, distance);
                 ++run.renderers;
             }

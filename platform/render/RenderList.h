@@ -52,17 +52,24 @@ struct RenderList {
     std::vector<Item> opaque;
     std::vector<Item> transparent;
     int culled = 0;
+    // Height of the frame in pixels; with it small spheres and capsules are drawn with fewer
+    // triangles. 0: every mesh at its full detail.
+    float pixelHeight = 0.0f;
 
     // Builds the list for the scene's main camera at the given aspect. Broken meshes and
     // materials with unknown shaders are left out, each reported once in the log (reported keeps
     // the ids across frames). With batches (kept across frames), opaque meshes that stand still
-    // are drawn merged.
+    // are drawn merged. With pixelHeight, small built-in round meshes get fewer triangles.
     static RenderList Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported,
-                            StaticBatches* batches = nullptr);
+                            StaticBatches* batches = nullptr, float pixelHeight = 0.0f);
 
     // Whether a box in a model's space can be seen with the view and projection.
     static bool InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin,
                        glm::vec3 boundsMax);
+
+    // The pixels one unit of a model's space covers on screen at centre (in the world), along
+    // its longest axis.
+    float PixelsPerUnit(const glm::mat4& model, glm::vec3 centre) const;
 
 private:
     // Puts a mesh in view into the opaque or the transparent part, else counts it culled.

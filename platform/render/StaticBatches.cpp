@@ -1,8 +1,10 @@
 #include "platform/render/StaticBatches.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/render/Mesh.h"
+#include "platform/render/Primitives.h"
 
 StaticBatches::Key StaticBatches::KeyOf(const Candidate& c) {
     glm::vec3 centre =
@@ -13,14 +15,15 @@ StaticBatches::Key StaticBatches::KeyOf(const Candidate& c) {
             colour.z,   colour.w,        cell(centre.x), cell(centre.z)};
 }
 
-void StaticBatches::Merge(const std::vector<Member>& members, Mesh& into, std::vector<Part>& parts) {
+void StaticBatches::Merge(const std::vector<Member>& members, bool coarse, Mesh& into,
+                          std::vector<Part>& parts) {
     parts.clear();
     std::vector<glm::vec3> vertices, normals;
     std::vector<glm::vec2> uvs;
     std::vector<glm::vec4> colors;
     std::vector<std::uint32_t> triangles;
     for (const Member& m : members) {
-        const Mesh& mesh = *m.mesh;
+        const Mesh& mesh = coarse ? *Primitives::ForScreenScale(m.mesh, 0.0f) : *m.mesh;
         auto base = static_cast<std::uint32_t>(vertices.size());
         // The same normal matrix and the same stand-ins for missing attributes as a draw of
         // the mesh on its own.
@@ -84,14 +87,24 @@ std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candid
         if (auto old = groups_.find(key); old != groups_.end()) group = std::move(old->second);
         if (!group.mesh || group.members != members) {
             if (!group.mesh) group.mesh = std::make_shared<Mesh>("static batch");
-            Merge(members, *group.mesh, group.parts);
+            Merge(members, false, *group.mesh, group.parts);
+            bool round = std::any_of(members.begin(), members.end(), [](const Member& m) {
+                return Primitives::ForScreenScale(m.mesh, 0.0f) != m.mesh;
+            });
+            group.coarseMesh = nullptr;
+            group.coarseParts.clear();
+            if (round) {
+                group.coarseMesh = std::make_shared<Mesh>("static batch");
+                Merge(members, true, *group.coarseMesh, group.coarseParts);
+            }
             group.members = std::move(members);
             ++merges_;
         }
         const Candidate& first = candidates[indices.front()];
         auto placed = groups.emplace(key, std::move(group)).first;
-        batches.push_back({placed->second.mesh.get(), first.material, first.overrideColor, first.color,
-                           &placed->second.parts});
+        Group& g = placed->second;
+        batches.push_back({g.mesh.get(), first.material, first.overrideColor, first.color, &g.parts,
+                           g.coarseMesh.get(), g.coarseMesh ? &g.coarseParts : nullptr});
     }
     groups_ = std::move(groups);
     return batches;

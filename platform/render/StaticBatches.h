@@ -22,7 +22,8 @@ class MeshRenderer;
 // A renderer joins after standing still for kSettleFrames frames (same transform, mesh, mesh
 // version and material) and leaves in the frame it moves, changes or goes; the batch it leaves
 // is merged again without it. Meshes of many triangles stay on their own: they gain little from
-// sharing a draw.
+// sharing a draw. A batch with built-in round members is merged a second time with their
+// coarsest stand-ins, for members small on screen.
 class StaticBatches {
 public:
     static constexpr int kSettleFrames = 10;
@@ -56,6 +57,9 @@ public:
         bool overrideColor = false;
         glm::vec4 color{1.0f};
         const std::vector<Part>* parts = nullptr;  // in the mesh's order
+        // The same members with round ones coarse, part for part; null without round members.
+        const Mesh* coarseMesh = nullptr;
+        const std::vector<Part>* coarseParts = nullptr;
     };
 
     // Takes the frame's opaque candidates (in scene order) and returns the batches; taken[i]
@@ -85,10 +89,12 @@ private:
         std::vector<Member> members;
         std::vector<Part> parts;
         std::shared_ptr<Mesh> mesh;
+        std::vector<Part> coarseParts;
+        std::shared_ptr<Mesh> coarseMesh;
     };
 
     static Key KeyOf(const Candidate& candidate);
-    static void Merge(const std::vector<Member>& members, Mesh& into, std::vector<Part>& parts);
+    static void Merge(const std::vector<Member>& members, bool coarse, Mesh& into, std::vector<Part>& parts);
 
     std::unordered_map<const MeshRenderer*, Still> still_;
     std::map<Key, Group> groups_;

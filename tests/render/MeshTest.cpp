@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <ostream>
+#include <set>
 #include <string>
 
+#include "platform/core/Scene.h"
 #include "platform/core/TypeRegistry.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/Primitives.h"
+#include "platform/render/RenderList.h"
 #include "platform/resources/Resources.h"
 #include "tests/support/TestEngine.h"
 
@@ -170,5 +176,52 @@ TEST(MeshTest, AssetsLoadByPathAndBadOnesNameTheField) {
     } catch (const FieldError& e) {
         EXPECT_NE(std::string(e.what()).find("\"Meshes/Nope\" is no primitive"), std::string::npos)
             << e.what();
+    }
+}
+
+// Round built-in meshes drawn small get fewer triangles, each step smaller on screen, with the
+// same extent; near ones, other meshes and lists built without a frame height keep theirs.
+TEST(PrimitivesTest, SmallRoundOnesAreDrawnWithFewerTriangles) {
+    TestEngine test;
+    GameObject* eye = test.scene().CreateObject("Eye");
+    eye->SetTag("MainCamera");
+    eye->AddComponent<Camera>();
+    const auto place = [&](const char* primitive, float z) {
+        GameObject* object = test.scene().CreateObject(primitive);
+        object->transform().SetPosition({0.0f, 0.0f, z});
+        object->AddComponent<MeshRenderer>()->mesh = Primitives::Shared(primitive);
+    };
+    const float distances[] = {3.0f, 15.0f, 30.0f, 100.0f};
+    for (float z : distances) {
+        place("sphere", z);
+        place("capsule", z);
+        place("cylinder", z);
+        place("box", z);
+    }
+    std::set<std::uint64_t> reported;
+    const auto drawn = [&](float pixelHeight, const std::string& name) {
+        std::vector<const Mesh*> meshes;
+        for (const RenderList::Item& item :
+             RenderList::Build(test.scene(), 9.0f / 16.0f, reported, nullptr, pixelHeight).opaque)
+            if (item.mesh->name() == name) meshes.push_back(item.mesh);
+        return meshes;
+    };
+    for (const char* name : {"sphere", "capsule", "cylinder", "box"}) {
+        SCOPED_TRACE(name);
+        const Mesh* full = Primitives::Shared(name).get();
+        for (const Mesh* mesh : drawn(0.0f, name)) EXPECT_EQ(mesh, full);
+        std::vector<const Mesh*> small = drawn(960.0f, name);
+        ASSERT_EQ(small.size(), std::size(distances));  // near to far
+        EXPECT_EQ(small.front(), full);
+        for (size_t i = 1; i < small.size(); ++i) {
+            if (std::string(name) == "box") {
+                EXPECT_EQ(small[i], full);
+                continue;
+            }
+            EXPECT_LT(small[i]->triangleCount(), small[i - 1]->triangleCount())
+                << "at " << distances[i] << " m";
+            EXPECT_EQ(small[i]->boundsMin(), full->boundsMin());
+            EXPECT_EQ(small[i]->boundsMax(), full->boundsMax());
+        }
     }
 }

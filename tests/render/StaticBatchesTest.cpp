@@ -163,3 +163,37 @@ TEST_F(StaticBatchesTest, MembersOutOfViewAreCulledOneByOneAndTheRestDrawnInRuns
     EXPECT_EQ(b.firstIndex, 2 * boxIndices);
     EXPECT_EQ(b.indexCount, 2 * boxIndices);
 }
+
+// Members small on screen draw from the batch merged with coarse round meshes, the same
+// members in the same order; boxes and near members keep their triangles.
+TEST_F(StaticBatchesTest, SmallRoundMembersDrawTheirCoarseStandIns) {
+    for (MeshRenderer* box : boxes) box->mesh = Primitives::Shared("cylinder");
+    for (int i = 0; i < 4; ++i) {
+        MeshRenderer* far = Box({static_cast<float>(i) + 0.5f, 0.0f, 200.0f});
+        far->mesh = Primitives::Shared("cylinder");
+    }
+    const auto settle = [&](float pixelHeight) {
+        for (int i = 0; i < StaticBatches::kSettleFrames; ++i)
+            RenderList::Build(test.scene(), 9.0f / 16.0f, reported, &batches, pixelHeight);
+        return RenderList::Build(test.scene(), 9.0f / 16.0f, reported, &batches, pixelHeight).opaque;
+    };
+    const size_t full = Primitives::Shared("cylinder")->triangles().size();
+    for (float pixelHeight : {0.0f, 960.0f}) {
+        SCOPED_TRACE(pixelHeight);
+        std::vector<RenderList::Item> items = settle(pixelHeight);
+        ASSERT_EQ(items.size(), 2u);  // near to far
+        EXPECT_EQ(items[0].renderers, 4);
+        EXPECT_EQ(items[1].renderers, 4);
+        EXPECT_EQ(items[0].indexCount, 4 * full);
+        if (pixelHeight == 0.0f) {
+            EXPECT_EQ(items[1].indexCount, 4 * full);
+        } else {
+            EXPECT_NE(items[1].mesh, items[0].mesh);
+            EXPECT_EQ(items[1].indexCount,
+                      4 * Primitives::ForScreenScale(Primitives::Shared("cylinder").get(), 0.0f)
+                              ->triangles()
+                              .size());
+            EXPECT_LT(items[1].indexCount, 4 * full);
+        }
+    }
+}
