@@ -95,6 +95,25 @@ void SoundManager::PlaySound(Sounds key, int ID) {
     Log::Warning("Key: " + KeyName(key) + " given to PlaySound is not related to any soundObject.");
 }
 
+void SoundManager::TakeVoice(Sounds key, SoundPlayer& player) {
+    std::deque<Ref<SoundPlayer>>& voices = voices_[key];
+    // Players that have ended, been reloaded with another sound or are starting again drop out.
+    std::erase_if(voices, [&](const Ref<SoundPlayer>& voice) {
+        return !voice || voice.get() == &player || voice->key() != key || !voice->audioSource ||
+               !voice->audioSource->isPlaying();
+    });
+    while (voices.size() >= kVoicesPerKey) {
+        Ref<SoundPlayer> oldest = voices.front();
+        voices.pop_front();
+        // Many hits of one kind in one moment add up past full scale; the oldest is the least missed.
+        if (oldest->isPooled())
+            oldest->ReturnToPool();
+        else
+            oldest->Stop();
+    }
+    voices.push_back(Ref<SoundPlayer>(&player));
+}
+
 void SoundManager::PlayFromCustomPool(Sounds key, int ID) {
     if (key == Sounds::_Custom || key == Sounds::_NoChange)
         Log::Warning("Custom players cannot be used with utility keys.");

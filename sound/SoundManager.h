@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,10 @@ public:
     SoundObjectRef GetSoundObject(Sounds soundKey);
 
     void PlaySound(Sounds key, int ID = -1);
+    // At most this many players sound one key at once; a further play sends the oldest home.
+    static constexpr size_t kVoicesPerKey = 4;
+    // Called by a player as it starts a sound of `key`.
+    void TakeVoice(Sounds key, SoundPlayer& player);
     void PlayFromCustomPool(Sounds key, int ID = -1);
     GameObject* PlayLooped(Sounds key, int ID = -1);
     void PlayForDuration(Sounds key, float playDuration, float easeInDuration = 0.0f,
@@ -85,4 +90,6 @@ private:
     static void SetVolume(const char* parameter, float decibels);
 
     TemplateRef soundPlayerPrefab_;
+    // The players sounding each key, oldest first.
+    std::map<Sounds, std::deque<Ref<SoundPlayer>>> voices_;
 };

@@ -81,6 +81,7 @@ void SoundPlayer::ApplySound(Sounds sound) {
     isEmpty = false;
     isSingle = false;
     if (sound != Sounds::_Custom && sound != Sounds::_NoChange) {
+        key_ = sound;
         soundObject = Require(SoundManager::I().get(), "SoundManager in the scene").GetSoundObject(sound);
         InitSoundObject();
     } else if (isCustomPlayer) {
@@ -136,8 +137,11 @@ void SoundPlayer::Play() {
                 i = Random::Range(0, n);
                 break;
             case variationMode::randomNoRepeat: {
-                int r = Random::Range(0, n);
-                i = r >= last ? (r + 1) % n : r;
+                // Draw among the n - 1 others and step over the last one, so no variation comes
+                // twice in a row and each of the others is equally likely. Still one draw per
+                // play, so the game's random stream moves on as before.
+                int r = Random::Range(0, n - 1);
+                i = r >= last ? r + 1 : r;
                 break;
             }
         }
@@ -150,6 +154,8 @@ void SoundPlayer::Play() {
     }
     ApplySoundPreset(soundObject->clip[static_cast<size_t>(i)]);
     SetLastPlayedID(i);
+    if (SoundManager* registry = SoundManager::I().get(); registry && key_ != Sounds::_Custom)
+        registry->TakeVoice(key_, *this);
     Source().Play();
 }
 

@@ -55,6 +55,8 @@ public:
     void Stop();
     // Plays with a linear fade-in and fade-out for at least easeInTime + easeOutTime seconds.
     void PlayForDuration(float totalTime, float easeInTime, float easeOutTime);
+    // The key of the sound loaded last; _Custom while none has been.
+    Sounds key() const { return key_; }
 
     void Fields(FieldVisitor& visit) override {
         visit("audioSource", audioSource);
@@ -79,6 +81,7 @@ private:
 
     // The registry whose broadcast hooks this player listens to, and its three subscriptions.
     Ref<SoundManager> subscribedTo_;
+    Sounds key_ = Sounds::_Custom;
     PauseEvent::Token pauseToken_ = 0, unPauseToken_ = 0, stopToken_ = 0;
 };
 

@@ -18,7 +18,7 @@ void PutU16(std::string& out, std::uint16_t v) {
 }
 }  // namespace
 
-WavWriterBackend::WavWriterBackend(std::filesystem::path file) : file_(std::move(file)) {}
+WavWriterBackend::WavWriterBackend(std::filesystem::path file) : file_(std::move(file)), limiter_(kRate) {}
 
 WavWriterBackend::~WavWriterBackend() {
     if (finished_) return;
@@ -63,6 +63,7 @@ void WavWriterBackend::Mix(long long fromFrame, long long toFrame) {
             }
         }
     }
+    limiter_.Process(mix.data(), count);
     samples_.reserve(samples_.size() + mix.size());
     for (float value : mix)
         samples_.push_back(static_cast<std::int16_t>(std::lround(std::clamp(value, -32768.0f, 32767.0f))));

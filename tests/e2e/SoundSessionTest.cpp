@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/io/Files.h"
 #include "tests/support/TestEngine.h"
 
@@ -109,4 +113,28 @@ TEST(SoundSessionTest, TheHudMuteButtonsSwitchMusicAndEffects) {
     EXPECT_FLOAT_EQ(decibels, -80.0f);
     AudioMixer::ResetMain();
 }
+// Two minutes of the bot racing, with every hit of every racer: many hits land in one frame at
+// walls and logs, and the mix still stays under full scale.
+TEST(SoundSessionTest, TwoMinutesOfAutoplayNeverReachFullScale) {
+    TempFolder folder;
+    std::string command = std::string(SIDELANE_GAME_BINARY) +
+                          " --headless --autoplay --seed 1 --fps 60 --seconds 120 --data-dir '" +
+                          (folder / "data").string() + "' --audio-out '" + (folder / "out.wav").string() +
+                          "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    AudioClipRef written = AudioClip::LoadFile(folder / "out.wav");
+    const std::vector<std::int16_t>& samples = written->samples();
+    ASSERT_EQ(samples.size(), 120u * 44100u * 2u);
+    int peak = 0;
+    size_t fullScale = 0;
+    for (std::int16_t sample : samples) {
+        int size = std::abs(static_cast<int>(sample));
+        peak = std::max(peak, size);
+        fullScale += size >= 32767;
+    }
+    EXPECT_EQ(fullScale, 0u);
+    EXPECT_LT(peak, 32767);
+    EXPECT_GT(peak, 3000) << "the run is heard at all";
+}
+
 }  // namespace

@@ -29,7 +29,7 @@ TEST_F(SoundPlayerTest, KeyedPoolsShareTheirLastPlayedVariationAcrossPlayers) {
     EXPECT_NE(players[0], players[1]) << "the sounds overlap, so each play took another player";
 }
 
-TEST_F(SoundPlayerTest, RandomNoRepeatShiftsDrawsAtOrAboveTheLastVariation) {
+TEST_F(SoundPlayerTest, RandomNoRepeatDrawsAmongTheOthersAndStepsOverTheLast) {
     Ticket(Sounds::Pickaxe, MakeSound("Pick", 2));
     Ticket(Sounds::Axe_Wood, MakeSound("Wood", 3));
     StartPools();
@@ -39,9 +39,9 @@ TEST_F(SoundPlayerTest, RandomNoRepeatShiftsDrawsAtOrAboveTheLastVariation) {
         int last, draw, expected;
     };
     const std::vector<Case> cases = {
-        {Sounds::Pickaxe, 0, 0, 1},  {Sounds::Pickaxe, 0, 1, 0},  {Sounds::Pickaxe, 1, 0, 0},
-        {Sounds::Pickaxe, 1, 1, 0},  {Sounds::Axe_Wood, 1, 0, 0}, {Sounds::Axe_Wood, 1, 1, 2},
-        {Sounds::Axe_Wood, 1, 2, 0}, {Sounds::Axe_Wood, 0, 2, 0}, {Sounds::Axe_Wood, 2, 1, 1},
+        {Sounds::Pickaxe, 0, 0, 1},  {Sounds::Pickaxe, 1, 0, 0},  {Sounds::Axe_Wood, 0, 0, 1},
+        {Sounds::Axe_Wood, 0, 1, 2}, {Sounds::Axe_Wood, 1, 0, 0}, {Sounds::Axe_Wood, 1, 1, 2},
+        {Sounds::Axe_Wood, 2, 0, 0}, {Sounds::Axe_Wood, 2, 1, 1},
     };
     for (const Case& c : cases) {
         const int n = c.key == Sounds::Pickaxe ? 2 : 3;
@@ -50,16 +50,72 @@ TEST_F(SoundPlayerTest, RandomNoRepeatShiftsDrawsAtOrAboveTheLastVariation) {
         std::uint64_t seed = 1;
         for (;; ++seed) {
             Random::Seed(seed);
-            if (Random::Range(0, n) == c.draw) break;
+            if (Random::Range(0, n - 1) == c.draw) break;
         }
+        Random::Seed(seed);
+        Random::Range(0, n - 1);
+        const int afterOneDraw = Random::Range(0, 1000000);
         GameObject& instance = Custom().InitiateCustomPlayer(c.key, c.last, Mode::randomNoRepeat);
         SoundPlayer& player = *instance.GetComponent<SoundPlayer>();
         Random::Seed(seed);
         player.Play();
         EXPECT_EQ(player.currentPreset.name,
                   registry->sounds.at(c.key)->Name + "#" + std::to_string(c.expected));
+        EXPECT_EQ(Random::Range(0, 1000000), afterOneDraw) << "a play takes exactly one draw";
         player.ReturnToPool();
     }
+}
+
+TEST_F(SoundPlayerTest, RandomNoRepeatNeverRepeatsAndPlaysEveryVariationAsOften) {
+    Ticket(Sounds::Axe_Wood, MakeSound("Wood", 3, 0.01f), true, Mode::randomNoRepeat, 20);
+    Ticket(Sounds::Pickaxe, MakeSound("Pick", 2, 0.01f), true, Mode::randomNoRepeat, 20);
+    StartPools();
+    Random::Seed(7);
+    for (Sounds key : {Sounds::Axe_Wood, Sounds::Pickaxe}) {
+        const int n = key == Sounds::Axe_Wood ? 3 : 2;
+        const int plays = 3000;
+        std::vector<int> counts(static_cast<size_t>(n), 0);
+        std::string previous;
+        int repeats = 0;
+        for (int i = 0; i < plays; ++i) {
+            registry->PlaySound(key);
+            std::string name = Playing(PoolOf(key));
+            repeats += name == previous;
+            previous = name;
+            ++counts[static_cast<size_t>(name.back() - '0')];
+            test.Frame();
+        }
+        EXPECT_EQ(repeats, 0) << registry->sounds.at(key)->Name;
+        for (int count : counts)
+            EXPECT_NEAR(count, plays / n, plays / n / 10) << registry->sounds.at(key)->Name;
+    }
+}
+
+TEST_F(SoundPlayerTest, AKeySoundsAtMostFourVoicesAndTheOldestGivesWay) {
+    Ticket(Sounds::HammerWall, MakeSound("Wall", 3, 1.0f), true, Mode::ordered, 8);
+    Ticket(Sounds::Axe_Wood, MakeSound("Wood", 2, 1.0f));
+    StartPools();
+    auto sounding = [&](Sounds key) {
+        int count = 0;
+        for (AudioSource* source : AudioSource::All()) {
+            SoundPlayer* player = source->GetComponent<SoundPlayer>();
+            count += player && player->key() == key && source->isPlaying();
+        }
+        return count;
+    };
+    std::vector<SoundPlayer*> pooled;
+    for (int i = 0; i < 6; ++i) {
+        registry->PlaySound(Sounds::HammerWall);
+        pooled.push_back(&LastPlayer(PoolOf(Sounds::HammerWall)));
+        registry->PlaySound(Sounds::Axe_Wood);  // custom players count per key as well
+        registry->PlaySound(Sounds::Axe_Wood, 1);
+    }
+    EXPECT_EQ(sounding(Sounds::HammerWall), 4);
+    EXPECT_EQ(sounding(Sounds::Axe_Wood), 4);
+    for (size_t i = 2; i < 6; ++i)
+        EXPECT_TRUE(pooled[i]->audioSource->isPlaying()) << "play " << i << ": the four newest sound";
+    test.Frame();
+    EXPECT_EQ(sounding(Sounds::HammerWall), 4) << "the newest keep playing";
 }
 
 TEST_F(SoundPlayerTest, SingleVariationSoundsForceTheModeToNoneWithAWarning) {
