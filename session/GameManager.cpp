@@ -59,7 +59,9 @@ Routine GameManager::FadeOutRoutineAtStart() {
     while (!level->_levelIsDone) co_await NextFrame{};
     PlayStartAnimations(*level, control->startLevelAnim, false);
     co_await FadeCover(1.0f, 0.0f, control->fadeOutStartDuration);
-    for (int i = 0; i < 3; ++i) co_await EndOfFrame{};
+    // The title belongs to the app's opening only; the covers between races are plain.
+    if (Ref<GameObject> title = UIManager::Instance()->titleCard) title->SetActive(false);
+    // The start button is fully visible now: it takes the next tap.
     startable = true;
 }
 
@@ -96,7 +98,10 @@ void GameManager::ChangeAllCharsCanPlay(bool newCanPlay) {
 
 void GameManager::WinGame() {
     isWin = true;
+    _rewardToClaim = true;
     Ref<UIManager> ui = UIManager::Instance();
+    // A restart during the win delay would leave the reward unclaimed.
+    ui->restartButton->gameObject()->SetActive(false);
     ui->SetWinCoin(std::to_string(PlayerBehaviour::Instance()->CoinsGained));
     ProgressBarManager::Instance()->EndGame();
     ui->ToggleInLevelCoin(false);
@@ -126,7 +131,10 @@ void GameManager::Fail() {
     AnalyticsManager::I()->LoseEvent(LevelManager::LevelCount);
 }
 
+// The claim button stays on screen while the cover closes: only its first tap after a win pays.
 void GameManager::addLevelEndCoin() {
+    if (!_rewardToClaim) return;
+    _rewardToClaim = false;
     UIManager::Instance()->AddCoin(PlayerBehaviour::Instance()->CoinsGained);
 }
 
@@ -151,11 +159,11 @@ Routine GameManager::wintobefoıreIe() {
     ui->ToolUmlockUI->SetActive(false);
     isWin = false;
     isRun = false;
+    _rewardToClaim = false;
     co_await WaitSeconds(control->fadeInGroupWinFadeOutDelay);
     while (!level->_levelIsDone) co_await NextFrame{};
     PlayStartAnimations(*level, control->startLevelAnim, false);
     co_await FadeCover(1.0f, 0.0f, control->fadeInGroupFadeOutDuration);
-    for (int i = 0; i < 3; ++i) co_await EndOfFrame{};
     startable = true;
 }
 

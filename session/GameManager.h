@@ -46,5 +46,6 @@ private:
     void PlayStartAnimations(LevelScript& level, const std::string& state, bool showTools);
     Routine FadeCover(float from, float to, float duration);
 
+    bool _rewardToClaim = false;  // from a win until its reward is claimed or its level is left
     static inline Ref<GameManager> _instance;
 };

@@ -51,6 +51,7 @@ void UIManager::Fields(FieldVisitor& visit) {
     visit("_inGameNextLevelText", _inGameNextLevelText);
     visit("_blinkObject", _blinkObject);
     visit("fadeCanvasGroup", fadeCanvasGroup);
+    visit("titleCard", titleCard);
     visit("winBackgroundCanvasGroup", winBackgroundCanvasGroup);
     visit("startGameCountDownObj", startGameCountDownObj);
     visit("restartButton", restartButton);

@@ -32,6 +32,7 @@ public:
     Ref<Text> _inGameLevelText, _inGameNextLevelText;
     Ref<GameObject> _blinkObject;
     Ref<CanvasGroup> fadeCanvasGroup;
+    Ref<GameObject> titleCard;  // the game's title on the cover, shown only as the app opens; may be absent
     Ref<CanvasGroup> winBackgroundCanvasGroup;
     Ref<GameObject> startGameCountDownObj;
     Ref<Button> restartButton, musicButton, sfxButton, toggleHapticButton;

@@ -550,6 +550,7 @@ def hud():
                 "_inGameNextLevelText": {"ref": "inGameNextLevelText"},
                 "_blinkObject": {"ref": "blink"},
                 "fadeCanvasGroup": {"ref": "fadeCover"},
+                "titleCard": {"ref": "titleCard"},
                 "winBackgroundCanvasGroup": {"ref": "winBackground"},
                 "startGameCountDownObj": {"ref": "countdown"},
                 "restartButton": {"ref": "restartButton"},
@@ -601,9 +602,13 @@ def hud():
             tool_menu(),
             tool_unlock_panel(),
             leader_marker(),
+            # The game's title shows on the cover while the app opens; the session hides it once the
+            # opening fade is over, so that the cover between races is plain.
             obj("FadeCover", [stretch(), img("shape:rect", [0.07, 0.09, 0.2, 1]), group(1, blocksRaycasts=False)], [
-                obj("Title", [rect(pos=(0, -60), size=(1000, 200)), text("SIDELANE", 150, GOLD)]),
-                obj("Tagline", [rect(pos=(0, 80), size=(1000, 80)), text("RACE  \u00b7  SWITCH  \u00b7  WIN", 48, [0.8, 0.85, 1, 1])]),
+                obj("TitleCard", [stretch()], [
+                    obj("Title", [rect(pos=(0, -60), size=(1000, 200)), text("SIDELANE", 150, GOLD)]),
+                    obj("Tagline", [rect(pos=(0, 80), size=(1000, 80)), text("RACE  \u00b7  SWITCH  \u00b7  WIN", 48, [0.8, 0.85, 1, 1])]),
+                ], id="titleCard"),
             ], id="fadeCover"),
         ],
     }

@@ -16,8 +16,9 @@ namespace {
 // The race of two minutes of autoplay with seed 1 at 60 fps, recorded before the physics step
 // learnt to skip unchanged trigger pairs, to sync only moved objects and to keep its contacts in
 // flat arrays: those must not change the race. A change of the first levels' content or of the
-// game's rules changes the race, and the value is recorded again with the change.
-constexpr const char* kRecordedHash = "ec273e17d9e9d7b2";
+// game's rules changes the race, and the value is recorded again with the change. Recorded again
+// when the start tap was taken as soon as the cover had lifted, two frames earlier than before.
+constexpr const char* kRecordedHash = "78a7f4b8ceca6403";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

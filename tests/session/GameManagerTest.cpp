@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/device/Device.h"
 #include "platform/device/Haptics.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "racers/PlayerBehaviour.h"
 #include "session/CameraManager.h"
+#include "session/WinUIDelays.h"
 #include "tests/support/GameScene.h"
 
 namespace {
@@ -168,14 +172,102 @@ TEST(GameManagerTest, EndMarkerIsPlacedAtFixedXAboveTheGivenPoint) {
     EXPECT_FLOAT_EQ(placed.z, 40.0f);
 }
 
-TEST(GameManagerTest, ClaimCreditsTheRewardToTheWallet) {
+Button& ClaimButton() {
+    return *WinUIDelays::I()->_ClaimButton->GetComponent<Button>();
+}
+
+// Wins the running race with the given reward and waits until the claim button can be tapped.
+void WinWithReward(GameScene& s, int reward) {
+    PlayerBehaviour::Instance()->CoinsGained = reward;
+    s.game().WinGame();
+    s.RunUntil([] { return ClaimButton().IsInteractable(); });
+}
+
+TEST(GameManagerTest, ClaimPaysTheRewardOncePerWin) {
     GameScene s{GameScene::kReadyMadeScene};
-    s.RunUntilStartable();
-    PlayerBehaviour::Instance()->CoinsGained = 250;
+    s.StartRace();
+    PlayerBehaviour::Instance()->CoinsGained = 80;
     s.game().addLevelEndCoin();
-    EXPECT_EQ(s.settings().GetInt("Coin"), 250);
-    EXPECT_EQ(s.settings().GetInt("totalCollectedCoinCount"), 250);
-    s.RunFor(4.2);
-    EXPECT_EQ(s.ui()._coinText->text, "250");
+    EXPECT_EQ(s.settings().GetInt("Coin"), 0) << "nothing to claim before a win";
+
+    WinWithReward(s, 200);
+    // The win panel stays up while the cover closes over it, and the player keeps tapping.
+    for (int tap = 0; tap < 4; ++tap) {
+        ASSERT_TRUE(ClaimButton().IsInteractable()) << "tap " << tap;
+        ClaimButton().Click();
+        s.RunFor(0.5);
+    }
+    EXPECT_EQ(s.settings().GetInt("Coin"), 200);
+    EXPECT_EQ(s.settings().GetInt("totalCollectedCoinCount"), 200);
+    s.RunUntilStartable();
+    s.game().addLevelEndCoin();
+    EXPECT_EQ(s.settings().GetInt("Coin"), 200) << "the next level has nothing to claim yet";
+    EXPECT_EQ(s.ui()._coinText->text, "200");
+
+    s.game().BeforeGameStartButton();
+    s.RunFor(3);
+    WinWithReward(s, 100);
+    ClaimButton().Click();
+    ClaimButton().Click();
+    EXPECT_EQ(s.settings().GetInt("Coin"), 300) << "each win pays its own reward once";
+}
+
+TEST(GameManagerTest, RestartButtonIsGoneFromTheWinUntilTheNextCountdownEnds) {
+    GameScene s{GameScene::kReadyMadeScene};
+    s.StartRace();
+    Button& restart = *s.ui().restartButton;
+    ASSERT_TRUE(restart.IsInteractable());
+
+    s.game().WinGame();
+    EXPECT_FALSE(restart.gameObject()->activeSelf());
+    s.RunFor(1);
+    restart.Click();  // a tap during the win delay
+    EXPECT_FALSE(s.game().isRun);
+    EXPECT_EQ(s.log().Count("level \"Levels/Level1\" built"), 1);
+
+    s.RunUntil([] { return ClaimButton().IsInteractable(); });
+    EXPECT_FALSE(restart.IsInteractable());
+    PlayerBehaviour::Instance()->CoinsGained = 150;
+    ClaimButton().Click();
+    EXPECT_EQ(s.settings().GetInt("Coin"), 150) << "the reward is still there to claim";
+
+    s.RunUntilStartable();
+    s.game().BeforeGameStartButton();
+    s.RunFor(2.4);
+    EXPECT_FALSE(restart.IsInteractable());
+    s.RunFor(0.2);
+    EXPECT_TRUE(restart.IsInteractable()) << "back as the next race starts";
+}
+
+TEST(GameManagerTest, TitleShowsOnlyAsTheAppOpensAndStartIsTakenOnceTheCoverIsGone) {
+    GameScene s{GameScene::kReadyMadeScene};
+    GameObject& title = *s.ui().titleCard;
+    s.RunFor(1.5);
+    EXPECT_TRUE(title.activeInHierarchy());
+    EXPECT_GT(CoverAlpha(s), 0.5f);
+
+    struct Cover {
+        const char* after;
+        std::function<void()> lead;
+    };
+    for (const Cover& c :
+         {Cover{"the opening", [] {}}, Cover{"a retry", [&] {
+                                                 s.RunFor(3);
+                                                 s.game().Fail();
+                                                 s.Frame();
+                                                 s.game().WinToBeforeFunction();
+                                                 s.RunUntil([&] { return CoverAlpha(s) >= 1.0f; });
+                                                 EXPECT_FALSE(title.activeInHierarchy())
+                                                     << "the cover between races is plain";
+                                             }}}) {
+        SCOPED_TRACE(c.after);
+        c.lead();
+        s.RunUntil([&] { return CoverAlpha(s) <= 0.0f; });
+        ASSERT_TRUE(s.ui()._beforeGame->activeSelf());
+        EXPECT_FALSE(title.activeInHierarchy());
+        s.game().BeforeGameStartButton();  // a tap in the next frame
+        EXPECT_FALSE(s.log().Contains("It's not startable"));
+        EXPECT_TRUE(s.ui().startGameCountDownObj->activeSelf());
+    }
 }
 }  // namespace
