@@ -210,6 +210,17 @@ int StartRace(RenderRig& rig, benchmark::State& state, Level which) {
 
 // Argument 0: the first level (a new player's), 1: the longest of the list, 2: the longest in
 // the city theme.
+// The benchmark's loop for a still camera: one drawn frame per iteration, with its counts.
+void DrawFrames(benchmark::State& state, RenderRig& rig) {
+    FrameCounts counts;
+    double cpu = ProcessCpuSeconds();
+    for (auto _ : state) {
+        rig.Draw();
+        counts.Add(rig.renderer().stats());
+    }
+    counts.Report(state, rig.renderer(), ProcessCpuSeconds() - cpu);
+}
+
 void BM_MainSceneRaceFrame(benchmark::State& state) {
     std::string why;
     auto rig = RenderRig::Open(why);
@@ -220,13 +231,7 @@ void BM_MainSceneRaceFrame(benchmark::State& state) {
     const Level which[] = {Level::First, Level::Longest, Level::LongestOfHeaviestTheme};
     int level = StartRace(*rig, state, which[state.range(0)]);
     if (level < 0) return;
-    FrameCounts counts;
-    double cpu = ProcessCpuSeconds();
-    for (auto _ : state) {
-        rig->Draw();
-        counts.Add(rig->renderer().stats());
-    }
-    counts.Report(state, rig->renderer(), ProcessCpuSeconds() - cpu);
+    DrawFrames(state, *rig);
     state.counters["level"] = level;
     state.counters["theme"] = ThemeIndexOf(level);
 }
@@ -312,13 +317,7 @@ void BM_TrackFrame(benchmark::State& state) {
         renderer->sharedMaterial = (i % 3) ? log : ground;
     }
     rig->Frame();
-    FrameCounts counts;
-    double cpu = ProcessCpuSeconds();
-    for (auto _ : state) {
-        rig->Draw();
-        counts.Add(rig->renderer().stats());
-    }
-    counts.Report(state, rig->renderer(), ProcessCpuSeconds() - cpu);
+    DrawFrames(state, *rig);
 }
 BENCHMARK(BM_TrackFrame)->Arg(100)->Arg(400)->Arg(1600)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace

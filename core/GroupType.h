@@ -2,7 +2,7 @@
 
 #include "platform/core/Fields.h"
 
-// Material roles that a theme colours.
+// Material roles that a theme colours. The numbers are stored in palette files: keep them.
 enum class GroupType {
     S_RendererFog = 0,
     SkyBoxLow = 1,

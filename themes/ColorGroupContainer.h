@@ -3,7 +3,7 @@
 #include <glm/glm.hpp>
 #include <vector>
 
-#include "themes/GroupType.h"
+#include "core/GroupType.h"
 #include "themes/MaterialAndColorName.h"
 
 // Every material colour that takes the colour of one role.

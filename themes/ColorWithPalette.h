@@ -2,7 +2,7 @@
 
 #include <glm/glm.hpp>
 
-#include "themes/GroupType.h"
+#include "core/GroupType.h"
 
 // A palette entry staged by the designer before it is added to the palette.
 class ColorWithPalette {

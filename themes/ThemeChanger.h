@@ -3,9 +3,9 @@
 #include <map>
 #include <vector>
 
+#include "core/GroupType.h"
 #include "core/Singleton.h"
 #include "themes/ColorGroupContainer.h"
-#include "themes/GroupType.h"
 
 class ThemeList;
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/GroupType.h"
 #include "themes/ColorGradient.h"
 #include "themes/ColorWithPalette.h"
-#include "themes/GroupType.h"
 
 // A palette's colours by role, authored as {"Ground": "#7BC47F", "Decor": [0.2, 0.6, 0.3, 1]}.
 template <>

@@ -77,8 +77,8 @@ THEMES = [
 ]
 
 
-def material(colour, glossiness=0.15, spec=0.05, emission=None, alpha=None):
-    colors = {"_Color": hexc(colour, 1.0 if alpha is None else alpha), "_SpecColor": [1, 1, 1, spec]}
+def material(colour, glossiness=0.15, specular=0.05, emission=None, alpha=None):
+    colors = {"_Color": hexc(colour, 1.0 if alpha is None else alpha), "_SpecColor": [1, 1, 1, specular]}
     if emission:
         colors["_EmissionColor"] = hexc(emission)
     m = {"shader": "Lit", "colors": colors, "floats": {"_Glossiness": glossiness}}
