@@ -635,7 +635,7 @@ def tool_hint(i):
     it. The tutorial and the wrong-tool hint show it while the button pulses."""
     return obj("Hint", [rect(size=(176, 176))], [
         obj("HintRing", [rect(size=(240, 240)), img("shape:ring", HINT, raycastTarget=False)]),
-        obj("HintArrow", [rect(pos=(0, -190), size=(160, 110)), text("\u25bc", 100, HINT)]),
+        obj("HintArrow", [rect(pos=(0, -190), size=(160, 130)), text("\u25bc", 90, HINT)]),
     ], id="toolHint%d" % i, active=False)
 
 

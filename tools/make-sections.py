@@ -1063,6 +1063,9 @@ MODULES = {
     "BonusCoins": ("BonusCoins", [[0, 39]], [1.0, 0.9, 0.5, 1]),
 }
 
+# One unit and module per tutorial, handed out in the first rows only; a tutorial stretch is
+# crossed like ground (the slowed moment comes after its volume, in the next section).
+PAR.update({name: 0.22 for name, _ in TUTORIALS})
 # One unit and module per tutorial, handed out in the first rows only.
 UNITS.update({tutorial_unit(tool): [name] for name, tool in TUTORIALS})
 NOT_RANDOM.update({tutorial_unit(tool): {name} for name, tool in TUTORIALS})

@@ -152,6 +152,22 @@ TEST_F(TutorialTest, OnlyATapOnTheLitButtonEndsItAndThatTapSwitchesTheTool) {
     EXPECT_EQ(time->targetTime, 1.0f);
 }
 
+TEST_F(TutorialTest, TheBuiltInPlayerReadsATutorialForASecondThenTapsTheLitButton) {
+    Surface("ground", glm::vec3(0, -0.5f, 10), glm::vec3(3, 1, 40));
+    AddPlayer(glm::vec3(0, 0.75f, 0));
+    controller->SwitchTools({0, 1, 2}, false);
+    test.Frame();
+    tutorial->ShowTutorial(Tool::Hammer);
+    double shown = test.now();
+    while (tutorial->isTutorial && test.now() - shown < 3.0) {
+        test.Frame();
+        EXPECT_TRUE(autoplay.FollowTutorial(*controller)) << "it steers nothing else meanwhile";
+    }
+    EXPECT_NEAR(test.now() - shown, autoplay.tutorialReadTime, 0.05);
+    EXPECT_EQ(Held(), ToolIndex::Hammer);
+    EXPECT_FALSE(autoplay.FollowTutorial(*controller));
+}
+
 TEST_F(TutorialTest, AVolumeFiresOnceForThePlayerAndOneReachedDuringATutorialOnlySetsTheButtons) {
     PlayerBehaviour& racer = AddPlayer(glm::vec3(0, 0.75f, 0));
     test.Frame();
