@@ -18,8 +18,8 @@ class SwitchToolController;
 // The built-in player of `sidelane --autoplay`. It does what a player's taps do, through the
 // same buttons: it taps start once the session is ready, picks the tool for the track just ahead
 // of its racer from the tools the level's buttons offer (in a tutorial, the one it points at after
-// reading it), and taps claim or retry on the result
-// panels, so it plays on through the level list. Each result is logged as one info line:
+// reading it), and taps claim or retry on the result panels, so it plays on through the level
+// list. Each result is logged as one info line:
 //   autoplay: level 3 won, place 1, race time 21.35 s
 //   autoplay: level 4 failed, race time 9.80 s
 // It picks tools by what lies ahead of its racer (racers/SurfaceAhead.h).
