@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "racers/CharacterBehaviour.h"
 #include "racers/ToolSwitch.h"
 
@@ -35,6 +36,7 @@ nlohmann::ordered_json RaceTrace::Line(const CharacterBehaviour& racer, const st
     line["position"] = {Rounded(position.x), Rounded(position.y), Rounded(position.z)};
     line["forwardSpeed"] = Rounded(forwardSpeed);
     line["tool"] = tool ? nlohmann::ordered_json(*tool) : nlohmann::ordered_json(nullptr);
+    line["timeScale"] = Rounded(Time::timeScale());
     return line;
 }
 

@@ -10,6 +10,7 @@
 #include "racers/RaceTrace.h"
 #include "racers/ToolSwitch.h"
 #include "session/LevelManager.h"
+#include "session/TutorialManager.h"
 #include "session/UpgradeManager.h"
 
 namespace {
@@ -136,8 +137,8 @@ void SwitchToolController::SwitchButtonClickedAt(int buttonIndex) {
 }
 
 void SwitchToolController::SwitchPlayerTool(int toolIndex) {
-    // Ending a showing tutorial hint (TutorialManager.FinishTutorial) is left out: the tutorial is
-    // not built yet.
+    if (Ref<TutorialManager> tutorial = TutorialManager::Instance(); tutorial && tutorial->isTutorial)
+        tutorial->FinishTutorial();
     LevelManager::_currentLevel->playerChar->currentToolSwitch->Toolswitch(toolIndex);
 }
 

@@ -9,9 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
-#include "platform/physics/Collider.h"
-#include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/Rigidbody.h"
 #include "platform/ui/Button.h"
 #include "racers/CharacterBehaviour.h"
 #include "racers/PlayerBehaviour.h"
@@ -19,34 +16,10 @@
 #include "racers/SwitchToolController.h"
 #include "session/GameManager.h"
 #include "session/LevelManager.h"
+#include "session/TutorialManager.h"
 #include "session/UIManager.h"
 
 namespace {
-// How far below its way ahead an airborne racer looks for the surface it will land on.
-constexpr float kFallSearch = 30.0f;
-
-std::optional<int> ToolForTag(const std::string& tag) {
-    if (tag == "log") return ToolIndex::Axe;
-    if (tag == "wall" || tag == "Brick") return ToolIndex::Hammer;
-    if (tag == "climb") return ToolIndex::Pickaxe;
-    if (tag == "Water") return ToolIndex::Oar;
-    if (tag == "ground" || tag == "Tranbolin") return ToolIndex::Shoes;
-    return std::nullopt;
-}
-
-// A racer's own body, its tools, and every other racer are not track.
-bool IsRacerPart(const GameObject& object) {
-    for (const GameObject* o = &object; o; o = o->parent())
-        if (o->GetComponent<CharacterBehaviour>()) return true;
-    return false;
-}
-
-// Pieces that physics has freed (a split log, fallen bricks) no longer stand in the way.
-bool IsLoose(const Collider& collider) {
-    const Rigidbody* body = collider.attachedRigidbody();
-    return body && !body->isKinematic;
-}
-
 // The first shown, interactable button under the panel that calls that GameManager operation.
 constexpr double kUnlockSheetReading = 1.0;  // seconds a player looks at the unlocked tool
 
@@ -80,59 +53,6 @@ std::string Seconds(double seconds) {
 }
 }  // namespace
 
-std::optional<int> AutoPlayer::ToolForSurface(const GameObject& surface) {
-    std::optional<int> own = ToolForTag(surface.tag());
-    // The top of a climbing wall is run on.
-    if (own == ToolIndex::Shoes) return own;
-    const GameObject* parent = surface.parent();
-    const GameObject* grandparent = parent ? parent->parent() : nullptr;
-    // A wall meant to be climbed, not broken (its bricks under the wall under "climb").
-    for (const GameObject* o : {parent, grandparent})
-        if (o && o->CompareTag("climb")) return ToolIndex::Pickaxe;
-    if (own) return own;
-    for (const GameObject* o : {parent, grandparent})
-        if (o)
-            if (std::optional<int> inherited = ToolForTag(o->tag())) return inherited;
-    return std::nullopt;
-}
-
-std::optional<int> AutoPlayer::ToolAhead(const CharacterBehaviour& racer) const {
-    Engine* engine = Engine::TryCurrent();
-    if (!engine) return std::nullopt;
-    PhysicsWorld& world = PhysicsWorld::Of(*engine);
-    glm::vec3 origin = racer.transform().position() + glm::vec3(0.0f, probeHeight, 0.0f);
-    float speed = racer.mainRb ? std::max(0.0f, racer.mainRb->velocity().z) : 0.0f;
-    float reach = std::max(lookAheadDistance, speed * lookAheadTime);
-    float step = std::max(0.1f, sampleSpacing);
-    bool ground = false;
-    for (float ahead = 0.0f; ahead <= reach + 1e-4f; ahead += step) {
-        for (const Ref<Collider>& collider :
-             world.OverlapSphere(origin + glm::vec3(0.0f, 0.0f, ahead), probeRadius, kAllLayers, true)) {
-            if (!collider || IsLoose(*collider) || IsRacerPart(*collider->gameObject())) continue;
-            const GameObject& object = *collider->gameObject();
-            // A trigger is track only by its own tag or as part of a climbing wall (its push
-            // volume): coins, fail volumes and fixed-tool volumes inherit nothing.
-            std::optional<int> tool = ToolForSurface(object);
-            if (collider->isTrigger && !ToolForTag(object.tag()) && tool != ToolIndex::Pickaxe) continue;
-            if (!tool) continue;
-            if (*tool != ToolIndex::Shoes) return tool;  // the nearest obstacle decides
-            ground = true;
-        }
-    }
-    if (ground) return ToolIndex::Shoes;
-    // Nothing in reach: in the air (thrown by a trampoline or over a wall). What lies below the
-    // way ahead is where it comes down.
-    for (float ahead = step; ahead <= reach + 1e-4f; ahead += step) {
-        RaycastHit hit;
-        if (!world.Raycast(origin + glm::vec3(0.0f, 0.0f, ahead), glm::vec3(0.0f, -1.0f, 0.0f), kFallSearch,
-                           kAllLayers, &hit))
-            continue;
-        if (!hit.collider || IsLoose(*hit.collider) || IsRacerPart(*hit.collider->gameObject())) continue;
-        if (std::optional<int> tool = ToolForSurface(*hit.collider->gameObject())) return tool;
-    }
-    return std::nullopt;
-}
-
 std::vector<int> AutoPlayer::OfferedTools(const SwitchToolController& tools) {
     std::vector<int> offered;
     for (const ButtonHolder& holder : tools.ButtonHolders)
@@ -159,7 +79,7 @@ bool AutoPlayer::PressToolButton(SwitchToolController& tools, int toolIndex) {
 
 void AutoPlayer::SteerTool(CharacterBehaviour& player, SwitchToolController& tools) {
     if (!player.currentToolSwitch) return;
-    std::optional<int> wanted = keepTool ? keepTool : ToolAhead(player);
+    std::optional<int> wanted = keepTool ? keepTool : ahead.ToolAhead(player);
     if (!wanted) return;  // in the air, or nothing known ahead: keep what it holds
     std::vector<int> offered = OfferedTools(tools);
     auto offers = [&](int tool) { return std::find(offered.begin(), offered.end(), tool) != offered.end(); };
@@ -172,6 +92,26 @@ void AutoPlayer::SteerTool(CharacterBehaviour& player, SwitchToolController& too
     double now = Now();
     if (now - lastToolPress_ < switchInterval) return;
     if (PressToolButton(tools, *wanted)) lastToolPress_ = now;
+}
+
+bool AutoPlayer::FollowTutorial(SwitchToolController& tools) {
+    Ref<TutorialManager> tutorial = TutorialManager::Instance();
+    if (!tutorial || !tutorial->isTutorial) {
+        tutorialSince_.reset();
+        return false;
+    }
+    if (!tutorialSince_) tutorialSince_ = Now();
+    if (Now() - *tutorialSince_ < tutorialReadTime) return true;
+    for (const ButtonHolder& holder : tools.ButtonHolders) {
+        GameObject* object = holder.buttonTransform ? holder.buttonTransform->gameObject() : nullptr;
+        Button* button = object && object->activeInHierarchy() ? object->GetComponent<Button>() : nullptr;
+        if (!button || !button->IsInteractable()) continue;
+        button->Click();
+        lastToolPress_ = Now();
+        tutorialSince_.reset();
+        break;
+    }
+    return true;
 }
 
 double AutoPlayer::Now() const {
@@ -195,6 +135,7 @@ void AutoPlayer::BeginLevel(LevelScript* level) {
     resultSeen_ = false;
     continued_ = false;
     unlockSheetSince_.reset();
+    tutorialSince_.reset();
     outcome_.clear();
 }
 
@@ -247,7 +188,8 @@ void AutoPlayer::FollowSession(Scene& scene) {
         } else if (raceStart_ && Now() - *raceStart_ > giveUpAfter) {
             Record("stuck", -1, true);
         } else if (raceStart_ && player && player->canPlay()) {
-            if (Ref<SwitchToolController> tools = SwitchToolController::I()) SteerTool(*player, *tools);
+            if (Ref<SwitchToolController> tools = SwitchToolController::I())
+                if (!FollowTutorial(*tools)) SteerTool(*player, *tools);
         }
         return;
     }

@@ -7,6 +7,7 @@
 
 #include "level/LevelScript.h"
 #include "platform/app/Options.h"
+#include "racers/SurfaceAhead.h"
 
 class Button;
 class CharacterBehaviour;
@@ -16,28 +17,22 @@ class SwitchToolController;
 
 // The built-in player of `sidelane --autoplay`. It does what a player's taps do, through the
 // same buttons: it taps start once the session is ready, picks the tool for the track just ahead
-// of its racer from the tools the level's buttons offer, and taps claim or retry on the result
-// panels, so it plays on through the level list. Each result is logged as one info line:
+// of its racer from the tools the level's buttons offer (in a tutorial, the one it points at after
+// reading it), and taps claim or retry on the result panels, so it plays on through the level
+// list. Each result is logged as one info line:
 //   autoplay: level 3 won, place 1, race time 21.35 s
 //   autoplay: level 4 failed, race time 9.80 s
-// It looks ahead with the physics world: overlap spheres along the racer's lane, a few metres
-// ahead, read the surface tags there. The nearest obstacle decides the tool; with none in reach
-// the ground asks for the shoes. In the air, the surface below the way ahead decides.
+// It picks tools by what lies ahead of its racer (racers/SurfaceAhead.h).
 class AutoPlayer {
 public:
     // Keeps this tool index instead of choosing (a player who never switches, for tests).
     std::optional<int> keepTool;
-    // The reach of the look ahead: at least lookAheadDistance metres, and as far as the racer
-    // runs in lookAheadTime seconds at its forward speed.
-    float lookAheadDistance = 4.0f;
-    float lookAheadTime = 0.3f;
-    float sampleSpacing = 0.5f;
-    // The probe spheres: their centre this far above the racer's root (half a metre over the
-    // feet of a racer 1.5 m tall), and their radius, well inside the 3 m lane.
-    float probeHeight = -0.3f;
-    float probeRadius = 0.75f;
+    // The look ahead that picks the tool for the track in front of the racer.
+    SurfaceAhead ahead;
     // Real seconds between two tool taps, so that a boundary between surfaces does not flicker.
     float switchInterval = 0.2f;
+    // Real seconds it reads a tutorial's text before it taps the button the tutorial points at.
+    float tutorialReadTime = 1.0f;
     // A race without a result after this many real seconds (the racer is stuck) is restarted.
     float giveUpAfter = 120.0f;
 
@@ -55,13 +50,9 @@ public:
 
     const std::vector<Result>& results() const { return results_; }
 
-    // The tool index (core/ToolIndex.h) a surface asks for: "log" the axe, "wall" and "Brick" the
-    // hammer, anything under a parent tagged "climb" the pickaxe, "Water" the oar, "ground" and
-    // "Tranbolin" the shoes. A part without a tag of its own takes its parent's or
-    // grandparent's. None for anything else.
-    static std::optional<int> ToolForSurface(const GameObject& surface);
-    // The tool for the track ahead of the racer; none when nothing known is in reach.
-    std::optional<int> ToolAhead(const CharacterBehaviour& racer) const;
+    // While a tutorial runs: reads it, then taps the one button the tutorial leaves enabled.
+    // False when no tutorial runs.
+    bool FollowTutorial(SwitchToolController& tools);
     // The tool indices of the tool buttons shown now, in screen order.
     static std::vector<int> OfferedTools(const SwitchToolController& tools);
     // Taps the shown button of that tool; false when no shown button offers it.
@@ -85,5 +76,6 @@ private:
     std::optional<double> unlockSheetSince_;  // when the tool-unlock sheet of this win came up
     std::string outcome_;
     double lastToolPress_ = -1e9;
+    std::optional<double> tutorialSince_;  // when the running tutorial came up
     std::vector<Result> results_;
 };

@@ -13,10 +13,13 @@
 #include "session/SettingDropDown.h"
 #include "session/ShowSystemInfo.h"
 #include "session/TacManager.h"
+#include "session/Tutorial.h"
+#include "session/TutorialManager.h"
 #include "session/UIGOFolloeFinger.h"
 #include "session/UIManager.h"
 #include "session/UpgradeManager.h"
 #include "session/WinUIDelays.h"
+#include "session/WrongToolHint.h"
 
 void RegisterSessionTypes() {
     TypeRegistry& types = TypeRegistry::Get();
@@ -61,4 +64,9 @@ void RegisterSessionTypes() {
     types.Register<UIGOFolloeFinger>("UIGOFolloeFinger");
     types.Register<ShowSystemInfo>("ShowSystemInfo");
     types.Register<SettingDropDown>("SettingDropDown").Method("Change", &SettingDropDown::Change);
+    types.Register<Tutorial>("Tutorial");
+    types.Register<TutorialManager>("TutorialManager")
+        .Method("ShowTutorial", &TutorialManager::ShowTutorial)
+        .Method("FinishTutorial", &TutorialManager::FinishTutorial);
+    types.Register<WrongToolHint>("WrongToolHint");
 }

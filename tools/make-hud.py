@@ -614,6 +614,69 @@ def hud():
     }
 
 
+# ---------------------------------------------------------------------------------------------
+# The tutorial
+
+# The message of each tool's tutorial, by the tool taught (the tutorial numbers its tools like
+# ToolType: shoes, axe, pickaxe, hammer, oar).
+TUTORIAL_TEXTS = [
+    "Tap the shoes to run!",
+    "Tap the axe to chop the logs!",
+    "Tap the pickaxe to climb!",
+    "Tap the hammer to smash walls!",
+    "Tap the oar to paddle across!",
+]
+HINT = [1.0, 0.93, 0.35, 1]     # brighter than the gold of the held tool's frame
+BANNER = [0.06, 0.08, 0.2, 0.82]
+
+
+def tool_hint(i):
+    """A tool button's hint, its first child: a ring round the button and an arrow pointing down at
+    it. The tutorial and the wrong-tool hint show it while the button pulses."""
+    return obj("Hint", [rect(size=(176, 176))], [
+        obj("HintRing", [rect(size=(240, 240)), img("shape:ring", HINT, raycastTarget=False)]),
+        obj("HintArrow", [rect(pos=(0, -190), size=(160, 130)), text("\u25bc", 90, HINT)]),
+    ], id="toolHint%d" % i, active=False)
+
+
+def tutorial_text():
+    # High on the screen, under the race progress bar: clear of the racer and of the buttons.
+    return obj("TutorialText", [rect((0.5, 0), (0, 420), (1000, 140)), img("shape:roundedRect", BANNER),
+                                text(TUTORIAL_TEXTS[1], 54, WHITE)], id="tutorialText", active=False)
+
+
+def tutorial_manager():
+    # The game slides to 0.3 of its speed while a tutorial runs; the button pulses from 1 to 1.2
+    # and back, a second each way, eased at both ends.
+    return {"type": "TutorialManager", "fields": {
+        "tutorialtext": {"ref": "tutorialText"}, "tutorialTexts": TUTORIAL_TEXTS,
+        "scaleCurve": [[0, 0, 0, 0], [1, 1, 0, 0]], "scaleMagnitude": 1.2, "scaleUpOrDownDur": 1,
+        "slowTime": 0.3, "normalTime": 1}}
+
+
+def find_id(tree, id):
+    if tree.get("id") == id:
+        return tree
+    for child in tree.get("children", []):
+        found = find_id(child, id)
+        if found:
+            return found
+    return None
+
+
+def with_tutorial(canvas):
+    """The tutorial's parts of the HUD: its manager and the wrong-tool hint on the canvas, the text
+    banner over the race (under the cover), and the hint as the first child of every tool button."""
+    canvas["components"] += [tutorial_manager(), {"type": "WrongToolHint", "fields": {"stallSpeed": 1, "stallTime": 1.5}}]
+    children = canvas["children"]
+    cover = next(i for i, c in enumerate(children) if c.get("id") == "fadeCover")
+    children.insert(cover, tutorial_text())
+    for i in range(len(TOOLS)):
+        button = find_id(canvas, "toolButton%d" % i)
+        button["children"].insert(0, tool_hint(i))
+    return canvas
+
+
 def dump(value, indent=0):
     """JSON with short number lists on one line, the rest indented by two."""
     pad = "  " * indent
@@ -640,7 +703,7 @@ def main():
     parser.add_argument("output", nargs="?", default=OUT)
     args = parser.parse_args()
     path = os.path.normpath(args.output)
-    text = dump(hud()) + "\n"
+    text = dump(with_tutorial(hud())) + "\n"
     if args.check:
         old = None
         if os.path.exists(path):

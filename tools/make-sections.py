@@ -951,6 +951,60 @@ def library():
     ]
 
 
+# The tutorials: the level that first calls for a tool teaches it. A tutorial stretch is a few
+# metres of ground laid in the matrix row just before the tool's first obstacle; its volume, across
+# the lane at its end, starts the tutorial when the player's racer runs in (bots pass through), and
+# puts the level's own tools on the buttons again, so that the row does not change.
+TUTORIAL_LENGTH = 3.0
+TUTORIAL_AT = 2.5
+# The tutorial names its tools like ToolType; by name here, so that no number can be mistaken.
+TUTORIAL_ENUM = {SHOES: "Shoes", AXE: "Axe", HAMMER: "Hammer", PICKAXE: "Pickaxe", OAR: "Oar"}
+TUTORIALS = [("TutorialAxe01", AXE), ("TutorialHammer01", HAMMER), ("TutorialPickaxe01", PICKAXE),
+             ("TutorialOar01", OAR)]
+TUTORIAL_ROWS = 9  # tutorials only in the first rows of the matrix, never in later levels
+
+
+def tutorial_unit(tool):
+    return TOOL_NAMES[tool].capitalize() + "Tutorial"
+
+
+def tutorial(name, tool):
+    s = Section(name, TUTORIAL_LENGTH, [SHOES],
+                f"{TUTORIAL_LENGTH:g} m of ground, then a volume that teaches the {TOOL_NAMES[tool]} to the player",
+                "Tutorial")
+    s.ground(0.0, TUTORIAL_LENGTH)
+    s.add(obj("Tutorial", position=(0, 1.5, TUTORIAL_AT),
+              components=[comp("BoxCollider", isTrigger=True, size=vec(3, 3, 1)),
+                          comp("Tutorial", toolsList=[SHOES, tool], tutorial=TUTORIAL_ENUM[tool])]))
+    s.route = [(-1.0, SHOES)]
+    return s
+
+
+def tutorials():
+    return [tutorial(name, tool) for name, tool in TUTORIALS]
+
+
+def check_tutorials():
+    """Each tutorial teaches in the first rows only, right before an obstacle of its tool, in a
+    level whose tools are exactly the shoes and that tool (its volume shows those buttons)."""
+    units = {tutorial_unit(tool): tool for _, tool in TUTORIALS}
+    unit_tools = {"Logs": AXE, "Walls": HAMMER, "Climb": PICKAXE, "Water": OAR}
+    for i, row in enumerate(MATRIX):
+        names = [cell.rpartition("/")[2] for cell in row]
+        for k, name in enumerate(names):
+            if name not in units:
+                continue
+            tool = units[name]
+            if i >= TUTORIAL_ROWS:
+                sys.exit(f"make-sections: matrix row {i} teaches the {TOOL_NAMES[tool]}: tutorials belong in rows 0-{TUTORIAL_ROWS - 1}")
+            if k + 1 >= len(names) or unit_tools.get(names[k + 1]) != tool:
+                sys.exit(f"make-sections: matrix row {i}: {name} is not followed by an obstacle of the {TOOL_NAMES[tool]}")
+            others = {unit_tools[n] for n in names if n in unit_tools}
+            if others != {tool}:
+                sys.exit(f"make-sections: matrix row {i}: {name} shows the shoes and the {TOOL_NAMES[tool]}, "
+                         f"but the row calls for {sorted(TOOL_NAMES[t] for t in others)}")
+
+
 # Crossing time of each section with its route's tools, entry to exit, as the section test
 # measured it (seconds); the test allows BOUND_FACTOR times that plus BOUND_EXTRA.
 PAR = {
@@ -1009,6 +1063,15 @@ MODULES = {
     "BonusCoins": ("BonusCoins", [[0, 39]], [1.0, 0.9, 0.5, 1]),
 }
 
+# One unit and module per tutorial, handed out in the first rows only; a tutorial stretch is
+# crossed like ground (the slowed moment comes after its volume, in the next section).
+PAR.update({name: 0.22 for name, _ in TUTORIALS})
+# One unit and module per tutorial, handed out in the first rows only.
+UNITS.update({tutorial_unit(tool): [name] for name, tool in TUTORIALS})
+NOT_RANDOM.update({tutorial_unit(tool): {name} for name, tool in TUTORIALS})
+MODULES.update({tutorial_unit(tool): (tutorial_unit(tool), [[0, TUTORIAL_ROWS - 1]], [0.3, 0.85, 0.8, 1])
+                for _, tool in TUTORIALS})
+
 PATTERNS = {
     # Any obstacle the level index allows: logs from the start, walls from level 2, climbing
     # walls from 4, water from 6, mixes from 16.
@@ -1027,12 +1090,12 @@ U, M, P = "Matrix/Units/", "Matrix/Modules/", "Matrix/Patterns/"
 BONUS_ROW = [U + "Bonus", P + "Bonus", U + "Bonus"]
 MATRIX = [
     # One tool besides the shoes.
-    [U + "Ground", U + "Logs", U + "Ground"],                                         # 0 axe
-    [U + "Ground", U + "Walls", U + "Ground"],                                        # 1 hammer
+    [U + "Ground", U + "AxeTutorial", U + "Logs", U + "Ground"],                      # 0 axe
+    [U + "Ground", U + "HammerTutorial", U + "Walls", U + "Ground"],                  # 1 hammer
     [U + "Ground", U + "Logs", U + "Trampoline", U + "Walls"],                        # 2 axe, hammer
-    [U + "Ground", U + "Climb", U + "Ground"],                                        # 3 pickaxe
+    [U + "Ground", U + "PickaxeTutorial", U + "Climb", U + "Ground"],                 # 3 pickaxe
     BONUS_ROW,                                                                        # 4
-    [U + "Ground", U + "Water", U + "Ground"],                                        # 5 oar
+    [U + "Ground", U + "OarTutorial", U + "Water", U + "Ground"],                     # 5 oar
     [U + "Logs", U + "Ground", U + "Climb", U + "Logs"],                              # 6 axe, pickaxe
     [U + "Walls", U + "Trampoline", U + "Water", U + "Ground"],                       # 7 hammer, oar
     [U + "Ground", U + "Logs", U + "Walls", U + "Climb"],                             # 8 three tools
@@ -1178,7 +1241,7 @@ def module_asset(name, existing):
 def track(sections, existing):
     by_kind = {}
     for s in sections:
-        if s.kind not in ("Start", "End"):
+        if s.kind not in ("Start", "End", "Tutorial"):
             by_kind.setdefault(s.kind, []).append("Sections/" + s.name)
     pool_names = {"Ground": "PoolTypeA", "Logs": "PoolTypeB", "Walls": "PoolTypeC", "Climb": "PoolTypeD",
                   "Water": "PoolTypeE", "Mix": "Deneme", "Bonus": "Bonus", "Trampoline": "Pool0Level",
@@ -1285,6 +1348,7 @@ def validate(sections):
                 sys.exit(f"make-sections: randomLevelIntervals [{a}, {b}] holds the bonus row {i}")
     if len(names) != len(sections):
         sys.exit("make-sections: two sections share a name")
+    check_tutorials()
 
 
 def main():
@@ -1294,7 +1358,7 @@ def main():
                         help="write only the sections, without obstacle behaviours, into DIR (to try the geometry)")
     args = parser.parse_args()
 
-    sections = [start(), end()] + library()
+    sections = [start(), end()] + library() + tutorials()
     validate(sections)
 
     if args.plain:

@@ -17,8 +17,9 @@ namespace {
 // learnt to skip unchanged trigger pairs, to sync only moved objects and to keep its contacts in
 // flat arrays: those must not change the race. A change of the first levels' content or of the
 // game's rules changes the race, and the value is recorded again with the change. Recorded again
-// when the start tap was taken as soon as the cover had lifted, two frames earlier than before.
-constexpr const char* kRecordedHash = "78a7f4b8ceca6403";
+// when the start tap was taken as soon as the cover had lifted, two frames earlier than before,
+// and when the first levels gained their tutorials (a stretch of ground and a slowed moment).
+constexpr const char* kRecordedHash = "19e71d9aa1c2876f";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

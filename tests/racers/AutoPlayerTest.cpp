@@ -94,7 +94,7 @@ TEST_F(AutoPlayerTest, SurfacesAskForTheirToolsByTagAndByTheirParents) {
     for (const Case& c : cases) {
         GameObject* object = scene().CreateObject("Piece", c.parent);
         object->SetTag(c.tag);
-        EXPECT_EQ(AutoPlayer::ToolForSurface(*object), c.tool)
+        EXPECT_EQ(SurfaceAhead::ToolForSurface(*object), c.tool)
             << c.tag << " under " << (c.parent ? c.parent->tag() : std::string("nothing"));
     }
 }

@@ -51,8 +51,9 @@ TEST(RaceTraceTest, OneLinePerRacerWithItsPositionSpeedAndHeldTool) {
     RaceTrace::WriteLines(test.scene(), 2.5, out);
     std::vector<nlohmann::json> lines = Lines(out.str());
     ASSERT_EQ(lines.size(), 4u) << out.str();
-    EXPECT_EQ(out.str().substr(0, out.str().find('\n')),
-              R"({"time":2.5,"racer":"Player","position":[0.0,0.75,2.0],"forwardSpeed":12.5,"tool":3})");
+    EXPECT_EQ(
+        out.str().substr(0, out.str().find('\n')),
+        R"({"time":2.5,"racer":"Player","position":[0.0,0.75,2.0],"forwardSpeed":12.5,"tool":3,"timeScale":1.0})");
     EXPECT_EQ(lines[1]["racer"], "Bot");
     EXPECT_EQ(lines[2]["racer"], "Bot (2)") << "racers of one name are told apart";
     EXPECT_EQ(lines[2]["position"], nlohmann::json::parse("[10.0, 0.75, 4.0]"));

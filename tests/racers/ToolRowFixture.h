@@ -28,7 +28,7 @@
 
 // A test engine with the main scene's effect rings, a level instance, the real player template
 // and a row of five tool buttons wired to the tool controller as in the HUD: each button bound
-// by its place, keys 1-5, and a highlight frame per button.
+// by its place, keys 1-5, a hidden tutorial hint as its first child and a highlight frame.
 
 // The climbing wall's forward push for a racer holding the pickaxe, standing in for the
 // obstacle behaviour of the wall sections.
@@ -89,6 +89,7 @@ protected:
             click->onClick.calls = {
                 BoundCall{controllerObject, "SwitchToolController", "SwitchButtonClickedAt", {i}}};
             click->keys = {std::to_string(i + 1)};
+            scene().CreateObject("Hint", button)->SetActive(false);  // the first child, as in the HUD
             controller->ButtonHolders.back().selected = scene().CreateObject("Selected", button);
             controller->ButtonHolders.back().selected->SetActive(false);
             controller->buttonSprites.push_back("icon" + std::to_string(i));

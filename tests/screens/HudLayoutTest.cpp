@@ -13,6 +13,7 @@
 #include "platform/ui/SpriteAtlas.h"
 #include "platform/ui/Text.h"
 #include "racers/SwitchToolController.h"
+#include "session/TutorialManager.h"
 #include "tests/support/FontsFixture.h"
 #include "tests/support/GameScene.h"
 
@@ -188,6 +189,15 @@ TEST_F(HudLayoutTest, EveryScreenOfASessionFitsEveryPhoneShape) {
     ExpectCountdownShowing("");
     ASSERT_EQ(s.ui()._inGameNextLevelText->text, "100");
     ExpectATidyScreen("the race");
+
+    // A tutorial with every tool on the buttons and the longest message, the lit button at the top
+    // of its pulse.
+    SwitchToolController::I()->SwitchTools({0, 1, 2, 3, 4}, false);
+    TutorialManager::Instance()->ShowTutorial(Tutorial::TutorialEnum::Hammer);
+    s.RunFor(1.0);
+    ExpectATidyScreen("a tutorial");
+    TutorialManager::Instance()->FinishTutorial();
+    s.RunFor(1.5);  // back at normal speed
 
     s.game().WinGame();
     s.RunFor(5.2);  // the claim button comes last, 2.2 s into the panel
