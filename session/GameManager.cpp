@@ -10,6 +10,7 @@
 #include "pooling/ObjectPooler_Old.h"
 #include "racers/PlayerBehaviour.h"
 #include "session/CameraManager.h"
+#include "session/FinishCelebration.h"
 #include "session/GameControl.h"
 #include "session/LevelManager.h"
 #include "session/ProgressBarManager.h"
@@ -105,6 +106,7 @@ void GameManager::WinGame() {
     ui->SetWinCoin(std::to_string(PlayerBehaviour::Instance()->CoinsGained));
     ProgressBarManager::Instance()->EndGame();
     ui->ToggleInLevelCoin(false);
+    if (Ref<FinishCelebration> celebration = FinishCelebration::Instance()) celebration->Celebrate();
     Ref<GameManager> self = this;
     UtilityRoutines::I()->DelayedCall(GameControl::I()->winDelay, [self] { self->WinPresentation(); });
     LevelManager::Instance()->IncLevelCount();

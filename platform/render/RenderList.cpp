@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -84,6 +85,7 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
                              StaticBatches* batches, float pixelHeight) {
     RenderList list;
     list.pixelHeight = pixelHeight;
+    list.time = Time::time();
     if (const RenderSettings* settings = RenderSettings::In(scene)) {
         list.skyLow = glm::vec3(settings->SkyLow());
         list.skyHigh = glm::vec3(settings->SkyHigh());
