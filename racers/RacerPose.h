@@ -19,7 +19,7 @@ public:
     std::string runState = "Idle";             // the figure's state during the race
     std::string jumpState = "Jump";
     float airborneAfter = 0.12f;  // seconds without contact before the pose shows
-    float waterSink = 0.45f;      // metres the figure sits below the body on the oar
+    float waterSink = 0.6f;       // metres the figure sits below the body on the oar
     float sinkSpeed = 6.0f;       // how fast it settles, per second
 
     bool airborne() const { return airTime_ >= airborneAfter; }
