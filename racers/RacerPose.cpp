@@ -50,7 +50,9 @@ void RacerPose::Update() {
             figure->Play(runState);
     }
 
-    bool seated = free && onWater() && toolSwitch && toolSwitch->currentTool.toolType == ToolType::Oar;
+    offWaterTime_ = onWater() ? 0.0f : offWaterTime_ + Time::deltaTime();
+    bool seated = free && offWaterTime_ < waterLeaveAfter && toolSwitch &&
+                  toolSwitch->currentTool.toolType == ToolType::Oar;
     float goal = seated ? waterSink : 0.0f;
     float k = 1.0f - std::exp(-std::max(sinkSpeed, 0.0f) * Time::deltaTime());
     Sink(sink_ + (goal - sink_) * k);

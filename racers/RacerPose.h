@@ -21,6 +21,8 @@ public:
     float airborneAfter = 0.12f;  // seconds without contact before the pose shows
     float waterSink = 0.6f;       // metres the figure sits below the body on the oar
     float sinkSpeed = 6.0f;       // how fast it settles, per second
+    // Seconds off the water before it rises again: a paddle stroke lifts the body for a moment.
+    float waterLeaveAfter = 0.3f;
 
     bool airborne() const { return airTime_ >= airborneAfter; }
     bool onWater() const;
@@ -35,6 +37,7 @@ public:
         visit("airborneAfter", airborneAfter);
         visit("waterSink", waterSink);
         visit("sinkSpeed", sinkSpeed);
+        visit("waterLeaveAfter", waterLeaveAfter);
     }
     void Awake() override;
     void Update() override;
@@ -47,6 +50,7 @@ private:
 
     std::vector<Ref<Collider>> touching_;
     float airTime_ = 0.0f;
+    float offWaterTime_ = 1e9f;
     float sink_ = 0.0f;
     glm::vec3 figureRest_{0.0f};
     std::vector<glm::vec3> visualsRest_;
