@@ -4,7 +4,10 @@
 #include <cmath>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <stdexcept>
+#include <string>
 
+#include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "pooling/ObjectPooler_Old.h"
 #include "racers/PlayerBehaviour.h"
@@ -14,8 +17,14 @@ void FinishCelebration::Celebrate() {
     Ref<PlayerBehaviour> player = PlayerBehaviour::Instance();
     if (!player || celebrated_ == player->gameObject()) return;
     celebrated_ = player->gameObject();
-    ObjectPooler_Old::SpawnFromPool(ObjectType_Old::ConfettiParticle,
-                                    player->transform().position() + confettiOffset, glm::quat(1, 0, 0, 0));
+    // A scene whose pooler has no confetti still gets its camera move and its win.
+    try {
+        ObjectPooler_Old::SpawnFromPool(ObjectType_Old::ConfettiParticle,
+                                        player->transform().position() + confettiOffset,
+                                        glm::quat(1, 0, 0, 0));
+    } catch (const std::out_of_range& e) {
+        Log::Error(std::string("FinishCelebration: no confetti: ") + e.what());
+    }
     if (!cameraMoving_) StartRoutine(CameraMove());
 }
 

@@ -106,11 +106,11 @@ void GameManager::WinGame() {
     ui->SetWinCoin(std::to_string(PlayerBehaviour::Instance()->CoinsGained));
     ProgressBarManager::Instance()->EndGame();
     ui->ToggleInLevelCoin(false);
-    if (Ref<FinishCelebration> celebration = FinishCelebration::Instance()) celebration->Celebrate();
     Ref<GameManager> self = this;
     UtilityRoutines::I()->DelayedCall(GameControl::I()->winDelay, [self] { self->WinPresentation(); });
     LevelManager::Instance()->IncLevelCount();
     AnalyticsManager::I()->WinEvent(LevelManager::LevelCount);
+    if (Ref<FinishCelebration> celebration = FinishCelebration::Instance()) celebration->Celebrate();
 }
 
 void GameManager::WinPresentation() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/particles/ParticleSystem.h"
+#include "pooling/ObjectPooler_Old.h"
 #include "racers/PlayerBehaviour.h"
 #include "session/CameraManager.h"
 #include "session/FinishCelebration.h"
@@ -89,5 +90,20 @@ TEST(FinishCelebrationTest, ALevelBuiltDuringTheSwingKeepsItsOwnTarget) {
     s.RunFor(2);
     EXPECT_FALSE(FinishCelebration::Instance()->cameraMoving());
     EXPECT_EQ(CameraManager::_target.get(), other);
+}
+
+TEST(FinishCelebrationTest, APoolerWithoutConfettiStillWins) {
+    GameScene s{GameScene::kReadyMadeScene};
+    Ref<ObjectPooler_Old> pooler = ObjectPooler_Old::I();
+    std::erase_if(pooler->Pools, [](const ObjectPooler_Old::Pool_Old& p) {
+        return p.typeOld == ObjectType_Old::ConfettiParticle;
+    });
+    pooler->Start();
+    s.StartRace();
+    PlayerBehaviour::Instance()->FinishRace(1);
+    EXPECT_EQ(LevelManager::LevelCount, 1);
+    EXPECT_TRUE(s.log().Contains("error: FinishCelebration: no confetti"));
+    s.RunUntil([&] { return s.ui()._winUI->activeSelf(); }, 5.0);
+    EXPECT_TRUE(s.ui()._winUI->activeSelf());
 }
 }  // namespace
