@@ -13,7 +13,8 @@ enum class ObjectType_Old {
     OarGroundParticle = 6,
     OtherSplashParticle = 7,
     LogParticle = 8,
-    CoinParticle = 9
+    CoinParticle = 9,
+    ConfettiParticle = 10  // the burst over the player at a won finish
 };
 
 template <>
@@ -21,6 +22,6 @@ struct EnumNames<ObjectType_Old> {
     static std::vector<std::string> Get() {
         return {"ShoeParticle",      "SwitchParticle", "HammerParticle",    "PicaxeParticle",
                 "OarSplashParticle", "AxeParticle",    "OarGroundParticle", "OtherSplashParticle",
-                "LogParticle",       "CoinParticle"};
+                "LogParticle",       "CoinParticle",   "ConfettiParticle"};
     }
 };

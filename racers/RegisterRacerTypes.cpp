@@ -7,6 +7,7 @@
 #include "racers/EnemyBehaviour.h"
 #include "racers/FixedTool.h"
 #include "racers/PlayerBehaviour.h"
+#include "racers/RacerPose.h"
 #include "racers/SpeedBoost.h"
 #include "racers/SpeedBosst2.h"
 #include "racers/SpeedBosstTrigger.h"
@@ -52,6 +53,7 @@ void RegisterRacerTypes() {
     types.Register<SpeedBoost>("SpeedBoost").Method("TrambolineJump", &SpeedBoost::TrambolineJump);
     types.Register<SpeedBosstTrigger>("SpeedBosstTrigger");
     types.Register<TrambolinScript>("TrambolinScript");
+    types.Register<RacerPose>("RacerPose");
     types.Register<SpeedBosst2>("SpeedBosst2");
     // Bound in a contact relay's trigger enter and exit lists, which pass the collider.
     types.Register<ChangeYFollow>("ChangeYFollow")

@@ -10,6 +10,7 @@
 #include "pooling/ObjectPooler_Old.h"
 #include "racers/PlayerBehaviour.h"
 #include "session/CameraManager.h"
+#include "session/FinishCelebration.h"
 #include "session/GameControl.h"
 #include "session/LevelManager.h"
 #include "session/ProgressBarManager.h"
@@ -109,6 +110,7 @@ void GameManager::WinGame() {
     UtilityRoutines::I()->DelayedCall(GameControl::I()->winDelay, [self] { self->WinPresentation(); });
     LevelManager::Instance()->IncLevelCount();
     AnalyticsManager::I()->WinEvent(LevelManager::LevelCount);
+    if (Ref<FinishCelebration> celebration = FinishCelebration::Instance()) celebration->Celebrate();
 }
 
 void GameManager::WinPresentation() {

@@ -4,6 +4,7 @@
 #include "session/ButtonBump.h"
 #include "session/CameraManager.h"
 #include "session/FadeIn.h"
+#include "session/FinishCelebration.h"
 #include "session/FollowZ.h"
 #include "session/GameControl.h"
 #include "session/GameManager.h"
@@ -55,6 +56,7 @@ void RegisterSessionTypes() {
         .Method("SpawnParticle", &UpgradeManager::SpawnParticle);
     types.Register<ProgressBarManager>("ProgressBarManager").Method("EndGame", &ProgressBarManager::EndGame);
     types.Register<CameraManager>("CameraManager");
+    types.Register<FinishCelebration>("FinishCelebration");
     types.Register<Preloader>("Preloader");
     types.Register<WinUIDelays>("WinUIDelays").Method("StartJob", &WinUIDelays::StartJob);
     types.Register<FadeIn>("FadeIn");

@@ -40,6 +40,10 @@ BOT_DELAY = (0.1, 0.5)
 BOT_COOLDOWN = 1.0
 
 COIN_VALUE = 5  # coins per pickup (CollectableManager)
+# The pendulum hangs from 5.1 m: a rod of 3.1 m, then a ball 0.8 m in radius, from 2 m (above a
+# racer's head, 1.9 m) down to 0.4 m (into a racer's body, 0 to 1.5 m).
+PENDULUM_ROD = 3.1
+PENDULUM_BALL = 0.8
 # Bricks are 0.98 x 0.28 and this deep: a freed brick lies lower than a racer's foot rides over.
 BRICK = 0.36
 # The plank after a breakable obstacle: its length, its width, and how far after the obstacle.
@@ -430,7 +434,9 @@ class Section:
 
     def pendulum(self, z):
         """A heavy ball on a beam over the lane that swings along the track (RotatingObject about
-        x, back and forth): it knocks a racer back when they meet."""
+        x, back and forth): it knocks a racer back when they meet. The ball is big enough that its
+        top, where the rod ends, stays above a racer's head at every angle (2 m up when it hangs
+        straight down), so the rod never passes through a racer; its bottom still meets the body."""
         pid = self.id("pendulum")
         self.add(obj("PendulumFrame", position=(0, 0, z), children=[
             mesh("box", "Obstacle", (0.25, 5.2, 0.25), position=(-1.8, 2.6, 0), name="PostL"),
@@ -444,10 +450,11 @@ class Section:
                                       shouldRewindEachTour=True, useEndLocalEuler=True, endLocalEuler=vec(100, 0, 0),
                                       angleRotatedEachTour=100, shouldDelayStartRandomly=True,
                                       minMaxStartingDelayAddition=vec(0, 1))],
-                     children=[mesh("box", "Obstacle", (0.12, 3.6, 0.12), position=(0, -1.8, 0), name="Rod"),
-                               obj("Ball", position=(0, -3.9, 0),
-                                   components=[comp("SphereCollider", radius=0.55)],
-                                   children=[mesh("sphere", "Obstacle", (1.1, 1.1, 1.1))])]))
+                     children=[mesh("box", "Obstacle", (0.12, PENDULUM_ROD, 0.12), position=(0, -PENDULUM_ROD / 2, 0),
+                                    name="Rod"),
+                               obj("Ball", position=(0, -(PENDULUM_ROD + PENDULUM_BALL), 0),
+                                   components=[comp("SphereCollider", radius=PENDULUM_BALL)],
+                                   children=[mesh("sphere", "Obstacle", (2 * PENDULUM_BALL,) * 3)])]))
 
     def rolling_logs(self, z):
         """A log stack four high at z whose top two rows lie loose: when the player runs into the

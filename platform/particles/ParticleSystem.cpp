@@ -54,7 +54,9 @@ void ParticleSystem::Fields(FieldVisitor& visit) {
     visit("startSpeed", startSpeed);
     visit("startSize", startSize);
     visit("startColor", startColor);
+    visit("startColors", startColors);
     visit("gravityModifier", gravityModifier);
+    visit("drag", drag);
     visit("emissionRate", emissionRate);
     visit("bursts", bursts);
     visit("shape", shape);
@@ -125,8 +127,9 @@ void ParticleSystem::Simulate(float seconds) {
     glm::vec3 gravity = kGravity * gravityModifier;
     if (simulationSpace == ParticleSimulationSpace::Local)
         gravity = transform().InverseTransformDirection(gravity);
+    float keep = drag > 0.0f ? std::exp(-drag * dt) : 1.0f;
     for (Particle& p : particles_) {
-        p.velocity += gravity * dt;
+        p.velocity = (p.velocity + gravity * dt) * keep;
         p.position += p.velocity * dt;
     }
     if (!playing_) return;
@@ -176,6 +179,10 @@ void ParticleSystem::EmitOne() {
     float speed = Random::EffectRange(startSpeed.min, startSpeed.max);
     p.size = Random::EffectRange(startSize.min, startSize.max);
     p.color = startColor;
+    if (!startColors.empty()) {
+        size_t pick = static_cast<size_t>(Random::EffectValue() * static_cast<float>(startColors.size()));
+        p.color = startColors[std::min(pick, startColors.size() - 1)];
+    }
 
     const float turn = glm::two_pi<float>();
     glm::vec3 direction;

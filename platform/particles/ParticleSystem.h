@@ -120,8 +120,12 @@ public:
     FloatRange startSpeed{5.0f};
     FloatRange startSize{1.0f};
     glm::vec4 startColor{1.0f};
+    // When not empty, each particle takes one of these at random instead of startColor.
+    std::vector<glm::vec4> startColors;
     float gravityModifier = 0.0f;  // times the world's gravity, 9.81 m/s² down
-    float emissionRate = 10.0f;    // particles per second
+    // Air resistance: the share of its speed a particle loses per second (confetti floats down).
+    float drag = 0.0f;
+    float emissionRate = 10.0f;  // particles per second
     std::vector<ParticleBurst> bursts;
     ParticleShape shape;
     int maxParticles = 1000;

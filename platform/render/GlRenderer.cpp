@@ -133,6 +133,7 @@ Program& GlRenderer::Impl::UseForFrame(std::string_view name) {
     p.Set(kLightColor, list.lightColor);
     p.Set(kAmbient, list.ambient);
     p.Set(kToTarget, 0);
+    p.Set(kTime, list.time);
     p.Set(kMainTex, 0);
     p.Set(kMaskTex, 1);
     return p;
@@ -275,7 +276,8 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
     for (const RenderList::Item& item : items) {
         const std::string& shader = item.material->shader();
         // Sky, brush and particle shaders have no meaning on a scene mesh: draw those unlit.
-        Program& program = UseForFrame(shader == "Lit" || shader == "LitMasked" ? shader : "Unlit");
+        bool lit = shader == "Lit" || shader == "LitMasked" || shader == "Water";
+        Program& program = UseForFrame(lit ? shader : "Unlit");
         if (&program != p) {
             p = &program;
             lastMaterial = nullptr;
@@ -397,7 +399,7 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     impl_->version = versionText ? versionText : "";
     glGetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->samples = samples == kAutomatic ? (softwareRasterizer() ? 0 : 4) : samples;
-    for (const char* name : {"Lit", "LitMasked", "Unlit", "Sky", "MaskBrush", "Overlay"})
+    for (const char* name : {"Lit", "LitMasked", "Water", "Unlit", "Sky", "MaskBrush", "Overlay"})
         impl_->programs.emplace(name,
                                 Program(Link(GlShaderSourceFor(name), name,
                                              impl_->desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)));

@@ -51,6 +51,7 @@ enum Uniform {
     kSkyLow,
     kSpecColor,
     kTex,
+    kTime,
     kToTarget,
     kUseFog,
     kValue,
@@ -63,7 +64,7 @@ inline constexpr const char* kUniformNames[kUniformCount] = {
     "u_fog",          "u_fogColor",    "u_glossiness", "u_heightFog",  "u_heightFogColor", "u_invViewProj",
     "u_lightColor",   "u_lightDir",    "u_mainTex",    "u_maskTex",    "u_model",          "u_normalMatrix",
     "u_scaleOffset",  "u_skyExponent", "u_skyHigh",    "u_skyLow",     "u_specColor",      "u_tex",
-    "u_toTarget",     "u_useFog",      "u_value",      "u_viewProj",
+    "u_time",         "u_toTarget",    "u_useFog",     "u_value",      "u_viewProj",
 };
 
 struct Program {

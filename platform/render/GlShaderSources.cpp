@@ -69,6 +69,9 @@ uniform sampler2D u_maskTex;
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
 uniform vec3 u_ambient;
+#ifdef WATER
+uniform float u_time;
+#endif
 out vec4 fragColor;
 void main() {
 #ifdef DIG_MASK
@@ -78,6 +81,19 @@ void main() {
     vec3 base = u_color.rgb * v_color.rgb * texel.rgb;
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
+#ifdef WATER
+    // Ripples: crossing waves that tilt the surface's normal and drift along the track, with
+    // lighter crests, so a flat slab reads as moving water.
+    vec2 p = v_world.xz;
+    float t = u_time;
+    vec2 slope = vec2(0.0);
+    slope += vec2(0.6, 0.8) * cos(dot(p, vec2(1.3, 1.7)) - 1.9 * t) * 0.16;
+    slope += vec2(-0.8, 0.6) * cos(dot(p, vec2(-2.3, 1.5)) - 2.6 * t) * 0.10;
+    slope += vec2(0.2, 1.0) * cos(dot(p, vec2(0.5, 3.1)) - 3.4 * t) * 0.07;
+    n = normalize(n + vec3(slope.x, 0.0, slope.y) * n.y);
+    float crest = sin(dot(p, vec2(0.9, 2.2)) - 2.1 * t) * sin(dot(p, vec2(-1.7, 1.1)) - 1.4 * t);
+    base = mix(base, vec3(0.92, 0.98, 1.0), smoothstep(0.55, 0.95, crest) * 0.35 * n.y);
+#endif
     vec3 toLight = -u_lightDir;
     float diffuse = max(dot(n, toLight), 0.0);
     vec3 toEye = normalize(u_cameraPos - v_world);
@@ -195,9 +211,11 @@ GlShaderSource GlShaderSourceFor(std::string_view program) {
     // Only dug meshes pay for the mask: a shader that may discard keeps a software rasteriser
     // from testing depth before it shades.
     static const std::string litMasked = "#define DIG_MASK 1\n" + lit;
+    static const std::string water = "#define WATER 1\n" + lit;
     static const std::string unlit = Join(kFogFunctions, kUnlitFragment);
     if (program == "Lit") return {kMeshVertex, lit.c_str()};
     if (program == "LitMasked") return {kMeshVertex, litMasked.c_str()};
+    if (program == "Water") return {kMeshVertex, water.c_str()};
     if (program == "Unlit" || program == "Particle") return {kMeshVertex, unlit.c_str()};
     if (program == "Sky") return {kSkyVertex, kSkyFragment};
     if (program == "MaskBrush") return {kMaskBrushVertex, kMaskBrushFragment};

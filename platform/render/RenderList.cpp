@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Time.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
@@ -84,6 +86,8 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
                              StaticBatches* batches, float pixelHeight) {
     RenderList list;
     list.pixelHeight = pixelHeight;
+    // A list built outside a running engine (a tool, a test) has its surfaces at rest.
+    if (Engine::TryCurrent()) list.time = Time::time();
     if (const RenderSettings* settings = RenderSettings::In(scene)) {
         list.skyLow = glm::vec3(settings->SkyLow());
         list.skyHigh = glm::vec3(settings->SkyHigh());

@@ -48,6 +48,7 @@ struct RenderList {
     // x height, y falloff, z density (0 = off), w distance.
     glm::vec4 heightFog{0.0f, 1.0f, 0.0f, 40.0f};
     glm::vec3 heightFogColor{0.0f};
+    float time = 0.0f;  // scaled game seconds: what moves on a surface by itself (water) follows it
 
     std::vector<Item> opaque;
     std::vector<Item> transparent;

@@ -3,13 +3,14 @@
 #include <array>
 
 namespace {
-constexpr std::array<ShaderInfo, 6> kShaders{{
+constexpr std::array<ShaderInfo, 7> kShaders{{
     {"Lit", 1},
     {"LitMasked", 1},
     {"Unlit", 1},
     {"Sky", 1},
     {"Particle", 1},
     {"MaskBrush", 4},
+    {"Water", 1},
 }};
 }  // namespace
 

@@ -281,6 +281,37 @@ TEST_P(SectionCrossingTest, TheRouteToolCrossesInTimeAndAWrongToolStallsOrIsClea
 INSTANTIATE_TEST_SUITE_P(Library, SectionCrossingTest, ::testing::ValuesIn(LibraryNames()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+TEST_F(SectionLibraryTest, ThePendulumsRodNeverPassesThroughARacer) {
+    // Racers on every tool, twice, each under its own pendulum (their swings start at random
+    // times), knocked back and running on at their pace. A racer's figure is a column 0.3 m round
+    // from its feet to the top of its head, 1.9 m up; the rod is 0.12 m thick.
+    constexpr int kLanes = 10;
+    lanes.reserve(kLanes);
+    for (int i = 0; i < kLanes; ++i) AddLane("Pendulum01", ToolIndex::Name(i % 5) + " " + std::to_string(i));
+    Race(0.0);
+    for (int i = 0; i < kLanes; ++i) lanes[static_cast<size_t>(i)].tools->Toolswitch(i % 5);
+    float nearest = 1e9f;
+    double start = test.now();
+    while (test.now() - start < 14.0) {
+        test.Frame();
+        for (Lane& lane : lanes) {
+            if (lane.z() >= lane.exit) lane.behaviour->ChangeCanPlay(false);
+            Transform& rod = lane.section->Find("Pendulum/Rod")->transform();
+            glm::vec3 half = rod.up() * (rod.localScale().y * 0.5f);
+            glm::vec3 a = rod.position() + half, b = rod.position() - half;
+            glm::vec3 feet = lane.racer->transform().position() - glm::vec3(0, 0.75f, 0);
+            for (float h = 0.0f; h <= 1.9f; h += 0.1f) {
+                glm::vec3 p = feet + glm::vec3(0, h, 0);
+                float t = std::clamp(glm::dot(p - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+                nearest = std::min(nearest, glm::distance(p, a + (b - a) * t));
+            }
+        }
+    }
+    EXPECT_GT(nearest, 0.3f + 0.06f);
+    for (Lane& lane : lanes) EXPECT_GE(lane.z(), lane.exit) << lane.label << " got past";
+    EXPECT_EQ(Errors(), "");
+}
+
 TEST_F(SectionLibraryTest, EverySectionFollowsTheTrackConventions) {
     const std::set<std::string> kTags = {"Untagged", "ground", "log",   "Water",
                                          "wall",     "Brick",  "climb", "Tranbolin"};

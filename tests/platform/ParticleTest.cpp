@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <glm/gtc/quaternion.hpp>
@@ -248,6 +249,27 @@ TEST_F(ParticleTest, GravityPullsDownInWorldSpaceAndLocalParticlesFollowTheirObj
         Destroy(system.gameObject());
         test.Frame();
     }
+}
+
+TEST_F(ParticleTest, APaletteColoursEachParticleAndDragSlowsThem) {
+    const std::vector<glm::vec4> palette{{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    ParticleSystem& confetti = Make([&](ParticleSystem& s) {
+        s.startColors = palette;
+        s.startSpeed = 10.0f;
+        s.drag = 2.0f;
+    });
+    confetti.Emit(60);
+    std::vector<int> uses(palette.size(), 0);
+    for (const Particle& p : confetti.particles()) {
+        auto found = std::find(palette.begin(), palette.end(), p.color);
+        ASSERT_NE(found, palette.end()) << "only the palette's colours";
+        ++uses[static_cast<size_t>(found - palette.begin())];
+    }
+    for (int n : uses) EXPECT_GT(n, 5) << "every colour is drawn";
+
+    test.RunFor(1.0);
+    // Losing 2 of its speed per second: e^-2 of it is left after a second.
+    EXPECT_NEAR(glm::length(confetti.particles()[0].velocity), 10.0f * std::exp(-2.0f), 0.05f);
 }
 
 TEST_F(ParticleTest, UnscaledSystemsRunWhileTheGameIsPaused) {

@@ -182,7 +182,8 @@ TEST_F(RaceContentTest, TheMainScenesEffectRingsHoldOneBurstPerKind) {
         ASSERT_NE(burst, nullptr);
         EXPECT_FALSE(burst->looping);
         EXPECT_GT(burst->particleCount(), 0) << "a spawn bursts at once";
-        test.RunFor(1.5);
+        // The finish's confetti comes once a race and may float down for longer.
+        test.RunFor(kinds[k] == "ConfettiParticle" ? 3.0 : 1.5);
         EXPECT_EQ(burst->particleCount(), 0) << "and is over within the ring's reuse";
     }
 }

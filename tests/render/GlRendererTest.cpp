@@ -206,6 +206,49 @@ TEST_P(GlRendererTest, ParticlesAreSoftCameraFacingDotsInTheirColour) {
     EXPECT_GT(off.x, off.z);
 }
 
+TEST_P(GlRendererTest, WaterIsDrawnOverWhatLiesUnderItAndRipplesWithTime) {
+    // Looking straight down through a sheet of water onto a red floor.
+    Camera* eye = Eye();
+    eye->transform().SetPosition({0, 6, 0});
+    eye->transform().SetEulerAngles({90, 0, 0});
+    Object("Sun", {0, 0, 0})->transform().SetEulerAngles({60, 20, 0});
+    test.scene().FindObjectByName("Sun")->AddComponent<Light>();
+    auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+    settings->fog = false;
+    settings->heightFog = false;
+    auto red = std::make_shared<Material>("Lit");
+    red->SetColor({1, 0, 0, 1});
+    auto water = std::make_shared<Material>("Water");
+    water->SetColor({0.1f, 0.5f, 1.0f, 0.5f});
+    water->blend = BlendMode::Alpha;
+    // The water is nearer the camera and listed first: it must still be drawn after the floor.
+    GameObject* sheet = Object("Water", {0, 0, 0});
+    sheet->transform().SetLocalScale({8, 0.2f, 8});
+    auto* surface = sheet->AddComponent<MeshRenderer>();
+    surface->mesh = Primitives::Shared("box");
+    surface->sharedMaterial = water;
+    GameObject* floor = Object("Floor", {0, -2, 0});
+    floor->transform().SetLocalScale({10, 1, 10});
+    auto* ground = floor->AddComponent<MeshRenderer>();
+    ground->mesh = Primitives::Shared("box");
+    ground->sharedMaterial = red;
+
+    renderer->RenderFrame(test.scene());
+    Bitmap before = renderer->ReadFrame();
+    glm::vec3 centre = Pixel(before, 45, 80);
+    EXPECT_GT(centre.x, 0.2f) << "the floor shows through";
+    EXPECT_GT(centre.z, 0.2f) << "tinted by the water";
+
+    test.RunFor(0.7);
+    renderer->RenderFrame(test.scene());
+    Bitmap after = renderer->ReadFrame();
+    int moved = 0;
+    for (int y = 20; y < 140; ++y)
+        for (int x = 10; x < 80; ++x)
+            if (glm::length(Pixel(after, x, y) - Pixel(before, x, y)) > 0.02f) ++moved;
+    EXPECT_GT(moved, 70 * 120 / 10) << "the ripples drift: a tenth of the surface looks different";
+}
+
 TEST_P(GlRendererTest, StillMeshesDrawnMergedLookAsTheyDidOneByOne) {
     Eye();
     Object("Sun", {0, 0, 0})->transform().SetEulerAngles({40, -30, 0});
