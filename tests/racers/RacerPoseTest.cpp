@@ -3,6 +3,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "racers/PlayerBehaviour.h"
 #include "racers/RacerPose.h"
+#include "session/Tutorial.h"
 #include "tests/support/GameScene.h"
 
 namespace {
@@ -36,6 +37,8 @@ TEST(RacerPoseTest, TheFigureJumpsWhileTheBodyTouchesNothingAndRunsOnOnceItLands
 TEST(RacerPoseTest, OnTheOarTheFigureSitsInTheWaterAndRisesOutOfItOnShoes) {
     GameScene s;
     s.StartRace();
+    // The list's first level teaches the axe in slow motion, which would stretch the timings.
+    for (Tutorial* volume : s.scene().FindObjectsOfType<Tutorial>()) volume->gameObject()->SetActive(false);
     PlayerBehaviour& player = *PlayerBehaviour::Instance();
     RacerPose& pose = PoseOf(player);
     glm::vec3 standing = pose.figure->transform().localPosition();
