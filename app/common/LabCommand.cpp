@@ -284,6 +284,7 @@ int Lab(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return 2;
     }
     UseResourcesOption(line);
+    Resources::ClearCache();
     int length = ListLength(line.scene);
     LabOptions options;
     try {
