@@ -132,7 +132,12 @@ TEST_F(LabCommandTest, ARunThatCrashesOrReportsNothingIsARowThatSaysSoAndTheLabG
     EXPECT_EQ(rows[0]["player"]["result"], "crashed");
     EXPECT_EQ(rows[1]["player"]["result"], "error");
     EXPECT_EQ(rows[1]["singleTool"]["oar"]["result"], "error");
-    EXPECT_NE(lab.out.find("(its data: "), std::string::npos);
+    // The kept folders lie in one folder of the lab's own, removed here.
+    size_t kept = lab.out.find("(its data: ");
+    ASSERT_NE(kept, std::string::npos) << lab.out;
+    std::filesystem::path runFolder = lab.out.substr(kept + 11, lab.out.find(')', kept) - kept - 11);
+    EXPECT_TRUE(std::filesystem::exists(runFolder / "output.txt")) << runFolder;
+    std::filesystem::remove_all(runFolder.parent_path());
 }
 
 // Reports as the game writes them.
