@@ -67,13 +67,22 @@ std::optional<std::string> FirstLine(const std::filesystem::path& file) {
     return line;
 }
 
-// The last error line of a game log, to say why a run went wrong.
-std::string LastErrorLine(const std::filesystem::path& log) {
+// The error lines of a game log: how many, the first (what a designer fixes first) and the last
+// (why a run that went wrong ended).
+struct ErrorLines {
+    int count = 0;
+    std::string first, last;
+};
+
+ErrorLines ReadErrorLines(const std::filesystem::path& log) {
     std::ifstream in(log);
-    std::string last;
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("error: ", 0) == 0) last = line.substr(7);
-    return last;
+    ErrorLines errors;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("error: ", 0) != 0) continue;
+        if (errors.count++ == 0) errors.first = line.substr(7);
+        errors.last = line.substr(7);
+    }
+    return errors;
 }
 
 // Runs the game, at most jobs at a time; each level's single-tool runs follow its built-in
@@ -181,7 +190,10 @@ private:
                     run.problem = "the race report is not JSON: " + line->substr(0, 80);
                 }
             }
-            std::string why = LastErrorLine(data / "game.log");
+            ErrorLines errors = ReadErrorLines(data / "game.log");
+            run.logErrors = errors.count;
+            run.firstError = errors.first;
+            const std::string& why = errors.last;
             if (slot.child.signal())
                 run.problem = "crashed: " + slot.child.Describe();
             else if (slot.child.exitCode() != 0)
@@ -196,7 +208,7 @@ private:
     void Finished(LabRun& run, const std::filesystem::path& data) {
         ++done_;
         std::error_code ignored;
-        if (run.problem.empty())
+        if (run.problem.empty() && run.logErrors == 0)
             std::filesystem::remove_all(data, ignored);
         else
             run.folder = data.string();

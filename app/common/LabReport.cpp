@@ -63,6 +63,7 @@ nlohmann::ordered_json ResultJson(const std::optional<LabResult>& result) {
     json["z"] = result->z;
     json["coins"] = result->coins;
     json["longestStall"] = result->longestStall;
+    json["logErrors"] = result->logErrors;
     if (result->wentWrong()) json["problem"] = result->problem;
     return json;
 }
@@ -76,6 +77,7 @@ std::string LabReport::ToolName(const std::optional<int>& tool) {
 
 LabResult LabReport::Result(const LabRun& run) {
     LabResult result;
+    result.logErrors = run.logErrors;
     if (!run.problem.empty() || !run.report) {
         result.problem = run.problem.empty() ? "no race reported" : run.problem;
         result.result = ProblemKind(result.problem);
@@ -139,6 +141,7 @@ LabSummary LabReport::Summarize(const std::vector<LabRow>& rows) {
         levelWon[row.level] = levelWon.count(row.level) ? levelWon[row.level] && wonRace : wonRace;
         const std::optional<LabResult>& player = row.player;
         if (!player || player->wentWrong()) ++summary.problems;
+        if (player && player->logErrors > 0) ++summary.runsWithErrors;
         if (wonRace) ++summary.won;
         if (player && !row.bonus && player->raceTime &&
             (player->result == "won" || player->result == "lost")) {
@@ -154,6 +157,7 @@ LabSummary LabReport::Summarize(const std::vector<LabRow>& rows) {
         for (int tool = 0; tool < 5; ++tool) {
             const std::optional<LabResult>& single = row.single[static_cast<size_t>(tool)];
             if (!single) continue;
+            if (single->logErrors > 0) ++summary.runsWithErrors;
             if (single->wentWrong()) {
                 ++summary.problems;
                 continue;
@@ -256,15 +260,21 @@ std::string LabReport::SummaryLine(const LabSummary& summary) {
         line += "- (none)";
     line += " of the levels calling for other tools";
     if (summary.problems > 0) line += "; " + std::to_string(summary.problems) + " run(s) went wrong";
+    if (summary.runsWithErrors > 0)
+        line += "; " + std::to_string(summary.runsWithErrors) + " run(s) logged errors";
     return line;
 }
 
 void LabReport::PrintProblems(std::ostream& out, const std::vector<LabRun>& runs) {
     for (const LabRun& run : runs) {
-        if (run.problem.empty() && run.report) continue;
+        bool wrong = !run.problem.empty() || !run.report;
+        if (!wrong && run.logErrors == 0) continue;
         out << "lab: level " << run.level << ", seed " << run.seed << ", "
-            << (run.tool ? "keeping the " + ToolName(run.tool) : std::string("the built-in player")) << ": "
-            << (run.problem.empty() ? "no race reported" : run.problem);
+            << (run.tool ? "keeping the " + ToolName(run.tool) : std::string("the built-in player")) << ": ";
+        if (wrong) out << (run.problem.empty() ? "no race reported" : run.problem);
+        if (wrong && run.logErrors > 0) out << "; ";
+        if (run.logErrors > 0)
+            out << run.logErrors << " error line(s) in the game's log, the first: " << run.firstError;
         if (!run.folder.empty()) out << " (its data: " << run.folder << ")";
         out << "\n";
     }
@@ -312,6 +322,7 @@ nlohmann::ordered_json LabReport::Json(const std::vector<LabRow>& rows, const La
     s["singleToolPairs"] = summary.pairs;
     s["singleToolBeaten"] = summary.pairsBeaten;
     s["problems"] = summary.problems;
+    s["runsWithErrors"] = summary.runsWithErrors;
     s["passed"] = summary.Passed();
     s["wallSeconds"] = std::round(wallSeconds * 10.0) / 10.0;
     json["summary"] = std::move(s);

@@ -20,7 +20,9 @@ struct LabRun {
     // "crashed: killed by signal 11 (Segmentation fault)", "timed out after 300 s", ...
     std::optional<nlohmann::json> report;
     std::string problem;
-    std::string folder;  // the run's data folder, kept when it went wrong
+    int logErrors = 0;       // error lines in the game's log
+    std::string firstError;  // the first of them
+    std::string folder;      // the run's data folder, kept when it went wrong or logged errors
 };
 
 // One player's race as the table shows it.
@@ -34,6 +36,7 @@ struct LabResult {
     double longestStall = 0.0;
     double z = 0.0;
     std::string problem;
+    int logErrors = 0;
 
     bool wentWrong() const { return !problem.empty(); }
 };
@@ -72,7 +75,8 @@ struct LabSummary {
     // and those on which the single-tool player lost its place, failed or got stuck.
     int pairs = 0;
     int pairsBeaten = 0;
-    int problems = 0;  // runs that crashed, timed out or reported nothing
+    int problems = 0;        // runs that crashed, timed out or reported nothing
+    int runsWithErrors = 0;  // runs whose game logged error lines (the exit does not count them)
 
     // The lab's exit: every race won by the built-in player, no bot stuck, no run gone wrong.
     bool Passed() const { return races > 0 && won == races && botsStuck == 0 && problems == 0; }
@@ -96,7 +100,7 @@ public:
 
     static void PrintTable(std::ostream& out, const std::vector<LabRow>& rows);
     static std::string SummaryLine(const LabSummary& summary);
-    // The runs that went wrong, one line each, with the folder kept for them.
+    // The runs that went wrong or logged errors, one line each, with the folder kept for them.
     static void PrintProblems(std::ostream& out, const std::vector<LabRun>& runs);
     static nlohmann::ordered_json Json(const std::vector<LabRow>& rows, const LabSummary& summary,
                                        double wallSeconds);

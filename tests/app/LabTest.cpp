@@ -192,6 +192,8 @@ std::vector<LabRun> Fixture() {
         Run(5, 4, ""),
     };
     runs.back().problem = "crashed: killed by signal 11 (Segmentation fault)";
+    runs[4].logErrors = 2;
+    runs[4].firstError = "a coin without its manager";
     return runs;
 }
 
@@ -239,11 +241,13 @@ TEST(LabReportTest, TheSummaryCountsWinsStuckBotsRaceLengthsAndBeatenSingleTools
         LabReport::SummaryLine(summary),
         "lab: the built-in player won 2 of 3 levels; bots stuck: 1 (level 3); races of 15-45 s: 1 of 1 on "
         "normal levels; a single-tool player lost its place or failed on 75 % (3 of 4) of the levels "
-        "calling for other tools; 1 run(s) went wrong");
+        "calling for other tools; 1 run(s) went wrong; 1 run(s) logged errors");
 
     std::ostringstream problems;
     LabReport::PrintProblems(problems, runs);
     EXPECT_EQ(problems.str(),
+              "lab: level 4, seed 1, keeping the shoes: 2 error line(s) in the game's log, the first: a coin "
+              "without its manager\n"
               "lab: level 5, seed 1, keeping the oar: crashed: killed by signal 11 (Segmentation fault)\n");
 
     nlohmann::ordered_json json = LabReport::Json(LabReport::Rows(runs), summary, 12.34);
@@ -254,7 +258,10 @@ TEST(LabReportTest, TheSummaryCountsWinsStuckBotsRaceLengthsAndBeatenSingleTools
     EXPECT_EQ(json["summary"]["passed"], false);
     EXPECT_EQ(json["summary"]["wallSeconds"], 12.3);
 
-    // All won, nothing stuck, nothing wrong: the lab passes.
+    EXPECT_EQ(json["rows"][1]["singleTool"]["shoes"]["logErrors"], 2);
+    EXPECT_EQ(json["summary"]["runsWithErrors"], 1);
+
+    // All won, nothing stuck, no run gone wrong: the lab passes (error lines are shown, not counted).
     std::vector<LabRun> clean = {runs[3], runs[4]};
     EXPECT_TRUE(LabReport::Summarize(LabReport::Rows(clean)).Passed());
 }
