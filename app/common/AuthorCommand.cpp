@@ -50,6 +50,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.game = value();
         else if (arg == "--timeout")
             line.timeout = value();
+        else if (arg == "--help" || arg == "-h")
+            line.words.insert(line.words.begin(), "help");
         else if (arg.rfind("--", 0) == 0)
             throw std::invalid_argument("unknown option " + arg);
         else
