@@ -193,7 +193,7 @@ void AutoPlayer::FollowSession(Scene& scene) {
         }
         return;
     }
-    if (continued_) return;
+    if (continued_ || (holdResults && holdResults())) return;
     // Claim and continue after a win, retry after a fail; a race that cannot end any more is
     // restarted with the in-race restart button.
     Button* next = nullptr;
@@ -213,9 +213,10 @@ void AutoPlayer::FollowSession(Scene& scene) {
     next->Click();
 }
 
-std::function<void(Scene&)> AutoPlayer::ForRun(const Options& options) {
+std::function<void(Scene&)> AutoPlayer::ForRun(const Options& options, std::function<bool()> holdResults) {
     auto player = std::make_shared<AutoPlayer>();
     player->keepTool = options.autoplayTool;
+    player->holdResults = std::move(holdResults);
     Log::Info(options.autoplayTool ? "autoplay: on, keeping tool " + std::to_string(*options.autoplayTool)
                                    : "autoplay: on");
     return [player](Scene& scene) { player->Update(scene); };

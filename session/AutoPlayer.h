@@ -35,6 +35,9 @@ public:
     float tutorialReadTime = 1.0f;
     // A race without a result after this many real seconds (the racer is stuck) is restarted.
     float giveUpAfter = 120.0f;
+    // While this says so, the player stays on the result of its race (the race report still
+    // follows the bots).
+    std::function<bool()> holdResults;
 
     struct Result {
         int level = 0;        // as shown to the player: the count + 1
@@ -59,7 +62,7 @@ public:
     static bool PressToolButton(SwitchToolController& tools, int toolIndex);
 
     // The runner's --autoplay: a player for the run, with --autoplay-tool as keepTool.
-    static std::function<void(Scene&)> ForRun(const Options& options);
+    static std::function<void(Scene&)> ForRun(const Options& options, std::function<bool()> holdResults = {});
 
 private:
     void FollowSession(Scene& scene);

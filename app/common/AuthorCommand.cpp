@@ -38,6 +38,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.logFile = value();
         else if (arg == "--verbose")
             line.verbose = true;
+        else if (arg == "--levels")
+            line.levels = value();
+        else if (arg == "--seeds")
+            line.seeds = value();
+        else if (arg == "--jobs")
+            line.jobs = value();
+        else if (arg == "--json")
+            line.json = value();
+        else if (arg == "--game")
+            line.game = value();
+        else if (arg == "--timeout")
+            line.timeout = value();
+        else if (arg == "--help" || arg == "-h")
+            line.words.insert(line.words.begin(), "help");
         else if (arg.rfind("--", 0) == 0)
             throw std::invalid_argument("unknown option " + arg);
         else
@@ -125,6 +139,26 @@ CommandEngine::CommandEngine(const std::string& objectName)
 
 CommandEngine::~CommandEngine() {
     Settings::SetActive(nullptr);
+}
+
+void PrintTable(std::ostream& out, const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows) {
+    std::vector<size_t> widths(header.size(), 0);
+    for (size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
+    for (const auto& row : rows)
+        for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
+            widths[c] = std::max(widths[c], row[c].size());
+    auto line = [&](const std::vector<std::string>& cells) {
+        std::string text;
+        for (size_t c = 0; c < cells.size(); ++c) {
+            std::string cell = cells[c];
+            if (c + 1 < cells.size()) cell.resize(widths[c], ' ');
+            text += (c == 0 ? "" : "  ") + cell;
+        }
+        out << text << "\n";
+    };
+    line(header);
+    for (const auto& row : rows) line(row);
 }
 
 bool LocateManager(const std::string& path, ManagerFile& found) {

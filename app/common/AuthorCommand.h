@@ -26,6 +26,8 @@ struct CommandLine {
     std::optional<std::string> bought, active;  // save set: the flag lists
     std::optional<std::filesystem::path> logFile;
     bool verbose = false;
+    // lab: the levels, seeds, parallel runs, JSON file, game binary and time-out per run
+    std::optional<std::string> levels, seeds, jobs, json, game, timeout;
 };
 
 // Throws std::invalid_argument for an unknown option or one without its value.
@@ -83,6 +85,10 @@ private:
     GameObject* object_;
 };
 
+// Columns padded to their widest cell, two spaces apart; the last column is not padded.
+void PrintTable(std::ostream& out, const std::vector<std::string>& header,
+                const std::vector<std::vector<std::string>>& rows);
+
 // The commands; each returns the exit code of RunAuthor.
 int Prefs(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Levels(const CommandLine& line, std::ostream& out, std::ostream& err);
@@ -90,5 +96,6 @@ int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Theme(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Notifications(const CommandLine& line, std::ostream& out, std::ostream& err);
 int Save(const CommandLine& line, std::ostream& out, std::ostream& err);
+int Lab(const CommandLine& line, std::ostream& out, std::ostream& err);
 
 }  // namespace author

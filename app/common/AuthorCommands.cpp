@@ -34,6 +34,14 @@ const char* const kUsage =
     "  save set --bought 0,1,... --active 1,1,...\n"
     "                             write a save file with these flags\n"
     "  save check FILE            list the records of any save file, then its flags or the error\n"
+    "  lab [--levels A-B] [--seeds N] [--jobs J] [--json FILE]\n"
+    "                             play levels A to B of the list (default all) headless, N seeds each\n"
+    "                             (default 1), with the built-in player and with each single tool it\n"
+    "                             offers, J games at once (default: the machine's cores); print a table\n"
+    "                             and a summary, --json writes the rows too; exit 1 when the built-in\n"
+    "                             player does not win a level, a bot is stuck or a run goes wrong.\n"
+    "                             --game FILE names the game binary (default: sidelane beside this\n"
+    "                             program), --timeout S the wall seconds a run may take (default 300)\n"
     "options:\n"
     "  --data-dir DIR             the game's data folder (prefs, notifications, save)\n"
     "  --resources DIR            the authored data folder (levels, bonus, matrix)\n"
@@ -73,6 +81,7 @@ int RunAuthor(const std::vector<std::string>& args, std::ostream& out, std::ostr
         if (command == "theme") return Theme(line, out, err);
         if (command == "notifications") return Notifications(line, out, err);
         if (command == "save") return Save(line, out, err);
+        if (command == "lab") return Lab(line, out, err);
         err << "sidelane-author: unknown command \"" << command << "\"\n" << kUsage;
         return 2;
     } catch (const std::exception& e) {

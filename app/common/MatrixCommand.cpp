@@ -45,26 +45,6 @@ std::string SectionName(const TemplateRef& section) {
     return slash == std::string::npos ? section->path : section->path.substr(slash + 1);
 }
 
-void PrintTable(std::ostream& out, const std::vector<std::string>& header,
-                const std::vector<std::vector<std::string>>& rows) {
-    std::vector<size_t> widths(header.size(), 0);
-    for (size_t c = 0; c < header.size(); ++c) widths[c] = header[c].size();
-    for (const auto& row : rows)
-        for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
-            widths[c] = std::max(widths[c], row[c].size());
-    auto line = [&](const std::vector<std::string>& cells) {
-        std::string text;
-        for (size_t c = 0; c < cells.size(); ++c) {
-            std::string cell = cells[c];
-            if (c + 1 < cells.size()) cell.resize(widths[c], ' ');
-            text += (c == 0 ? "" : "  ") + cell;
-        }
-        out << text << "\n";
-    };
-    line(header);
-    for (const auto& row : rows) line(row);
-}
-
 void ShowLevels(std::ostream& out, const LevelMatrixHolder& holder) {
     out << "level list: " << holder.levels.size() << " level(s)\n";
     std::vector<std::vector<std::string>> rows;

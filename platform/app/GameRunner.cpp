@@ -123,6 +123,7 @@ void RefuseOutputsOverInputs(const Options& options, const std::filesystem::path
     if (options.logFile) outputs.push_back({"--log-file", *options.logFile});
     if (options.trace) outputs.push_back({"--trace", *options.trace});
     if (options.audioOut) outputs.push_back({"--audio-out", *options.audioOut});
+    if (options.raceReport) outputs.push_back({"--race-report", *options.raceReport});
     for (const Options::Screenshot& shot : options.screenshots)
         outputs.push_back({"--screenshot", shot.file});
     for (const auto& [option, output] : outputs)
@@ -167,6 +168,44 @@ private:
     bool failed_ = false;
 };
 
+// The file of --race-report: the game's writer is called after every frame and its lines are
+// flushed at once, so a run that ends badly still leaves the races it finished. A file that cannot
+// be opened stops the run before it starts; one that fails later ends the report, not the game.
+class RaceReportFile {
+public:
+    RaceReportFile(const Options& options, const GameRunner::RaceReporter& reporter)
+        : out_(*options.raceReport, std::ios::out | std::ios::trunc),
+          file_(*options.raceReport),
+          races_(options.races) {
+        if (!reporter) throw std::invalid_argument("--race-report: this program has no races to report");
+        if (!out_) throw std::runtime_error("--race-report: cannot write " + file_.string());
+        step_ = reporter(options);
+    }
+
+    void AfterFrame(Scene& scene, bool runEnds) {
+        if (failed_) return;
+        try {
+            written_ = step_(scene, out_, runEnds);
+            out_.flush();
+            if (!out_) throw std::runtime_error("the file cannot be written");
+        } catch (const std::exception& e) {
+            failed_ = true;
+            Log::Error("--race-report: " + file_.string() + ": " + e.what() + "; the report stops here");
+        }
+    }
+
+    // --races N: the run has what it was started for.
+    bool done() const { return races_ && written_ >= *races_; }
+
+private:
+    std::ofstream out_;
+    std::filesystem::path file_;
+    std::optional<int> races_;
+    GameRunner::RaceReportStep step_;
+    int written_ = 0;
+    bool failed_ = false;
+};
+
 bool IsNumber(const std::string& text) {
     return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
 }
@@ -190,17 +229,18 @@ void FinishRequests(Engine& engine, double frame) {
     }
 }
 
-// Frames on the real clock until the window closes or the time is up; returns the frame count.
+// Frames on the real clock until the window closes, the time is up or afterFrame says the run
+// is done; returns the frame count.
 long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> seconds,
-                 const std::function<void()>& afterFrame) {
+                 const std::function<bool()>& afterFrame) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     double delta = 1.0 / 60.0;  // the first frame has no previous one to measure from
     long frames = 0;
     while (!display.closeRequested() && !(seconds && engine.clock().unscaledTime + 1e-9 >= *seconds)) {
         RunFrame(engine, delta);
-        afterFrame();
         ++frames;
+        if (afterFrame()) break;
         display.Pace();
         auto now = Clock::now();
         delta = std::chrono::duration<double>(now - last).count();
@@ -211,7 +251,8 @@ long RunWindowed(Engine& engine, GameDisplay& display, std::optional<double> sec
 }  // namespace
 
 int GameRunner::Run(const Options& options, const std::function<void()>& registerTypes,
-                    const TraceWriter& trace, const Autoplay& autoplay, const StateWatch& stateWatch) {
+                    const TraceWriter& trace, const Autoplay& autoplay, const StateWatch& stateWatch,
+                    const RaceReporter& raceReport) {
     if (options.help) {
         std::cout << Options::Usage();
         return 0;
@@ -255,6 +296,8 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         StateHash hash;
         StateWatchStep watchStep;
         if (options.stateHash) watchStep = stateWatch();
+        std::optional<RaceReportFile> reportFile;
+        if (options.raceReport) reportFile.emplace(options, raceReport);
 
         // A window when there is a display, a hidden one for the screenshots of a headless run,
         // else nothing: a plain headless run touches no display and no GL.
@@ -284,8 +327,12 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
         Log::Info("scene \"" + engine.scenePath() + "\" loaded");
         AudioBackend::Current().Update(engine.clock().realtime);  // what the scene's start plays
 
+        // True when the run has what --races asked for.
         const auto afterFrame = [&] {
             if (watchStep) Scene::Guarded("--state-hash", [&] { watchStep(engine.scene(), hash, false); });
+            if (!reportFile) return false;
+            reportFile->AfterFrame(engine.scene(), false);
+            return reportFile->done();
         };
         int status = 0;
         if (windowed) {
@@ -298,14 +345,17 @@ int GameRunner::Run(const Options& options, const std::function<void()>& registe
             double frame = 1.0 / options.fps;
             long frames = static_cast<long>(std::ceil(seconds * options.fps - 1e-9));
             if (display) frames = std::max(frames, 1L);
-            for (long i = 0; i < frames; ++i) {
+            long run = 0;
+            while (run < frames) {
                 RunFrame(engine, frame);
-                afterFrame();
+                ++run;
+                if (afterFrame()) break;
             }
-            Log::Info("stopped after " + std::to_string(frames) + " frames (" + std::to_string(seconds) +
-                      " s)");
+            Log::Info("stopped after " + std::to_string(run) + " frames (" +
+                      std::to_string(run == frames ? seconds : static_cast<double>(run) * frame) + " s)");
             FinishRequests(engine, frame);
         }
+        if (reportFile) reportFile->AfterFrame(engine.scene(), true);
         if (watchStep) {
             Scene::Guarded("--state-hash", [&] { watchStep(engine.scene(), hash, true); });
             std::cout << "state hash: " << hash.Hex() << std::endl;

@@ -28,10 +28,17 @@ public:
     using StateWatchStep = std::function<void(Scene& scene, StateHash& hash, bool runEnds)>;
     using StateWatch = std::function<StateWatchStep()>;
 
+    // The game's part of --race-report FILE: made once for the run, then called after every
+    // frame with the running scene, the open file and runEnds false, and once more after the last
+    // frame with runEnds true (a race still going is written then). Returns how many races it has
+    // written in all; --races N ends the run once that many are written.
+    using RaceReportStep = std::function<int(Scene& scene, std::ostream& out, bool runEnds)>;
+    using RaceReporter = std::function<RaceReportStep(const Options& options)>;
+
     // registerTypes names every component type the game's data may use; trace is the game's
     // writer for --trace, autoplay its player for --autoplay, stateWatch its part of
-    // --state-hash.
+    // --state-hash, raceReport its writer for --race-report.
     static int Run(const Options& options, const std::function<void()>& registerTypes,
                    const TraceWriter& trace = {}, const Autoplay& autoplay = {},
-                   const StateWatch& stateWatch = {});
+                   const StateWatch& stateWatch = {}, const RaceReporter& raceReport = {});
 };

@@ -132,6 +132,10 @@ Options Options::Parse(const std::vector<std::string>& args) {
             options.stateHash = true;
         } else if (arg == "--stats-url") {
             options.statsUrl = StatsServer::CheckAddress(value(), arg);
+        } else if (arg == "--race-report") {
+            options.raceReport = value();
+        } else if (arg == "--races") {
+            options.races = ParseWhole<int>(arg, value(), 1, 1000000);
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
@@ -139,6 +143,8 @@ Options Options::Parse(const std::vector<std::string>& args) {
         }
     }
     if (hasPendingAt) throw std::invalid_argument("--at needs a --screenshot FILE to go with it");
+    if (options.races && !options.raceReport)
+        throw std::invalid_argument("--races needs a --race-report FILE to count them in");
     return options;
 }
 
@@ -171,5 +177,8 @@ std::string Options::Usage() {
            "  --state-hash        print 'state hash: <16 hex digits>' at exit, over the racers,\n"
            "                      the stored values and the level count at every level end\n"
            "  --stats-url URL     the statistics server's base address (http or https; default\n"
-           "                      \"statsUrl\" of Scenes/Build; none: nothing is sent)\n";
+           "                      \"statsUrl\" of Scenes/Build; none: nothing is sent)\n"
+           "  --race-report FILE  one JSON line per race that ends or is left: level, sections,\n"
+           "                      tools, the player's result, each bot's finish or where it stood\n"
+           "  --races N           with --race-report: end the run once N races are reported\n";
 }

@@ -40,6 +40,10 @@ struct Options {
     bool stateHash = false;
     // --stats-url URL: the statistics server's base address for this run (http or https).
     std::optional<std::string> statsUrl;
+    // --race-report FILE: one JSON line per race that ends or is left, written by the game.
+    // --races N (with --race-report) ends the run once N races are written.
+    std::optional<std::filesystem::path> raceReport;
+    std::optional<int> races;
     bool help = false;
 
     // Throws std::invalid_argument with a message naming the option.
