@@ -282,6 +282,21 @@ def tool_controller():
     return controller
 
 
+def landscape_layout():
+    # In a landscape window the tool buttons leave the bottom middle, where the racer runs, for a
+    # column at the left edge.
+    return {"type": "LandscapeLayout", "fields": {
+        "canvas": {"ref": "canvas"},
+        "landscapeMatchWidthOrHeight": 1,
+        "toolRow": {"ref": "toolRow"},
+        "toolButtons": [{"ref": "toolButton%d" % i} for i in range(5)],
+        "landscapeRowAnchor": [0, 0.55],
+        "landscapeRowPosition": [200, 0],
+        "landscapeButtonStep": 232,
+        "landscapeRowScale": 1.3,
+    }}
+
+
 def race_progress():
     return obj("RaceProgress", [rect((0.5, 0), (0, 250), (860, 110))], [
         obj("RaceBarFrame", [rect(size=(600, 50)), img("shape:bar", [1, 1, 1, 0.92])]),
@@ -602,6 +617,7 @@ def hud():
             }},
             open_theme_manager(),
             tool_controller(),
+            landscape_layout(),
             upgrade_manager(),
             {"type": "WinUIDelays", "fields": {
                 "_firstIMG": {"ref": "banner"},
