@@ -7,15 +7,27 @@
 void TacManager::LateUpdate() {
     float best = -100.0f;
     GameObject* leader = _leader;
+    const GameObject* holder = nullptr;  // the present leader, while it is still listed
+    glm::vec3 holderPosition{0.0f};
     for (const Ref<GameObject>& anchor : Transforms) {
         if (!anchor) continue;
         glm::vec3 position = anchor->transform().position();
+        if (anchor.get() == _leader) {
+            holder = anchor.get();
+            holderPosition = position;
+        }
         // Strictly greater: a tie stays with the earlier anchor, the player.
         if (position.z > best) {
             best = position.z;
             target = position;
             leader = anchor.get();
         }
+    }
+    // Two racers side by side would hand the lead back and forth every frame: it changes hands
+    // only once the other racer is clearly ahead.
+    if (holder && leader != holder && best <= holderPosition.z + leadMargin) {
+        leader = _leader;
+        target = holderPosition;
     }
     glm::vec3 current = Tac->transform().position();
     if (leader != _leader) {

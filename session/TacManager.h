@@ -5,8 +5,8 @@
 #include "core/Singleton.h"
 
 // Moves the leader marker over the racer furthest along the track. It sits on the leader's
-// anchor in the frame the leader moved; when the lead changes hands it glides over to the new
-// leader for leaderChangeGlide seconds, tracking that racer as it goes.
+// anchor in the frame the leader moved; when the lead changes hands (another racer clearly
+// ahead) it glides over to the new leader for leaderChangeGlide seconds, tracking it as it goes.
 class TacManager : public Component {
 public:
     static Ref<TacManager> Instance() { return FindInstance(_instance); }
@@ -16,6 +16,7 @@ public:
     glm::vec3 offset{0.0f};
     glm::vec3 target{0.0f};
     float leaderChangeGlide = 0.15f;
+    float leadMargin = 0.5f;  // how far ahead another racer must be to take the lead over
 
     // After every frame hook, routine and tween, so that the marker sees where the racers are
     // drawn this frame.
@@ -31,6 +32,7 @@ public:
         visit("Transforms", Transforms);
         visit("offset", offset);
         visit("leaderChangeGlide", leaderChangeGlide);
+        visit("leadMargin", leadMargin);
     }
 
 private:

@@ -81,7 +81,7 @@ TEST(TacManagerTest, ChangeOfLeadGlidesOverAndThenSitsOnTheNewLeader) {
     tac->AddTrans(bot);
     test.Frame();
     EXPECT_EQ(tac->Tac->transform().position(), glm::vec3(0, 0, 10)) << "the first leader is taken at once";
-    test.Frames(2);  // the bot has passed
+    test.Frames(3);  // the bot is more than the margin ahead
     glm::vec3 marker = tac->Tac->transform().position();
     EXPECT_GT(marker.x, -5.0f) << "on its way over, not jumping";
     EXPECT_LT(marker.x, 0.0f);
@@ -90,6 +90,18 @@ TEST(TacManagerTest, ChangeOfLeadGlidesOverAndThenSitsOnTheNewLeader) {
         test.Frame();
         EXPECT_EQ(tac->Tac->transform().position(), bot->transform().position());
     }
+
+    // Side by side, a hair ahead by turns: the lead stays where it is.
+    bot->GetComponent<Runner>()->step = glm::vec3(0);
+    for (int frame = 0; frame < 6; ++frame) {
+        float z = bot->transform().position().z;
+        player->transform().SetPosition(glm::vec3(0, 0, z + (frame % 2 == 0 ? 0.2f : -0.2f)));
+        test.Frame();
+        EXPECT_EQ(tac->Tac->transform().position(), bot->transform().position()) << "frame " << frame;
+    }
+    player->transform().SetPosition(bot->transform().position() + glm::vec3(5, 0, 1));
+    test.RunFor(tac->leaderChangeGlide + 0.05);
+    EXPECT_EQ(tac->Tac->transform().position(), player->transform().position()) << "clearly ahead takes it";
 }
 
 TEST(SettingDropDownTest, OpeningAndClosingReturnsTheButtonsHome) {
