@@ -4,6 +4,11 @@
 
 #include "platform/core/Time.h"
 
+glm::vec3 TacManager::RacerPosition(const GameObject& anchor) {
+    const Transform* racer = anchor.transform().parent();
+    return racer ? racer->position() : anchor.transform().position();
+}
+
 void TacManager::LateUpdate() {
     float best = -100.0f;
     GameObject* leader = _leader;
@@ -11,7 +16,7 @@ void TacManager::LateUpdate() {
     glm::vec3 holderPosition{0.0f};
     for (const Ref<GameObject>& anchor : Transforms) {
         if (!anchor) continue;
-        glm::vec3 position = anchor->transform().position();
+        glm::vec3 position = RacerPosition(*anchor);
         if (anchor.get() == _leader) {
             holder = anchor.get();
             holderPosition = position;

@@ -4,8 +4,8 @@
 
 #include "core/Singleton.h"
 
-// Moves the leader marker over the racer furthest along the track. It sits on the leader's
-// anchor in the frame the leader moved; when the lead changes hands (another racer clearly
+// Moves the leader marker over the racer furthest along the track. It sits `offset` over the
+// leader in the frame the leader moved; when the lead changes hands (another racer clearly
 // ahead) it glides over to the new leader for leaderChangeGlide seconds, tracking it as it goes.
 class TacManager : public Component {
 public:
@@ -17,6 +17,11 @@ public:
     glm::vec3 target{0.0f};
     float leaderChangeGlide = 0.15f;
     float leadMargin = 0.5f;  // how far ahead another racer must be to take the lead over
+
+    // Where the racer of an anchor is: the anchor's parent, the racer's root. The player's and the
+    // bots' anchors sit at different heights on their racers, the roots alike. An anchor without
+    // a parent stands for itself.
+    static glm::vec3 RacerPosition(const GameObject& anchor);
 
     // After every frame hook, routine and tween, so that the marker sees where the racers are
     // drawn this frame.

@@ -497,8 +497,8 @@ def leader_marker():
         {"path": "Spinner", "property": "localRotation", "interpolation": "linear",
          "keys": [[0, [0, 0, 0]], [1, [0, 180, 0]], [2, [0, 360, 0]]]}]}
     # A world object, not a UI element: the leader manager moves the spinning gem over the racer
-    # furthest along.
-    return obj("LeaderMarker", [{"type": "TacManager", "fields": {"Tac": {"ref": "tac"}, "offset": [0, 1.0, 0]}}], [
+    # furthest along, just above its head (1.5 m over the racer's root).
+    return obj("LeaderMarker", [{"type": "TacManager", "fields": {"Tac": {"ref": "tac"}, "offset": [0, 1.5, 0]}}], [
         obj("Tac", [{"type": "Animator", "fields": {"states": [{"name": "Spin", "clip": spin}], "defaultState": "Spin"}}], [
             obj("Spinner", [], [
                 obj("Gem", [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "Materials/Coin"}}],

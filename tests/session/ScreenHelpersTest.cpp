@@ -68,6 +68,30 @@ TEST(TacManagerTest, MarkerSitsOnTheLeaderInTheSameFrameWithTiesToTheFirstAnchor
     }
 }
 
+// The player's anchor and a bot's sit at different heights on their racers; the marker floats at
+// the same height over either.
+TEST(TacManagerTest, MarkerFloatsAtTheSameHeightOverThePlayerAndABot) {
+    TestEngine test;
+    auto* tac = test.scene().CreateObject("tac")->AddComponent<TacManager>();
+    tac->Tac = test.scene().CreateObject("marker");
+    tac->offset = glm::vec3(0, 1.5f, 0);
+    GameObject* player = test.scene().CreateObject("player");
+    GameObject* bot = test.scene().CreateObject("bot");
+    player->transform().SetPosition(glm::vec3(0, 0.75f, 10));
+    bot->transform().SetPosition(glm::vec3(-5, 0.75f, 0));
+    GameObject* playerAnchor = test.scene().CreateObject("CameraPoint", player);
+    GameObject* botAnchor = test.scene().CreateObject("Tracked", bot);
+    playerAnchor->transform().SetLocalPosition(glm::vec3(0, 0.5f, 0));
+    botAnchor->transform().SetLocalPosition(glm::vec3(0, 1.3f, 0));
+    tac->AddTrans(playerAnchor);
+    tac->AddTrans(botAnchor);
+    test.Frame();
+    EXPECT_EQ(tac->Tac->transform().position(), glm::vec3(0, 2.25f, 10));
+    bot->transform().SetPosition(glm::vec3(-5, 0.75f, 20));
+    test.RunFor(tac->leaderChangeGlide + 0.05);
+    EXPECT_EQ(tac->Tac->transform().position(), glm::vec3(-5, 2.25f, 20));
+}
+
 TEST(TacManagerTest, ChangeOfLeadGlidesOverAndThenSitsOnTheNewLeader) {
     TestEngine test;
     auto* tac = test.scene().CreateObject("tac")->AddComponent<TacManager>();
