@@ -13,6 +13,8 @@ void ButtonHolder::ChangeImage(const std::string& newImg) {
     img->SetSprite(newImg);
 }
 
-void ButtonHolder::SetSelected(bool isSelected) {
+void ButtonHolder::SetSelected(bool isSelected, bool isShown) {
     if (selected && selected->activeSelf() != isSelected) selected->SetActive(isSelected);
+    bool shade = isShown && !isSelected;
+    if (dimmed && dimmed->activeSelf() != shade) dimmed->SetActive(shade);
 }

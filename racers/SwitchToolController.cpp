@@ -153,6 +153,6 @@ void SwitchToolController::ShowHeldTool() {
         held = RaceTrace::HeldToolIndex(*level->playerChar->currentToolSwitch);
     for (ButtonHolder& holder : ButtonHolders) {
         bool shown = holder.buttonTransform && holder.buttonTransform->gameObject()->activeSelf();
-        holder.SetSelected(shown && held == holder.toolindex);
+        holder.SetSelected(shown && held == holder.toolindex, shown);
     }
 }

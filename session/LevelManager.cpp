@@ -60,8 +60,7 @@ void LevelManager::Start() {
 LevelScript* LevelManager::SendNewLevel() {
     // Destruction is deferred to the end of the frame; the new level exists by then.
     if (_currentLevel) Destroy(_currentLevel->gameObject());
-    int n = LevelCount + 1;
-    LevelScript* level = n % 5 != 0 ? BuildLevel(false) : BuildLevel(true);
+    LevelScript* level = BuildLevel(IsBonusLevel(LevelCount));
     _currentLevel = level;
     return level;
 }

@@ -39,6 +39,8 @@ public:
     void Start() override;
 
     LevelScript* SendNewLevel();
+    // Every fifth level, counted from one, is a bonus level.
+    static bool IsBonusLevel(int levelCount) { return (levelCount + 1) % 5 == 0; }
     void IncLevelCount();
     int GetLevelCount() const { return LevelCount; }
     LevelScript* GetLevel() const { return _currentLevel.get(); }

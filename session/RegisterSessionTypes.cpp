@@ -8,6 +8,7 @@
 #include "session/FollowZ.h"
 #include "session/GameControl.h"
 #include "session/GameManager.h"
+#include "session/LandscapeLayout.h"
 #include "session/LevelManager.h"
 #include "session/Preloader.h"
 #include "session/ProgressBarManager.h"
@@ -65,6 +66,7 @@ void RegisterSessionTypes() {
     types.Register<FollowZ>("FollowZ");
     types.Register<UIGOFolloeFinger>("UIGOFolloeFinger");
     types.Register<ShowSystemInfo>("ShowSystemInfo");
+    types.Register<LandscapeLayout>("LandscapeLayout");
     types.Register<SettingDropDown>("SettingDropDown").Method("Change", &SettingDropDown::Change);
     types.Register<Tutorial>("Tutorial");
     types.Register<TutorialManager>("TutorialManager")

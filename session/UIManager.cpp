@@ -64,6 +64,10 @@ void UIManager::Fields(FieldVisitor& visit) {
     visit("sfxMuted", sfxMuted);
     visit("hapticEnabled", hapticEnabled);
     visit("hapticDisabled", hapticDisabled);
+    visit("inLevelCatchUp", inLevelCatchUp);
+    visit("inLevelPopScale", inLevelPopScale);
+    visit("inLevelPopDuration", inLevelPopDuration);
+    visit("bonusLabels", bonusLabels);
 }
 
 void UIManager::Start() {
@@ -71,6 +75,13 @@ void UIManager::Start() {
     coinCount = Settings::Active().GetInt("Coin", 0);
     totalCollectedCoinCount = Settings::Active().GetInt("totalCollectedCoinCount", 0);
     StartRoutine(SetCoin());
+}
+
+void UIManager::Update() {
+    // Real frame time: the counter keeps up in slow motion too.
+    float dt = Time::unscaledDeltaTime();
+    CountInLevelCoins(dt);
+    PopInLevelCoins(dt);
 }
 
 void UIManager::SetUI(UIState state, bool blink) {
@@ -125,6 +136,7 @@ Routine UIManager::UIDelay(UIState state, bool blink) {
             WriteLevelLabels(false);
             break;
         case UIState::Win:
+            ShowBonusLabels(false);
             Require(GetComponent<WinUIDelays>(), "WinUIDelays beside the UIManager").StartJob();
             SetActive(_winUI, true);
             WritePlaceBanner();
@@ -150,9 +162,15 @@ void UIManager::WriteLevelLabels(bool winForm) {
         _inGameNextLevelText->SetText(std::to_string(level + 1));
         return;
     }
+    ShowBonusLabels(LevelManager::IsBonusLevel(level));
     _levelText->SetText("LEVEL " + std::to_string(level + 1));
     _inGameLevelText->SetText(std::to_string(level + 1));
     _inGameNextLevelText->SetText(std::to_string(level + 2));
+}
+
+void UIManager::ShowBonusLabels(bool shown) {
+    for (const Ref<GameObject>& bonus : bonusLabels)
+        if (bonus) bonus->SetActive(shown);
 }
 
 void UIManager::WritePlaceBanner() {
@@ -220,18 +238,33 @@ Routine UIManager::SetCoin() {
     _coinText->SetText(std::to_string(coinCount));
 }
 
+// The count itself goes up at once, so the reward of a race won right after a pickup holds it; the
+// label counts up to it in Update, never more than inLevelCatchUp behind.
 Routine UIManager::SetInLevelCoin(int value) {
-    _InLevelCoinText->SetText(std::to_string(coinsGainedThisLevel));
-    float t = 0.0f;
-    while (t < 1.0f) {
-        t += Time::deltaTime();
-        float shown =
-            static_cast<float>(coinsGainedThisLevel) + static_cast<float>(value) * std::min(t, 1.0f);
-        _InLevelCoinText->SetText(std::to_string(static_cast<int>(shown)));
-        co_await EndOfFrame{};
-    }
-    coinsGainedThisLevel += value;
-    _InLevelCoinText->SetText(std::to_string(coinsGainedThisLevel));
+    coinsGainedThisLevel = Saturated(static_cast<long long>(coinsGainedThisLevel) + value);
+    float gap = static_cast<float>(coinsGainedThisLevel) - _inLevelShown;
+    _inLevelSpeed = gap > 0.0f ? gap / std::max(inLevelCatchUp, 1e-3f) : 0.0f;
+    if (value > 0) _inLevelPopAge = 0.0f;
+    CountInLevelCoins(0.0f);
+    co_return;
+}
+
+void UIManager::CountInLevelCoins(float dt) {
+    auto target = static_cast<float>(coinsGainedThisLevel);
+    // A reset (or a hand-set count below the label) shows at once; counting runs upward only.
+    _inLevelShown = _inLevelShown > target ? target : std::min(target, _inLevelShown + _inLevelSpeed * dt);
+    std::string shown = std::to_string(static_cast<int>(_inLevelShown));
+    if (_InLevelCoinText->text != shown) _InLevelCoinText->SetText(shown);
+}
+
+void UIManager::PopInLevelCoins(float dt) {
+    if (_inLevelPopAge < 0.0f || !inLevelCurrency) return;
+    _inLevelPopAge += dt;
+    float t = std::clamp(_inLevelPopAge / std::max(inLevelPopDuration, 1e-3f), 0.0f, 1.0f);
+    // Up at once, then settling back with an out-quad.
+    float scale = 1.0f + (inLevelPopScale - 1.0f) * (1.0f - t) * (1.0f - t);
+    inLevelCurrency->transform().SetLocalScale(glm::vec3(scale, scale, 1.0f));
+    if (t >= 1.0f) _inLevelPopAge = -1.0f;
 }
 
 void UIManager::resetGainedCoin() {

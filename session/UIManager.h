@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/Singleton.h"
 #include "core/UIState.h"
@@ -42,8 +43,16 @@ public:
     int oldCoinCount = 0;
     bool toggleOn = false;
     int coinsGainedThisLevel = 0;
+    // The in-level counter catches up with the count within this many seconds of the last pickup,
+    // however fast the coins come, and its pill pops by popScale on each pickup.
+    float inLevelCatchUp = 0.2f;
+    float inLevelPopScale = 1.25f;
+    float inLevelPopDuration = 0.25f;
+    // Shown only while a bonus level is played: on the start panel and during the race.
+    std::vector<Ref<GameObject>> bonusLabels;
 
     void Start() override;
+    void Update() override;
 
     void SetUI(UIState state, bool blink);
     Routine UIDelay(UIState state, bool blink);
@@ -68,8 +77,15 @@ public:
 
 private:
     void WriteLevelLabels(bool winForm);
+    void ShowBonusLabels(bool shown);
+    void CountInLevelCoins(float dt);
+    void PopInLevelCoins(float dt);
     void WritePlaceBanner();
     static void SetButtonImage(const Ref<Button>& button, const std::string& sprite);
+
+    float _inLevelShown = 0.0f;    // what the in-level counter shows, counting up to the count
+    float _inLevelSpeed = 0.0f;    // coins per second of that count
+    float _inLevelPopAge = -1.0f;  // seconds since the last pop; below zero when none is running
 
     static inline Ref<UIManager> _instance;
 };

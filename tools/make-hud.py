@@ -201,11 +201,21 @@ def settings_drop_down():
     ], id="settings")
 
 
+def bonus_label(name, rect_comp, font, id):
+    """A gold ribbon saying BONUS; the UI manager shows it only while a bonus level is played."""
+    return obj(name, [rect_comp, img("shape:bar", GOLD_DARK)], [
+        obj(name + "Face", [stretch((0, 0, 0, 8)), img("shape:bar", GOLD)], [
+            obj(name + "Text", [stretch((0, 0, 0, 4)), text("BONUS", font, NAVY_TEXT)]),
+        ]),
+    ], id=id, active=False)
+
+
 def before_game():
     breathe = clip(1.4, [scale_track("StartButton", [(0, 1.0), (0.7, 1.05), (1.4, 1.0)])], loop=True)
     return obj("BeforeGame", [stretch(), {"type": "Animator", "fields": {
         "states": [{"name": "Breathe", "clip": breathe}], "defaultState": "Breathe"}}], [
         obj("LevelText", [rect((0.5, 0), (0, 430), (900, 170)), text("LEVEL 1", 120)], id="levelText"),
+        bonus_label("BonusLabel", rect((0.5, 0), (0, 290), (420, 110)), 76, "bonusLabel"),
         level_cycle(),
         settings_drop_down(),
         obj("UpgradeButton", [rect((0, 1), (130, -650), (150, 150)), img("shape:roundedRect", BLUE_LIP),
@@ -229,9 +239,24 @@ TOOLS = ["icon:shoes", "icon:axe", "icon:hammer", "icon:pickaxe", "icon:oar"]
 TOOL_X = [-392, -196, 0, 196, 392]
 
 
+def tool_looks(i):
+    """The held tool's button stands out: a gold ring and glow round it, a shine along its top and a
+    gold pip over it; the other buttons of the row sit under a navy shade. The switch controller
+    shows one or the other by the tool the player holds."""
+    selected = obj("Selected", [stretch(), group(1, blocksRaycasts=False)], [
+        obj("SelectedGlow", [stretch((-26, -26, -26, -26)), img("shape:frame", [1, 0.86, 0.3, 0.45], raycastTarget=False)]),
+        obj("SelectedRing", [stretch((-14, -14, -14, -14)), img("shape:frame", GOLD, raycastTarget=False)]),
+        obj("SelectedRingInner", [stretch((-8, -8, -8, -8)), img("shape:frame", [1, 0.95, 0.7, 1], raycastTarget=False)]),
+        obj("SelectedShine", [stretch((14, 8, 14, 122)), img("shape:bar", [1, 1, 1, 0.3], raycastTarget=False)]),
+        obj("SelectedPip", [rect((0.5, 0), (0, -40), (44, 44)), img("shape:circle", GOLD, raycastTarget=False)]),
+    ], id="toolSelected%d" % i, active=False)
+    dimmed = obj("Dimmed", [stretch(), img("shape:roundedRect", [0.04, 0.06, 0.16, 0.42], raycastTarget=False)],
+                 id="toolDimmed%d" % i, active=False)
+    return [selected, dimmed]
+
+
 def tool_row():
     # Keys 1-5 press the buttons in the order they are shown (the level fills them from the left).
-    # The gold frame just outside a button marks the tool the player holds.
     buttons = []
     for i, (x, icon) in enumerate(zip(TOOL_X, TOOLS)):
         buttons.append(obj("ToolButton%d" % i, [rect(pos=(x, 0), size=(176, 176)), img("shape:roundedRect", BLUE_LIP),
@@ -241,9 +266,7 @@ def tool_row():
             obj("Face", [stretch((0, 0, 0, 16)), img("shape:roundedRect", BLUE_FACE)], [
                 obj("ToolIcon", [rect(size=(132, 132)), img(icon)], id="toolIcon%d" % i),
             ]),
-            obj("Selected", [stretch((-10, -10, -10, -10)), img("shape:frame", GOLD, raycastTarget=False)],
-                id="toolSelected%d" % i, active=False),
-        ], id="toolButton%d" % i))
+        ] + tool_looks(i), id="toolButton%d" % i))
     return obj("ToolButtons", [rect((0.5, 1), (0, -170), (980, 176))], buttons, id="toolRow")
 
 
@@ -251,11 +274,27 @@ def tool_controller():
     # On the always-active canvas, where the tool boxes and the button pulse find it even while the
     # race panel is hidden.
     holders = [{"buttonTransform": {"ref": "toolButton%d" % i}, "toolindex": i, "img": {"ref": "toolIcon%d" % i},
-                "bump": {"ref": "toolButton%d" % i}, "selected": {"ref": "toolSelected%d" % i}} for i in range(5)]
+                "bump": {"ref": "toolButton%d" % i}, "selected": {"ref": "toolSelected%d" % i},
+                "dimmed": {"ref": "toolDimmed%d" % i}} for i in range(5)]
     controller = {"type": "SwitchToolController", "fields": {
         "PressedScale": 1, "ButtonHolders": holders, "buttonSprites": TOOLS, "buttonPressedSprites": TOOLS,
         "orderList": [0, 1, 2, 3, 4]}}
     return controller
+
+
+def landscape_layout():
+    # In a landscape window the tool buttons leave the bottom middle, where the racer runs, for a
+    # column at the left edge.
+    return {"type": "LandscapeLayout", "fields": {
+        "canvas": {"ref": "canvas"},
+        "landscapeMatchWidthOrHeight": 1,
+        "toolRow": {"ref": "toolRow"},
+        "toolButtons": [{"ref": "toolButton%d" % i} for i in range(5)],
+        "landscapeRowAnchor": [0, 0.55],
+        "landscapeRowPosition": [200, 0],
+        "landscapeButtonStep": 232,
+        "landscapeRowScale": 1.3,
+    }}
 
 
 def race_progress():
@@ -282,6 +321,7 @@ def race_progress():
 def in_game():
     return obj("InGame", [stretch()], [
         race_progress(),
+        bonus_label("InGameBonusLabel", rect((0.5, 0), (0, 370), (280, 84)), 56, "inGameBonusLabel"),
         plate_button("RestartButton", rect((1, 0), (-106, 104), (PLATE_SIZE, PLATE_SIZE)), "icon:restart",
                      [call("managers", "GameManager", "WinToBeforeFunction")], id="restartButton"),
         tool_row(),
@@ -457,8 +497,8 @@ def leader_marker():
         {"path": "Spinner", "property": "localRotation", "interpolation": "linear",
          "keys": [[0, [0, 0, 0]], [1, [0, 180, 0]], [2, [0, 360, 0]]]}]}
     # A world object, not a UI element: the leader manager moves the spinning gem over the racer
-    # furthest along.
-    return obj("LeaderMarker", [{"type": "TacManager", "fields": {"Tac": {"ref": "tac"}, "offset": [0, 1.0, 0]}}], [
+    # furthest along, just above its head (1.5 m over the racer's root).
+    return obj("LeaderMarker", [{"type": "TacManager", "fields": {"Tac": {"ref": "tac"}, "offset": [0, 1.5, 0]}}], [
         obj("Tac", [{"type": "Animator", "fields": {"states": [{"name": "Spin", "clip": spin}], "defaultState": "Spin"}}], [
             obj("Spinner", [], [
                 obj("Gem", [{"type": "MeshRenderer", "fields": {"mesh": "box", "material": "Materials/Coin"}}],
@@ -564,6 +604,7 @@ def hud():
                 "hapticEnabled": "icon:haptic_on",
                 "hapticDisabled": "icon:haptic_off",
                 "toolMenuFadeIn": {"ref": "toolMenu"},
+                "bonusLabels": [{"ref": "bonusLabel"}, {"ref": "inGameBonusLabel"}],
             }},
             {"type": "ProgressBarManager", "fields": {
                 "levelFill": {"ref": "levelFill"},
@@ -576,6 +617,7 @@ def hud():
             }},
             open_theme_manager(),
             tool_controller(),
+            landscape_layout(),
             upgrade_manager(),
             {"type": "WinUIDelays", "fields": {
                 "_firstIMG": {"ref": "banner"},

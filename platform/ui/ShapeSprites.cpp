@@ -321,21 +321,44 @@ ShapeSprite Hammer() {
     });
 }
 
+// One arm of a pick's head: a bar bent along an arc round `centre`, from the top of the arc out to
+// `sweep` degrees on one side, tapering from its root to a sharp point.
+std::vector<vec2> PickArm(vec2 centre, float radius, float sweep, float side, float rootHalfWidth) {
+    constexpr int kSteps = 12;
+    std::vector<vec2> outer, inner;
+    for (int k = 0; k <= kSteps; ++k) {
+        float t = static_cast<float>(k) / kSteps;
+        vec2 direction = ClockDirection(side * sweep * t);
+        float half = rootHalfWidth * (1.0f - t * t);
+        outer.push_back(centre + (radius + half) * direction);
+        inner.push_back(centre + (radius - half) * direction);
+    }
+    std::vector<vec2> outline(outer);
+    outline.insert(outline.end(), inner.rbegin(), inner.rend());
+    return outline;
+}
+
 ShapeSprite Pickaxe() {
-    // A crescent: its points fall where the two circles cross.
-    Sdf head = Minus(
-        [](vec2 p) {
-            return Circle(p, {50, 60}, 40);
-        },
-        [](vec2 p) {
-            return Circle(p, {50, 80}, 44);
-        });
+    // A miner's pick, leaning like the axe: two pointed arms bent down from a socket on the shaft.
+    vec2 pivot(50, 50);
+    vec2 centre(50, 86);
+    float radius = 60.0f;
+    std::vector<vec2> left = PickArm(centre, radius, 52.0f, -1.0f, 7.5f);
+    std::vector<vec2> right = PickArm(centre, radius, 52.0f, 1.0f, 7.5f);
+    Sdf head = [left, right](vec2 p) { return std::min(Polygon(p, left), Polygon(p, right)); };
     return Icon({
-        {[](vec2 p) {
-             return Segment(p, {50, 24}, {50, 92}, 5);
-         },
+        {Rotated(
+             [](vec2 p) {
+                 return Segment(p, {50, 30}, {50, 95}, 5);
+             },
+             pivot, 35),
          kShade},
-        {head},
+        {Rotated(head, pivot, 35)},
+        {Rotated(
+            [](vec2 p) {
+                return Box(p, {50, 27}, {7, 9}, 2);
+            },
+            pivot, 35)},
     });
 }
 

@@ -100,6 +100,7 @@ TEST(HudKeysTest, SpaceStartsTheRaceAndTheToolButtonsAnswerToTheirNumbers) {
         EXPECT_EQ(holder.buttonTransform->GetComponent<Button>()->keys,
                   std::vector<std::string>{std::to_string(i + 1)});
         ASSERT_TRUE(holder.selected) << "button " << i << " has a highlight";
+        ASSERT_TRUE(holder.dimmed) << "button " << i << " has a shade";
         EXPECT_FALSE(holder.selected->activeSelf());
     }
 
@@ -121,6 +122,14 @@ TEST(HudKeysTest, SpaceStartsTheRaceAndTheToolButtonsAnswerToTheirNumbers) {
     EXPECT_TRUE(s.log().Contains("info: Start : 1"));
     s.RunFor(3.0);
     EXPECT_TRUE(GameManager::CanPlay);
+    // The held tool's button wears the highlight, every other shown button the shade.
+    int highlighted = 0;
+    for (const ButtonHolder& holder : tools->ButtonHolders) {
+        bool shown = holder.buttonTransform->gameObject()->activeSelf();
+        highlighted += holder.selected->activeSelf();
+        EXPECT_EQ(holder.dimmed->activeSelf(), shown && !holder.selected->activeSelf()) << holder.toolindex;
+    }
+    EXPECT_EQ(highlighted, 1);
     Input::Reset();
 }
 

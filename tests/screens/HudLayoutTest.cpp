@@ -13,6 +13,7 @@
 #include "platform/ui/SpriteAtlas.h"
 #include "platform/ui/Text.h"
 #include "racers/SwitchToolController.h"
+#include "session/LandscapeLayout.h"
 #include "session/TutorialManager.h"
 #include "tests/support/FontsFixture.h"
 #include "tests/support/GameScene.h"
@@ -55,8 +56,10 @@ GameObject* FindNamed(GameObject& root, const std::string& name) {
     return nullptr;
 }
 
-// Phone portraits from 9:16 to 9:21, and a 3:4 window on a desktop.
-const glm::vec2 kCanvases[] = {{1080, 1920}, {1080, 2340}, {1080, 2520}, {1080, 1440}};
+// Phone portraits from 9:16 to 9:21 and a 3:4 window on a desktop, then the same turned to
+// landscape, in pixels.
+const glm::ivec2 kScreens[] = {{1080, 1920}, {1080, 2340}, {1080, 2520}, {1080, 1440},
+                               {1920, 1080}, {2340, 1080}, {2520, 1080}, {1440, 1080}};
 constexpr float kSmallestButton = 110.0f;  // about 7 mm across on a 6-inch phone
 
 class HudLayoutTest : public FontsFixture {
@@ -131,8 +134,13 @@ protected:
         Collect(hud(), buttons);
         Collect(hud(), images);
         ASSERT_FALSE(texts.empty()) << screen;
-        for (glm::vec2 canvas : kCanvases) {
-            SCOPED_TRACE(screen + " on a " + std::to_string(int(canvas.x)) + " x " +
+        auto* layout = s.scene().FindObjectOfType<LandscapeLayout>();
+        ASSERT_NE(layout, nullptr);
+        for (glm::ivec2 pixels : kScreens) {
+            layout->Apply(pixels);
+            const glm::vec2 canvas = layout->canvas->CanvasSize(glm::vec2(pixels));
+            SCOPED_TRACE(screen + " on a " + std::to_string(pixels.x) + " x " + std::to_string(pixels.y) +
+                         " screen, a " + std::to_string(int(canvas.x)) + " x " +
                          std::to_string(int(canvas.y)) + " canvas");
             std::vector<std::pair<Box, const Text*>> labels;
             for (const Text* text : texts) {
@@ -165,6 +173,7 @@ protected:
                 EXPECT_TRUE(area.Inside(canvas)) << area.what << " leaves the screen";
             }
         }
+        layout->Apply(kScreens[0]);
     }
 };
 

@@ -61,6 +61,9 @@ const Look kLip{"the darker lip of a main button", [](glm::vec3 c) {
                 }};
 const Look kToolBlue{"the blue face of a tool button",
                      [](glm::vec3 c) { return c.z > 0.8f && c.x < 0.4f && c.z > c.y + 0.25f; }};
+const Look kShadedToolBlue{"the shaded face of a tool button whose tool is not held", [](glm::vec3 c) {
+                               return c.z > 0.5f && c.z < 0.8f && c.x < 0.3f && c.z > c.y + 0.2f;
+                           }};
 const Look kGold{"gold", [](glm::vec3 c) { return c.x > 0.85f && c.y > 0.7f && c.y < 0.92f && c.z < 0.35f; }};
 const Look kDarkGold{"the darker gold of the ribbon's tails",
                      [](glm::vec3 c) { return c.x > 0.7f && c.y > 0.45f && c.y < 0.68f && c.z < 0.2f; }};
@@ -145,8 +148,10 @@ TEST(ScreensTest, BeforeTheRaceARaceAndTheWinPanel) {
     EXPECT_TRUE(Looks(kWhite, race.At(910, 292), "the next level's badge"));
     EXPECT_TRUE(Looks(kNavy, race.At(907, 104), "the restart button's plate"));
     // The first level calls for the shoes and the axe: two buttons from the left, no third.
-    for (float x : {kToolX[0], kToolX[1]})
-        EXPECT_TRUE(Looks(kToolBlue, race.FromBottom(x - 78, 178), "a tool button's face")) << "at x " << x;
+    // The shoes are held: their button is bright, the axe's shaded.
+    EXPECT_TRUE(Looks(kToolBlue, race.FromBottom(kToolX[0] - 78, 178), "the held tool's button"));
+    EXPECT_TRUE(Looks(kShadedToolBlue, race.FromBottom(kToolX[1] - 78, 178), "the other tool's button"));
+    EXPECT_TRUE(Looks(kGold, race.FromBottom(kToolX[0] - 99, 178), "the ring round the held tool's button"));
     EXPECT_FALSE(kToolBlue.matches(race.FromBottom(kToolX[2] - 78, 178)))
         << "only the tools the track calls for";
     EXPECT_TRUE(Looks(kSky, race.At(540, 170), "the sky above the race bar"));

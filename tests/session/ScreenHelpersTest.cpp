@@ -34,34 +34,98 @@ TEST(CameraManagerTest, FollowFactorsApplyPerFrameAndPerStepAndAnAbsentTargetSto
     EXPECT_EQ(cam->transform().position(), kept);
 }
 
-TEST(TacManagerTest, MarkerFollowsTheLeaderWithTiesToTheFirstAnchor) {
+// Moves a racer in its frame hook, as the racers' own motion does.
+class Runner : public Component {
+public:
+    glm::vec3 step{0, 0, 0.25f};
+    void Update() override { transform().SetPosition(transform().position() + step); }
+};
+
+TEST(TacManagerTest, MarkerSitsOnTheLeaderInTheSameFrameWithTiesToTheFirstAnchor) {
+    for (double fps : {60.0, 20.0}) {
+        TestEngine test(fps);
+        auto* tac = test.scene().CreateObject("tac")->AddComponent<TacManager>();
+        GameObject* marker = test.scene().CreateObject("marker");
+        GameObject* player = test.scene().CreateObject("player");
+        GameObject* bot = test.scene().CreateObject("bot");
+        tac->Tac = marker;
+        tac->offset = glm::vec3(0, 1, 0);
+        player->transform().SetPosition(glm::vec3(0, 0, 10));
+        bot->transform().SetPosition(glm::vec3(-5, 0, 10));
+        player->AddComponent<Runner>();
+        bot->AddComponent<Runner>();
+        tac->AddTrans(player);
+        tac->AddTrans(bot);
+        for (int frame = 0; frame < 10; ++frame) {
+            test.Frame();
+            EXPECT_EQ(marker->transform().position(), player->transform().position() + tac->offset)
+                << fps << " fps, frame " << frame << ": a tie goes to the anchor added first, with no lag";
+        }
+        tac->ClearTrans();
+        test.Frame();
+        EXPECT_EQ(marker->transform().position(), tac->target + tac->offset)
+            << "an empty list keeps the last target";
+    }
+}
+
+// The player's anchor and a bot's sit at different heights on their racers; the marker floats at
+// the same height over either.
+TEST(TacManagerTest, MarkerFloatsAtTheSameHeightOverThePlayerAndABot) {
     TestEngine test;
     auto* tac = test.scene().CreateObject("tac")->AddComponent<TacManager>();
-    GameObject* marker = test.scene().CreateObject("marker");
+    tac->Tac = test.scene().CreateObject("marker");
+    tac->offset = glm::vec3(0, 1.5f, 0);
     GameObject* player = test.scene().CreateObject("player");
     GameObject* bot = test.scene().CreateObject("bot");
-    tac->Tac = marker;
+    player->transform().SetPosition(glm::vec3(0, 0.75f, 10));
+    bot->transform().SetPosition(glm::vec3(-5, 0.75f, 0));
+    GameObject* playerAnchor = test.scene().CreateObject("CameraPoint", player);
+    GameObject* botAnchor = test.scene().CreateObject("Tracked", bot);
+    playerAnchor->transform().SetLocalPosition(glm::vec3(0, 0.5f, 0));
+    botAnchor->transform().SetLocalPosition(glm::vec3(0, 1.3f, 0));
+    tac->AddTrans(playerAnchor);
+    tac->AddTrans(botAnchor);
+    test.Frame();
+    EXPECT_EQ(tac->Tac->transform().position(), glm::vec3(0, 2.25f, 10));
+    bot->transform().SetPosition(glm::vec3(-5, 0.75f, 20));
+    test.RunFor(tac->leaderChangeGlide + 0.05);
+    EXPECT_EQ(tac->Tac->transform().position(), glm::vec3(-5, 2.25f, 20));
+}
+
+TEST(TacManagerTest, ChangeOfLeadGlidesOverAndThenSitsOnTheNewLeader) {
+    TestEngine test;
+    auto* tac = test.scene().CreateObject("tac")->AddComponent<TacManager>();
+    tac->Tac = test.scene().CreateObject("marker");
+    GameObject* player = test.scene().CreateObject("player");
+    GameObject* bot = test.scene().CreateObject("bot");
     player->transform().SetPosition(glm::vec3(0, 0, 10));
-    bot->transform().SetPosition(glm::vec3(-5, 0, 10));
+    bot->transform().SetPosition(glm::vec3(-5, 0, 9));
+    bot->AddComponent<Runner>()->step = glm::vec3(0, 0, 0.5f);
     tac->AddTrans(player);
     tac->AddTrans(bot);
     test.Frame();
-    EXPECT_EQ(tac->target, glm::vec3(0, 0, 10)) << "a tie goes to the anchor added first";
-    EXPECT_NEAR(marker->transform().position().z, 10.0f / 3.0f, 1e-4f) << "k = 20/60 at 60 frames per second";
+    EXPECT_EQ(tac->Tac->transform().position(), glm::vec3(0, 0, 10)) << "the first leader is taken at once";
+    test.Frames(3);  // the bot is more than the margin ahead
+    glm::vec3 marker = tac->Tac->transform().position();
+    EXPECT_GT(marker.x, -5.0f) << "on its way over, not jumping";
+    EXPECT_LT(marker.x, 0.0f);
+    test.RunFor(tac->leaderChangeGlide);
+    for (int frame = 0; frame < 3; ++frame) {
+        test.Frame();
+        EXPECT_EQ(tac->Tac->transform().position(), bot->transform().position());
+    }
 
-    tac->ClearTrans();
-    test.Frame();
-    EXPECT_EQ(tac->target, glm::vec3(0, 0, 10)) << "an empty list keeps the last target";
-
-    TestEngine slow(20.0);
-    auto* jumpy = slow.scene().CreateObject("tac")->AddComponent<TacManager>();
-    jumpy->Tac = slow.scene().CreateObject("marker");
-    GameObject* leader = slow.scene().CreateObject("leader");
-    leader->transform().SetPosition(glm::vec3(1, 2, 3));
-    jumpy->AddTrans(leader);
-    jumpy->offset = glm::vec3(0, 1, 0);
-    slow.Frame();
-    EXPECT_EQ(jumpy->Tac->transform().position(), glm::vec3(1, 3, 3)) << "at 20 frames per second it jumps";
+    // Side by side, a hair ahead by turns: the lead stays where it is.
+    bot->GetComponent<Runner>()->step = glm::vec3(0);
+    for (int frame = 0; frame < 6; ++frame) {
+        float z = bot->transform().position().z;
+        player->transform().SetPosition(glm::vec3(0, 0, z + (frame % 2 == 0 ? 0.2f : -0.2f)));
+        test.Frame();
+        EXPECT_EQ(tac->Tac->transform().position(), bot->transform().position()) << "frame " << frame;
+    }
+    player->transform().SetPosition(bot->transform().position() + glm::vec3(5, 0, 1));
+    test.RunFor(tac->leaderChangeGlide + 0.05);
+    EXPECT_EQ(tac->Tac->transform().position(), player->transform().position()) << "clearly ahead takes it";
 }
 
 TEST(SettingDropDownTest, OpeningAndClosingReturnsTheButtonsHome) {

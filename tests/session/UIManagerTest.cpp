@@ -131,15 +131,77 @@ TEST_F(UIManagerTest, WalletSumsSaturateAtTheIntLimits) {
     EXPECT_EQ(ui._coinText->text, "4");
 }
 
-TEST_F(UIManagerTest, InLevelCoinsAreAddedAtTheEndOfTheirAnimation) {
-    ui.StartRoutine(ui.SetInLevelCoin(5));
-    s.RunFor(0.2);
+// Coins every third frame for a second: the count holds every coin at once and the label is never
+// more than the catch-up time behind it, showing the count as soon as the pickups stop.
+TEST_F(UIManagerTest, InLevelCounterKeepsUpWithFastPickupsAndPopsOnEach) {
+    Transform& pill = ui.inLevelCurrency->transform();
+    std::vector<int> counts;  // the count at each frame
+    int mostBehind = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame % 3 == 0) {
+            ui.StartRoutine(ui.SetInLevelCoin(5));
+            EXPECT_EQ(ui.coinsGainedThisLevel, 5 * (frame / 3 + 1)) << "counted at the pickup";
+        }
+        s.Frame();
+        counts.push_back(ui.coinsGainedThisLevel);
+        int shown = std::stoi(ui._InLevelCoinText->text);
+        EXPECT_LE(shown, ui.coinsGainedThisLevel);
+        // What the count was inLevelCatchUp (12 frames) ago is the least the label may show.
+        size_t back = counts.size() > 12 ? counts.size() - 13 : 0;
+        EXPECT_GE(shown, frame >= 12 ? counts[back] : 0) << "frame " << frame;
+        mostBehind = std::max(mostBehind, ui.coinsGainedThisLevel - shown);
+        if (frame == 0) {
+            EXPECT_GT(pill.localScale().x, 1.1f) << "a pop on the pickup";
+        }
+    }
+    EXPECT_EQ(ui.coinsGainedThisLevel, 100);
+    EXPECT_LE(mostBehind, 20);
+    s.RunFor(ui.inLevelCatchUp + 0.02);
+    EXPECT_EQ(ui._InLevelCoinText->text, "100");
+    s.RunFor(ui.inLevelPopDuration);
+    EXPECT_EQ(pill.localScale(), glm::vec3(1.0f)) << "the pop settles back";
+
+    // In slow motion too, and a reset shows 0 at once.
+    Time::SetTimeScale(0.25f);
     ui.StartRoutine(ui.SetInLevelCoin(7));
-    EXPECT_EQ(ui.coinsGainedThisLevel, 0) << "added only when the second is over";
-    s.RunFor(1.2);
-    EXPECT_EQ(ui.coinsGainedThisLevel, 12);
+    s.RunFor(ui.inLevelCatchUp + 0.02);
+    EXPECT_EQ(ui._InLevelCoinText->text, "107");
+    Time::SetTimeScale(1.0f);
     ui.resetGainedCoin();
+    s.Frame();
     EXPECT_EQ(ui.coinsGainedThisLevel, 0);
+    EXPECT_EQ(ui._InLevelCoinText->text, "0");
+}
+
+// The reward of a race won right after a pickup holds that coin.
+TEST(InLevelCoinsTest, CoinPickedUpJustBeforeTheFinishIsInTheReward) {
+    GameScene s;
+    s.StartRace();
+    s.ui().StartRoutine(s.ui().SetInLevelCoin(5));
+    PlayerBehaviour& player = *s.level().playerChar;
+    player.FinishRace(1);
+    EXPECT_EQ(player.CoinsGained, 205);
+}
+
+TEST_F(UIManagerTest, BonusLabelOnlyOnBonusLevels) {
+    ASSERT_FALSE(ui.bonusLabels.empty());
+    struct Case {
+        int count;
+        UIState state;
+        bool shown;
+    };
+    for (const Case& c :
+         {Case{3, UIState::BeforeGame, false}, Case{4, UIState::BeforeGame, true},
+          Case{4, UIState::Ingame, true}, Case{5, UIState::Ingame, false}, Case{9, UIState::Ingame, true},
+          Case{14, UIState::BeforeGame, true}, Case{5, UIState::Win, false}}) {
+        LevelManager::LevelCount = c.count;
+        PlayerBehaviour::Instance()->currentPlace = 1;
+        ui.SetUI(c.state, false);
+        s.Frames(2);
+        for (const Ref<GameObject>& label : ui.bonusLabels)
+            EXPECT_EQ(label->activeSelf(), c.shown)
+                << "count " << c.count << ", state " << static_cast<int>(c.state);
+    }
 }
 
 TEST_F(UIManagerTest, LevelCycleIndicator) {
