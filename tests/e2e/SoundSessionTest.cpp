@@ -50,7 +50,8 @@ std::vector<double> WindowLoudness(const std::string& wav, int& rate) {
 
 std::vector<double> PlayCoins(const std::string& before) {
     TempFolder folder;
-    folder.Write("input.txt", before +
+    // The music is muted: what is heard is the effects alone.
+    folder.Write("input.txt", "0 call SoundManager.ToggleMuteMusic\n" + before +
                                   "1 call SoundManager.PlaySound CoinPickUp -1\n"
                                   "2 call SoundManager.PlaySound CoinPickUp -1\n"
                                   "3 call SoundManager.PlaySound CoinPickUp -1\n");
