@@ -98,7 +98,9 @@ void OpenAlBackend::Update(double now) {
     for (const AudioSource* source : AudioSource::All()) {
         AudioVoice voice = source->Voice();
         double position = voice.PositionAt(now);
-        if (position >= 0.0) worst += voice.gain * voice.clip->PeakWithin(position, kLookAhead, voice.loop);
+        // A raised pitch runs through more of the clip in the same time.
+        const double span = kLookAhead * std::max(voice.pitch, 1.0f);
+        if (position >= 0.0) worst += voice.gain * voice.clip->PeakWithin(position, span, voice.loop);
         voices.emplace_back(source, std::move(voice));
     }
     const float master = limiter_.GainForBound(worst, lastUpdate_ < 0.0 ? 0.0 : now - lastUpdate_);
