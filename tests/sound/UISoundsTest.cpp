@@ -5,6 +5,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "session/GameControl.h"
+#include "session/UpgradeManager.h"
 #include "sound/UISounds.h"
 #include "tests/support/GameScene.h"
 
@@ -67,6 +68,18 @@ TEST_F(UISoundsTest, TheWalletTicksWhileItCountsAndAButtonTaps) {
     s.ui().sfxButton->onClick.Invoke();
     s.ui().sfxButton->onClick.Invoke();
     EXPECT_EQ(Sounding("ButtonTap"), 2);
+}
+
+TEST_F(UISoundsTest, APurchaseSoundsOnlyWhenTheWalletPays) {
+    s.RunFor(5);
+    UpgradeManager& upgrades = *UpgradeManager::I();
+    upgrades.Buy(1);  // an empty wallet: refused
+    s.Frame();
+    EXPECT_EQ(Sounding("UpgradeBuy"), 0);
+    s.ui().AddCoin(UpgradeManager::kPrice);
+    upgrades.Buy(1);
+    s.Frame();
+    EXPECT_EQ(Sounding("UpgradeBuy"), 1);
 }
 
 }  // namespace
