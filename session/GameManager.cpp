@@ -100,7 +100,7 @@ void GameManager::ChangeAllCharsCanPlay(bool newCanPlay) {
 
 void GameManager::WinGame() {
     isWin = true;
-    UISounds::Play(Sounds::WinJingle);
+    UISounds::PlayJingle(Sounds::WinJingle);
     _rewardToClaim = true;
     Ref<UIManager> ui = UIManager::Instance();
     // A restart during the win delay would leave the reward unclaimed.
@@ -126,7 +126,7 @@ void GameManager::WinPresentation() {
 
 void GameManager::Fail() {
     isWin = false;
-    UISounds::Play(Sounds::FailSting);
+    UISounds::PlayJingle(Sounds::FailSting);
     Ref<UIManager> ui = UIManager::Instance();
     ui->SetUI(UIState::Fail, false);
     ProgressBarManager::Instance()->EndGame();

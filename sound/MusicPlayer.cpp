@@ -30,6 +30,20 @@ AudioSource& MusicPlayer::MakeSource(const char* name) {
 
 void MusicPlayer::Update() {
     if (const MusicTrack* wanted = TrackForLevel()) CrossfadeTo(*wanted);
+    const float target =
+        Time::realtimeSinceStartup() < duckUntil_ ? std::clamp(duckVolume, 0.0f, 1.0f) : 1.0f;
+    const float step = duckRamp > 0.0f ? Time::unscaledDeltaTime() / duckRamp : 1.0f;
+    duck_ = duck_ < target ? std::min(duck_ + step, target) : std::max(duck_ - step, target);
+    ApplyVolumes();
+}
+
+void MusicPlayer::Duck(float seconds) {
+    duckUntil_ = std::max(duckUntil_, static_cast<double>(Time::realtimeSinceStartup()) + seconds);
+}
+
+void MusicPlayer::ApplyVolumes() {
+    sourceA->volume = levelA_ * duck_;
+    sourceB->volume = levelB_ * duck_;
 }
 
 const MusicTrack* MusicPlayer::TrackForLevel() {
@@ -63,26 +77,31 @@ const MusicTrack* MusicPlayer::TrackForTheme(const std::string& theme) {
 void MusicPlayer::CrossfadeTo(const MusicTrack& track) {
     if (playing_ == &track || !track.clip) return;
     playing_ = &track;
-    Ref<AudioSource> outgoing = aActive_ ? sourceA : sourceB;
     aActive_ = !aActive_;
-    Ref<AudioSource> incoming = aActive_ ? sourceA : sourceB;
-    incoming->SetClip(track.clip);
-    incoming->volume = 0.0f;
-    incoming->Play();
+    AudioSource& incoming = *Source(aActive_);
+    incoming.SetClip(track.clip);
+    Level(aActive_) = 0.0f;
+    ApplyVolumes();
+    incoming.Play();
     fade_.Stop();
-    fade_ = StartRoutine(Crossfade(incoming, outgoing, std::clamp(track.volume, 0.0f, 1.0f)));
+    fade_ = StartRoutine(Crossfade(aActive_, std::clamp(track.volume, 0.0f, 1.0f)));
 }
 
 // On unscaled time: a slowed race must not hold the music back.
-Routine MusicPlayer::Crossfade(Ref<AudioSource> incoming, Ref<AudioSource> outgoing, float volume) {
-    const float from = outgoing->isPlaying() ? outgoing->volume : 0.0f;
+Routine MusicPlayer::Crossfade(bool toA, float volume) {
+    float& in = Level(toA);
+    float& out = Level(!toA);
+    const float from = Source(!toA)->isPlaying() ? out : 0.0f;
     for (float t = 0.0f; t < crossfadeDuration;) {
         const float k = t / crossfadeDuration;
-        incoming->volume = volume * k;
-        outgoing->volume = from * (1.0f - k);
+        in = volume * k;
+        out = from * (1.0f - k);
+        ApplyVolumes();
         co_await NextFrame{};
         t += Time::unscaledDeltaTime();
     }
-    incoming->volume = volume;
-    outgoing->Stop();
+    in = volume;
+    out = 0.0f;
+    ApplyVolumes();
+    Source(!toA)->Stop();
 }

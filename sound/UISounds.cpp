@@ -7,10 +7,22 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
 #include "session/UIManager.h"
+#include "sound/MusicPlayer.h"
 #include "sound/SoundManager.h"
 
 void UISounds::Play(Sounds key) {
     if (Ref<SoundManager> registry = SoundManager::I()) registry->PlaySound(key);
+}
+
+void UISounds::PlayJingle(Sounds key) {
+    Ref<SoundManager> registry = SoundManager::I();
+    if (!registry) return;
+    registry->PlaySound(key);
+    float length = 0.0f;
+    if (registry->sounds.contains(key))
+        for (const SoundPreset& preset : registry->sounds.at(key)->clip)
+            if (preset.clip) length = std::max(length, preset.clip->length());
+    if (Ref<MusicPlayer> music = MusicPlayer::I()) music->Duck(length);
 }
 
 void UISounds::Start() {

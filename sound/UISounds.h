@@ -20,6 +20,8 @@ public:
     void StartCountdown(float duration);
     // Plays a key through the sound registry, when there is one.
     static void Play(Sounds key);
+    // Plays a jingle with the music lowered under it for its length.
+    static void PlayJingle(Sounds key);
 
     void Fields(FieldVisitor& visit) override {
         visit("countdownBeeps", countdownBeeps);

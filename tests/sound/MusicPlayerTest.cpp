@@ -5,6 +5,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Time.h"
 #include "sound/MusicPlayer.h"
+#include "sound/UISounds.h"
 #include "tests/support/GameScene.h"
 
 namespace {
@@ -98,6 +99,19 @@ TEST_F(MusicPlayerTest, ANewThemeCrossfadesAndAThemeWithoutATrackPlaysTheFirst) 
     EXPECT_EQ(Playing(), music().themeTracks.at(0).clip->path());
     EXPECT_TRUE(s.log().Contains("no track for theme \"Moon\"; the first track plays"));
     s.level().currentTheme = nullptr;
+}
+
+TEST_F(MusicPlayerTest, AJingleLowersTheMusicForItsLength) {
+    s.RunFor(music().crossfadeDuration + 0.05);
+    const float full = music().playing()->volume;
+    UISounds::PlayJingle(Sounds::WinJingle);
+    const float jingle = AudioClip::Load("Sounds/WinJingle1")->length();
+    s.RunFor(music().duckRamp + 0.05);
+    EXPECT_NEAR(Active().volume, full * music().duckVolume, 0.01f);
+    s.RunFor(jingle - music().duckRamp - 0.15);  // near its end
+    EXPECT_NEAR(Active().volume, full * music().duckVolume, 0.01f);
+    s.RunFor(0.1 + music().duckRamp + 0.05);
+    EXPECT_FLOAT_EQ(Active().volume, full);
 }
 
 }  // namespace
