@@ -20,7 +20,7 @@ void MusicPlayer::Awake() {
     for (const MusicTrack& track : themeTracks)
         if (!track.clip)
             Log::Warning(AuthoredAt(sourceFile(), "MusicPlayer.themeTracks") + ": the track of theme \"" +
-                         track.theme + "\" has no clip; that theme plays no music");
+                         track.theme + "\" has no clip; that theme plays the first track");
 }
 
 AudioSource& MusicPlayer::MakeSource(const char* name) {
