@@ -15,6 +15,7 @@
 #include "session/LevelManager.h"
 #include "session/ProgressBarManager.h"
 #include "session/UIManager.h"
+#include "sound/UISounds.h"
 #include "themes/OpenThemeManager.h"
 
 void GameManager::Awake() {
@@ -76,6 +77,7 @@ void GameManager::BeforeGameStartButton() {
     ui->restartButton->gameObject()->SetActive(false);
     ui->SetUI(UIState::Ingame, false);
     ui->startGameCountDownObj->SetActive(true);
+    if (Ref<UISounds> sounds = UISounds::I()) sounds->StartCountdown(GameControl::I()->gameStartAfterPress);
     StartRoutine(StartGameAfterPressRoutine());
     if (Ref<AnalyticsManager> analytics = AnalyticsManager::I())
         analytics->StartEvent(LevelManager::LevelCount);
@@ -99,6 +101,7 @@ void GameManager::ChangeAllCharsCanPlay(bool newCanPlay) {
 
 void GameManager::WinGame() {
     isWin = true;
+    UISounds::PlayJingle(Sounds::WinJingle);
     _rewardToClaim = true;
     Ref<UIManager> ui = UIManager::Instance();
     // A restart during the win delay would leave the reward unclaimed.
@@ -125,6 +128,7 @@ void GameManager::WinPresentation() {
 
 void GameManager::Fail() {
     isWin = false;
+    UISounds::PlayJingle(Sounds::FailSting);
     Ref<UIManager> ui = UIManager::Instance();
     ui->SetUI(UIState::Fail, false);
     ProgressBarManager::Instance()->EndGame();

@@ -11,6 +11,7 @@
 #include "racers/ToolSwitch.h"
 #include "session/SaveSystem.h"
 #include "session/UIManager.h"
+#include "sound/UISounds.h"
 
 namespace {
 constexpr int kMostUpgradesWithMenuOpen = 4;
@@ -104,6 +105,7 @@ void UpgradeManager::Buy(int index) {
         return;
     }
     buying_.at(static_cast<size_t>(index)) = true;
+    UISounds::Play(Sounds::UpgradeBuy);
     Tweens::DelayedCall(particleDelay, [this, life = life(), index] {
         if (life->alive) SpawnParticle(index);
     });

@@ -1,8 +1,10 @@
 #include "sound/RegisterSoundTypes.h"
 
 #include "platform/core/TypeRegistry.h"
+#include "sound/MusicPlayer.h"
 #include "sound/SoundManager.h"
 #include "sound/SoundPlayer.h"
+#include "sound/UISounds.h"
 
 void RegisterSoundTypes() {
     TypeRegistry& types = TypeRegistry::Get();
@@ -15,4 +17,6 @@ void RegisterSoundTypes() {
         .Method("Pause", &SoundPlayer::Pause)
         .Method("UnPause", &SoundPlayer::UnPause)
         .Method("Stop", &SoundPlayer::Stop);
+    types.Register<MusicPlayer>("MusicPlayer");
+    types.Register<UISounds>("UISounds").Method("StartCountdown", &UISounds::StartCountdown);
 }

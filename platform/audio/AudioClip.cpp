@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -85,7 +87,35 @@ AudioClipRef AudioClip::FromSamples(std::vector<std::int16_t> samples, int chann
     clip->channels_ = channels;
     clip->frequency_ = frequency;
     clip->path_ = path;
+    clip->MeasurePeaks();
     return clip;
+}
+
+void AudioClip::MeasurePeaks() {
+    const long block = std::max(1, frequency_ / 100);
+    const long count = frames();
+    blockPeaks_.assign(static_cast<size_t>((count + block - 1) / block), 0.0f);
+    for (long f = 0; f < count; ++f)
+        for (int c = 0; c < channels_; ++c) {
+            float& peak = blockPeaks_[static_cast<size_t>(f / block)];
+            peak = std::max(peak, std::fabs(static_cast<float>(Sample(f, c))));
+        }
+}
+
+float AudioClip::PeakWithin(double seconds, double span, bool loop) const {
+    if (blockPeaks_.empty() || frequency_ <= 0) return 0.0f;
+    const double block = static_cast<double>(std::max(1, frequency_ / 100)) / frequency_;
+    const long blocks = static_cast<long>(blockPeaks_.size());
+    const long first = static_cast<long>(std::floor(std::max(seconds, 0.0) / block));
+    const long last =
+        static_cast<long>(std::floor((std::max(seconds, 0.0) + std::max(span, 0.0)) / block)) + 1;
+    float peak = 0.0f;
+    // A looped clip heard for longer than itself plays every block.
+    for (long b = first; b <= last && b - first < blocks; ++b) {
+        if (b >= blocks && !loop) break;
+        peak = std::max(peak, blockPeaks_[static_cast<size_t>(b % blocks)]);
+    }
+    return peak;
 }
 
 AudioClipRef AudioClip::LoadFile(const std::filesystem::path& file) {

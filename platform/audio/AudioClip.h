@@ -31,6 +31,10 @@ public:
     const std::string& path() const { return path_; }
     long frames() const { return channels_ > 0 ? static_cast<long>(samples_.size()) / channels_ : 0; }
     const std::vector<std::int16_t>& samples() const { return samples_; }
+    // The largest sample size, in sample units, that plays from `seconds` into the clip for the
+    // next `span` seconds (wrapping to the start when `loop`). Measured in 10 ms blocks, so it may
+    // take in a few milliseconds before and after: never less than what really plays.
+    float PeakWithin(double seconds, double span, bool loop) const;
     // One sample of one channel, 0 outside the clip.
     std::int16_t Sample(long frame, int channel) const {
         return frame >= 0 && frame < frames() ? samples_[static_cast<size_t>(frame * channels_ + channel)]
@@ -38,7 +42,10 @@ public:
     }
 
 private:
+    void MeasurePeaks();
+
     std::vector<std::int16_t> samples_;
+    std::vector<float> blockPeaks_;  // the largest sample size of each 10 ms
     int channels_ = 1;
     int frequency_ = 44100;
     std::string path_;

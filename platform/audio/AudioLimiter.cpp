@@ -4,7 +4,8 @@
 #include <cmath>
 
 AudioLimiter::AudioLimiter(int rate, float releaseSeconds)
-    : release_(1.0f - std::exp(-1.0f / (std::max(releaseSeconds, 0.001f) * static_cast<float>(rate)))) {}
+    : releaseSeconds_(std::max(releaseSeconds, 0.001f)),
+      release_(1.0f - std::exp(-1.0f / (std::max(releaseSeconds, 0.001f) * static_cast<float>(rate)))) {}
 
 void AudioLimiter::Process(float* stereo, size_t frames) {
     for (size_t i = 0; i < frames; ++i) {
@@ -16,4 +17,10 @@ void AudioLimiter::Process(float* stereo, size_t frames) {
         left *= gain_;
         right *= gain_;
     }
+}
+
+float AudioLimiter::GainForBound(float worstPeak, double seconds) {
+    gain_ += (1.0f - gain_) * static_cast<float>(1.0 - std::exp(-std::max(seconds, 0.0) / releaseSeconds_));
+    if (worstPeak * gain_ > kCeiling) gain_ = kCeiling / worstPeak;
+    return gain_;
 }

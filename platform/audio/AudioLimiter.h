@@ -14,9 +14,14 @@ public:
 
     // Limits interleaved stereo samples in place.
     void Process(float* stereo, size_t frames);
+    // For a mix made elsewhere (a device's): the gain for the coming moment, given the most the
+    // mix can reach in it at unity gain, after `seconds` since the last call. It drops at once to
+    // keep that bound under the ceiling and comes back with the same release.
+    float GainForBound(float worstPeak, double seconds);
     float gain() const { return gain_; }
 
 private:
+    float releaseSeconds_;
     float release_;  // share of the way back to unity per sample
     float gain_ = 1.0f;
 };

@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@
 struct OpenAlBackend::Device {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // loopback devices only
     ~Device() {
         if (context) {
             alcMakeContextCurrent(nullptr);
@@ -28,12 +30,43 @@ std::unique_ptr<OpenAlBackend> OpenAlBackend::Open() {
         Log::Warning("no audio output device; sounds are silent");
         return nullptr;
     }
-    device->context = alcCreateContext(device->device, nullptr);
+    std::vector<ALCint> attributes;
+    if (alcIsExtensionPresent(device->device, "ALC_SOFT_output_limiter"))
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+    attributes.push_back(0);
+    device->context = alcCreateContext(device->device, attributes.data());
     if (!device->context || !alcMakeContextCurrent(device->context)) {
         Log::Warning("the audio device could not be started; sounds are silent");
         return nullptr;
     }
     return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device)));
+}
+
+std::unique_ptr<OpenAlBackend> OpenAlBackend::OpenLoopback(int rate) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto renderSamples =
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !renderSamples) return nullptr;
+    auto device = std::make_unique<Device>();
+    device->device = openLoopback(nullptr);
+    if (!device->device) return nullptr;
+    device->renderSamples = renderSamples;
+    std::vector<ALCint> attributes = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                      ALC_SHORT_SOFT,           ALC_FREQUENCY,   rate};
+    if (alcIsExtensionPresent(device->device, "ALC_SOFT_output_limiter"))
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE});
+    attributes.push_back(0);
+    device->context = alcCreateContext(device->device, attributes.data());
+    if (!device->context || !alcMakeContextCurrent(device->context)) return nullptr;
+    return std::unique_ptr<OpenAlBackend>(new OpenAlBackend(std::move(device)));
+}
+
+std::vector<std::int16_t> OpenAlBackend::Render(int frames) {
+    std::vector<std::int16_t> samples(static_cast<size_t>(std::max(frames, 0)) * 2);
+    if (device_->renderSamples && frames > 0) device_->renderSamples(device_->device, samples.data(), frames);
+    return samples;
 }
 
 OpenAlBackend::OpenAlBackend(std::unique_ptr<Device> device) : device_(std::move(device)) {}
@@ -59,9 +92,20 @@ unsigned int OpenAlBackend::BufferFor(const AudioClipRef& clip) {
 }
 
 void OpenAlBackend::Update(double now) {
-    (void)now;  // the sources read the same clock themselves
+    // The sources read the same clock themselves; `now` measures the limiter's release.
+    std::vector<std::pair<const AudioSource*, AudioVoice>> voices;
+    float worst = 0.0f;
     for (const AudioSource* source : AudioSource::All()) {
         AudioVoice voice = source->Voice();
+        double position = voice.PositionAt(now);
+        // A raised pitch runs through more of the clip in the same time.
+        const double span = kLookAhead * std::max(voice.pitch, 1.0f);
+        if (position >= 0.0) worst += voice.gain * voice.clip->PeakWithin(position, span, voice.loop);
+        voices.emplace_back(source, std::move(voice));
+    }
+    const float master = limiter_.GainForBound(worst, lastUpdate_ < 0.0 ? 0.0 : now - lastUpdate_);
+    lastUpdate_ = now;
+    for (auto& [source, voice] : voices) {
         auto found = channels_.find(source);
         if (found == channels_.end()) {
             if (!voice.sounding) continue;
@@ -75,7 +119,7 @@ void OpenAlBackend::Update(double now) {
         ALint state = AL_STOPPED;
         alGetSourcei(channel.name, AL_SOURCE_STATE, &state);
         if (voice.sounding) {
-            alSourcef(channel.name, AL_GAIN, voice.gain);
+            alSourcef(channel.name, AL_GAIN, voice.gain * master);
             alSourcef(channel.name, AL_PITCH, std::max(voice.pitch, 0.01f));
             alSourcei(channel.name, AL_LOOPING, voice.loop ? AL_TRUE : AL_FALSE);
             if (channel.playCount != voice.playCount) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "core/Sounds.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/TypeRegistry.h"
@@ -112,15 +117,26 @@ TEST_F(AudioClipTest, ClipFieldsReadAndWriteTheResourcePath) {
     EXPECT_THROW(Codec<AudioClipRef>::Read(nlohmann::json("Sounds/Nope"), clip, read), FieldError);
 }
 
-// Every committed sound loads and is short, and every key the game plays has a first variation.
+// Every committed sound loads: hits are short, the panels' jingles under two seconds, and the
+// music loops long enough not to tire and small enough to ship. Every key the game plays has a
+// first variation.
 TEST(CommittedSoundsTest, EveryKeyHasShortSoundsThatLoad) {
     AudioClip::ClearCache();
     const std::filesystem::path folder = std::filesystem::path(SIDELANE_SOURCE_DIR) / "Resources/Sounds";
+    const std::vector<std::string> jingles = {"WinJingle1", "FailSting1", "UpgradeBuy1"};
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".wav") continue;
-        AudioClipRef clip = AudioClip::Load("Sounds/" + entry.path().stem().string());
+        const std::string name = entry.path().stem().string();
+        AudioClipRef clip = AudioClip::Load("Sounds/" + name);
+        if (name.starts_with("Music")) {
+            EXPECT_GE(clip->length(), 5.0f) << entry.path();
+            EXPECT_LE(clip->length(), 25.0f) << entry.path();
+            EXPECT_LE(std::filesystem::file_size(entry.path()), 1u << 20) << entry.path();
+            continue;
+        }
+        const bool jingle = std::find(jingles.begin(), jingles.end(), name) != jingles.end();
         EXPECT_GE(clip->length(), 0.05f) << entry.path();
-        EXPECT_LE(clip->length(), 0.6f) << entry.path();
+        EXPECT_LE(clip->length(), jingle ? 2.0f : 0.6f) << entry.path();
     }
     std::vector<std::string> keys = EnumNames<Sounds>::Get();
     for (size_t i = static_cast<size_t>(Sounds::HammerWall); i < keys.size(); ++i)

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioLimiter.h"
 
 namespace {
@@ -33,6 +35,37 @@ TEST(AudioLimiterTest, LoudHitsStayUnderTheCeilingAndQuietPassagesComeBackUntouc
     for (size_t f = 0; f < frames / 4; ++f) ASSERT_EQ(stereo[f * 2], input[f * 2]) << f;
     const size_t settled = frames - static_cast<size_t>(rate) / 4;
     EXPECT_NEAR(stereo[settled * 2], input[settled * 2], 30.0f) << "the gain has come back";
+}
+
+// The bound for a device's mix: a mix that can reach four times full scale is held at the
+// ceiling at once, and the gain comes back over the release once the mix is quiet.
+TEST(AudioLimiterTest, ABoundOverTheCeilingDropsTheGainAtOnceAndItComesBack) {
+    AudioLimiter limiter(44100);
+    EXPECT_FLOAT_EQ(limiter.GainForBound(20000.0f, 0.0), 1.0f);
+    const float loud = 4.0f * 32767.0f;
+    EXPECT_FLOAT_EQ(limiter.GainForBound(loud, 1.0 / 60) * loud, AudioLimiter::kCeiling);
+    const float after = limiter.GainForBound(1000.0f, 0.05);
+    EXPECT_GT(after, AudioLimiter::kCeiling / loud);
+    EXPECT_LT(after, 0.7f);
+    EXPECT_NEAR(limiter.GainForBound(1000.0f, 1.0), 1.0f, 0.01f);
+}
+
+// The peak ahead of a clip's position never leaves out what plays: a loud first tenth of a
+// second is in the bound at the start and, for a looped clip, again near its end.
+TEST(AudioLimiterTest, TheClipPeakAheadTakesInWhatPlaysAndWrapsWhenLooped) {
+    const int rate = 8000;
+    std::vector<std::int16_t> samples(static_cast<size_t>(rate), 1000);
+    std::fill(samples.begin(), samples.begin() + rate / 10, static_cast<std::int16_t>(-30000));
+    AudioClipRef clip = AudioClip::FromSamples(samples, 1, rate);
+    struct Case {
+        double at, span;
+        bool loop;
+        float peak;
+    };
+    for (const Case& c :
+         {Case{0.0, 0.05, false, 30000.0f}, Case{0.095, 0.1, false, 30000.0f}, Case{0.5, 0.1, false, 1000.0f},
+          Case{0.95, 0.1, false, 1000.0f}, Case{0.95, 0.1, true, 30000.0f}, Case{0.3, 5.0, true, 30000.0f}})
+        EXPECT_EQ(clip->PeakWithin(c.at, c.span, c.loop), c.peak) << c.at << " s, loop " << c.loop;
 }
 
 }  // namespace

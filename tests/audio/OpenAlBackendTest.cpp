@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioLimiter.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/OpenAlBackend.h"
@@ -52,6 +57,53 @@ TEST(OpenAlBackendTest, DeviceFollowsPlayPauseResumeStopAndDestroy) {
         EXPECT_EQ(backend.StateOf(*source), State::None);  // forgotten: the pointer is only a key here
     }
     AudioBackend::SetCurrent(nullptr);
+}
+
+// What the device itself mixes, drawn through a loopback device: a lone quiet sound passes at
+// its own level, and a pile of full-scale hits in one frame is held at the ceiling instead of
+// reaching full scale. The device pans a mono source into both ears at a level of its own, which
+// the lone sound measures.
+TEST(OpenAlBackendTest, TheDeviceMixNeverReachesFullScaleAndLeavesQuietSoundsAlone) {
+    struct Mixed {
+        float master = 0.0f;
+        int peak = 0;
+    };
+    auto mix = [](int count, double amplitude) -> std::optional<Mixed> {
+        std::unique_ptr<OpenAlBackend> opened = OpenAlBackend::OpenLoopback(44100);
+        if (!opened) return std::nullopt;
+        OpenAlBackend& backend = *opened;
+        AudioBackend::SetCurrent(std::move(opened));
+        Mixed mixed;
+        {
+            AudioMixer::ResetMain();
+            TestEngine test;
+            std::vector<AudioSource*> sources;
+            for (int i = 0; i < count; ++i) {
+                sources.push_back(test.scene().CreateObject("Hit")->AddComponent<AudioSource>());
+                sources.back()->clip = ToneClip(0.5, amplitude);
+            }
+            test.Frame();
+            for (AudioSource* source : sources) source->Play();
+            backend.Update(test.now());
+            mixed.master = backend.masterGain();
+            for (std::int16_t sample : backend.Render(44100 / 4))
+                mixed.peak = std::max(mixed.peak, std::abs(int{sample}));
+        }
+        AudioBackend::SetCurrent(nullptr);
+        return mixed;
+    };
+    std::optional<Mixed> lone = mix(1, 8000.0);
+    if (!lone) GTEST_SKIP() << "OpenAL has no loopback device";
+    EXPECT_FLOAT_EQ(lone->master, 1.0f);
+    const double level = lone->peak / 8000.0;
+    EXPECT_GT(level, 0.4);
+    EXPECT_LT(level, 1.05);
+
+    std::optional<Mixed> pile = mix(12, 32000.0);
+    ASSERT_TRUE(pile);
+    EXPECT_NEAR(pile->master, AudioLimiter::kCeiling / (12 * 32000.0), 0.002);
+    EXPECT_LT(pile->peak, 32767);
+    EXPECT_NEAR(pile->peak, level * AudioLimiter::kCeiling, 0.03 * level * AudioLimiter::kCeiling);
 }
 
 }  // namespace
