@@ -43,3 +43,12 @@ void EnemyBehaviour::startFixedTool(int toolNo, float time) {
     if (fixedToolRoutine) StopRoutine(fixedToolRoutine);
     if (canPlay_) fixedToolRoutine = StartRoutine(FixedTool(toolNo, time));
 }
+
+// Each volume waits its own random delay, so a volume passed just after another can fire first;
+// the earlier one firing last handed a bot the shoes on the water that the later one had given it
+// the oar for, and it stood there for good.
+bool EnemyBehaviour::TakeVolumeTurn(int entry) {
+    if (entry < lastVolumeForced_) return false;
+    lastVolumeForced_ = entry;
+    return true;
+}

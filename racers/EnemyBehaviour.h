@@ -15,6 +15,11 @@ public:
     void ChangeCanPlay(bool newCanPlay) override;
     // Forces tool `toolNo` for `time` real seconds.
     void startFixedTool(int toolNo, float time);
+    // Fixed-tool volumes take turns in the order the bot entered them: EnterVolume numbers an
+    // entry, and TakeVolumeTurn(entry) answers whether that entry may still force its tool (no
+    // volume entered later has forced one yet).
+    int EnterVolume() { return ++volumesEntered_; }
+    bool TakeVolumeTurn(int entry);
 
     void Fields(FieldVisitor& visit) override {
         CharacterBehaviour::Fields(visit);
@@ -24,6 +29,9 @@ public:
     }
 
 private:
+    int volumesEntered_ = 0;
+    int lastVolumeForced_ = 0;
+
     Routine RandomSwitch();
     Routine FixedTool(int toolNo, float time);
 };

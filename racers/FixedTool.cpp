@@ -12,13 +12,14 @@ void FixedTool::CallFixedTool(Collider& other) {
     isDelayDone = false;
     Ref<FixedTool> self = this;
     Ref<GameObject> bot = other.gameObject();
-    Tweens::DelayedCall(GivenDelayTime, [self, bot] {
+    int entry = other.GetComponent<EnemyBehaviour>()->EnterVolume();
+    Tweens::DelayedCall(GivenDelayTime, [self, bot, entry] {
         if (!self) return;  // the volume went with its level
         // The cooldown is set going first so that the volume reopens whatever the forcing does.
         Tweens::DelayedCall(self->CooldownTime, [self] {
             if (self) self->isDelayDone = true;
         });
-        if (EnemyBehaviour* enemy = bot ? bot->GetComponent<EnemyBehaviour>() : nullptr)
-            enemy->startFixedTool(self->fixedToolİndex, self->time);
+        EnemyBehaviour* enemy = bot ? bot->GetComponent<EnemyBehaviour>() : nullptr;
+        if (enemy && enemy->TakeVolumeTurn(entry)) enemy->startFixedTool(self->fixedToolİndex, self->time);
     });
 }

@@ -1,5 +1,7 @@
 #include "racers/SpeedBosstTrigger.h"
 
+#include <algorithm>
+
 #include "platform/physics/Collider.h"
 
 int SpeedBosstTrigger::Contacts(const Collider& other) const {
@@ -11,9 +13,24 @@ int SpeedBosstTrigger::Contacts(const Collider& other) const {
 }
 
 void SpeedBosstTrigger::OnTriggerEnter(Collider& other) {
-    if (int contacts = Contacts(other)) script->count += static_cast<float>(contacts);
+    if (int contacts = Contacts(other)) {
+        script->count += static_cast<float>(contacts);
+        held_ += contacts;
+    }
 }
 
 void SpeedBosstTrigger::OnTriggerExit(Collider& other) {
-    if (int contacts = Contacts(other)) script->count -= static_cast<float>(contacts);
+    if (int contacts = Contacts(other)) {
+        script->count -= static_cast<float>(contacts);
+        held_ = std::max(0, held_ - contacts);
+    }
+}
+
+// A shoe put away while it is down never hears its contact end (a switched-off collider gets no
+// leave), so it takes its contacts back itself: the held speed must not outlast the shoes. Kept,
+// it set the forward speed to 15 against the leaning face of a climbing wall and threw a racer
+// that had just taken the pickaxe 20 m up.
+void SpeedBosstTrigger::OnDisable() {
+    if (held_ > 0 && script) script->count = std::max(0.0f, script->count - static_cast<float>(held_));
+    held_ = 0;
 }

@@ -13,9 +13,12 @@ public:
 
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
+    void OnDisable() override;
 
     void Fields(FieldVisitor& visit) override { visit("script", script); }
 
 private:
     int Contacts(const Collider& other) const;
+
+    int held_ = 0;  // the contacts this collider has added to the counter and not yet taken back
 };

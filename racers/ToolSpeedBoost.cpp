@@ -22,9 +22,11 @@ void ToolSpeedBoost::SetForwardSpeed(float speed) {
 void ToolSpeedBoost::OnTriggerEnter(Collider& other) {
     switch (tool) {
         case Tool::Hammer:
-            if (other.CompareTag("wall"))
-                playerRb->AddForce(speedBoost * 200.0f);
-            else if (other.CompareTag("ground") || other.CompareTag("Brick"))
+            if (other.CompareTag("wall")) {
+                // One hop at a time: the swinging hammer meets the wall again and again, and each
+                // push on top of the last threw a racer up to 18 m and over the next obstacle.
+                if (playerRb->velocity().y <= kHopRising) playerRb->AddForce(speedBoost * 200.0f);
+            } else if (other.CompareTag("ground") || other.CompareTag("Brick"))
                 SetForwardSpeed(hammerToGroundBoost);
             break;
         case Tool::Axe:

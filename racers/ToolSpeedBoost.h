@@ -27,6 +27,9 @@ public:
     void Fields(FieldVisitor& visit) override;
 
 private:
+    // Upward speed (m/s) above which a racer is still rising from a hammer's hop.
+    static constexpr float kHopRising = 0.5f;
+
     void SetForwardSpeed(float speed);
 };
 

@@ -38,6 +38,14 @@ TOOL_INDEX_HEADER = "core/ToolIndex.h"
 # have, and a cooldown that keeps one bot from being forced twice by the same volume.
 BOT_DELAY = (0.1, 0.5)
 BOT_COOLDOWN = 1.0
+# A fixed-tool volume reaches from under the track to this height: a bot thrown off the top of a
+# climbing wall or over a brick wall passes high, and one that flew over the volumes ahead of
+# water landed on it without the oar and stood there for good.
+BOT_VOLUME_TOP = 11.0
+# Two volumes closer than this race each other (each waits its own random delay): a bot coming
+# off one obstacle could be handed the shoes after the next obstacle's tool, and stood on water
+# with them. The hand-back of the shoes is left out there; the next obstacle's tool follows.
+BOT_HAND_BACK_GAP = 6.0
 
 COIN_VALUE = 5  # coins per pickup (CollectableManager)
 # The pendulum hangs from 5.1 m: a rod of 3.1 m, then a ball 0.8 m in radius, from 2 m (above a
@@ -156,6 +164,7 @@ class Section:
         self.grounds = []
         self.cuts = []
         self.ceilings = []        # (local z from, local z to, y): the highest a racer's middle may ride there
+        self.bot_volumes = []     # (local z, tool) of each fixed-tool volume
 
     def add(self, o):
         self.children.append(o)
@@ -218,12 +227,24 @@ class Section:
 
     def bot_tool(self, z, tool, time):
         """A fixed-tool volume across the lane: the first bot through it takes `tool`."""
-        self.add(obj(f"FixedTool{TOOL_NAMES[tool].capitalize()}", position=(0, 1.5, z),
-                     components=[comp("BoxCollider", isTrigger=True, size=vec(3, 3, 1)),
+        self.bot_volumes.append((z, tool))
+        self.add(obj(f"FixedTool{TOOL_NAMES[tool].capitalize()}", position=(0, (BOT_VOLUME_TOP - 1.0) / 2, z),
+                     components=[comp("BoxCollider", isTrigger=True, size=vec(3, BOT_VOLUME_TOP + 1.0, 1)),
                                  comp("FixedTool", **{"fixedToolİndex": tool, "time": r4(time),
                                                       "minFixedToolDelay": BOT_DELAY[0],
                                                       "maxFixedToolDelay": BOT_DELAY[1],
                                                       "CooldownTime": BOT_COOLDOWN})]))
+
+    def drop_close_hand_backs(self):
+        """Leaves out a volume handing back the shoes that another obstacle's volume follows
+        within BOT_HAND_BACK_GAP."""
+        close = {z for z, tool in self.bot_volumes if tool == SHOES and any(
+            t != SHOES and z < z2 < z + BOT_HAND_BACK_GAP for z2, t in self.bot_volumes)}
+        if not close:
+            return
+        self.children = [c for c in self.children if not (
+            c["name"] == "FixedToolShoes" and r4(c["position"][2]) in {r4(z) for z in close})]
+        self.bot_volumes = [(z, t) for z, t in self.bot_volumes if not (t == SHOES and z in close)]
 
     def tool_box(self, z, tools):
         self.add(obj("ToolBox", position=(0, 1.5, z),
@@ -590,6 +611,7 @@ class Section:
         return [SHOES] + [t for t in self.tools if t != SHOES]
 
     def build(self, behaviours=True):
+        self.drop_close_hand_backs()
         if self.grounds:
             self.lay_ground()
             self.grounds = []

@@ -128,7 +128,22 @@ struct Lane {
     std::vector<std::array<float, 3>> ceilings;  // the route's, for the route's racer
     std::vector<float> highest;                  // the racer's highest middle under each of them
 
+    std::vector<std::pair<float, std::string>> sectionStarts;  // world z of each section's entry
+
     float z() const { return racer->transform().position().z; }
+    // Where the racer is, as "section + local z", for a message.
+    std::string Where() const {
+        std::string where = "the start";
+        float local = z();
+        for (const auto& [from, section] : sectionStarts)
+            if (z() >= from) {
+                where = section;
+                local = z() - from;
+            }
+        char text[64];
+        std::snprintf(text, sizeof text, " + %.1f m", local);
+        return where + text;
+    }
     std::optional<double> time() const {
         if (!entered || !crossed) return std::nullopt;
         return *crossed - *entered;
@@ -160,6 +175,30 @@ protected:
         PlaceAfter(*lane.section, runOut, lane.road);
         lane.entry = lane.section->child(1)->transform().position().z;
         lane.exit = lane.section->child(0)->transform().position().z;
+        lane.racer = Instantiate(Resources::LoadTemplate(racer), kRacerStart + glm::vec3(lane.x, 0, 0));
+        lane.behaviour = lane.racer->GetComponent<CharacterBehaviour>();
+        lane.tools = lane.racer->GetComponent<ToolSwitch>();
+        return lane;
+    }
+
+    // A whole level in one lane as a level lays it out: the start section, `sections` one after
+    // the other and the end section with its finish line.
+    Lane& AddLevelLane(const std::vector<std::string>& sections, const std::string& label,
+                       const std::string& racer = "Racers/Bot") {
+        Lane& lane = lanes.emplace_back();
+        lane.label = label;
+        lane.x = kFirstLane + kLaneSpacing * static_cast<float>(lanes.size());
+        lane.road = test.scene().CreateObject("Road " + label);
+        GameObject* last =
+            Instantiate(Resources::LoadTemplate("Sections/Start"), kStartPosition + glm::vec3(lane.x, 0, 0),
+                        glm::quat(1, 0, 0, 0), lane.road);
+        for (const std::string& section : sections) {
+            last = PlaceAfter(*last, section, lane.road);
+            lane.sectionStarts.push_back({last->child(1)->transform().position().z, section});
+        }
+        GameObject* end = PlaceAfter(*last, "End", lane.road);
+        lane.entry = kRacerStart.z;
+        lane.exit = end->child(0)->transform().position().z;
         lane.racer = Instantiate(Resources::LoadTemplate(racer), kRacerStart + glm::vec3(lane.x, 0, 0));
         lane.behaviour = lane.racer->GetComponent<CharacterBehaviour>();
         lane.tools = lane.racer->GetComponent<ToolSwitch>();
@@ -292,7 +331,7 @@ TEST_F(SectionLibraryTest, ThePendulumsRodNeverPassesThroughARacer) {
     for (int i = 0; i < kLanes; ++i) lanes[static_cast<size_t>(i)].tools->Toolswitch(i % 5);
     float nearest = 1e9f;
     double start = test.now();
-    while (test.now() - start < 14.0) {
+    while (test.now() - start < 20.0) {
         test.Frame();
         for (Lane& lane : lanes) {
             if (lane.z() >= lane.exit) lane.behaviour->ChangeCanPlay(false);
@@ -446,6 +485,144 @@ TEST(LevelListContentTest, TheListGrowsFromOneToolToAllFiveWithBonusTracksAtEver
         for (int n = a; n <= b; ++n)
             EXPECT_NE((n + 1) % 5, 0) << "endless play would draw the bonus track " << n;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The track sections of level `n` of the built level list.
+std::vector<std::string> LevelSections(size_t n) {
+    Resources::SetRoot(SIDELANE_SOURCE_DIR "/Resources");
+    nlohmann::json track = Resources::LoadJson("Session/Track");
+    std::vector<std::string> sections;
+    for (const nlohmann::json& c : track["components"]) {
+        if (c["type"] != "LevelMatrixHolder") continue;
+        const nlohmann::json& level = c["fields"]["levels"].at(n);
+        for (int slot = 0; slot < 7; ++slot) {
+            const nlohmann::json& prefab = level["prefabObj" + std::to_string(slot)];
+            if (prefab.is_string())
+                sections.push_back(prefab.get<std::string>().substr(sizeof "Sections/" - 1));
+        }
+    }
+    return sections;
+}
+
+// How long a bot may make no headway (a gate's cycle, a digger's pace) before it counts as stuck.
+constexpr double kLongestStall = 5.0;
+constexpr int kBotsPerLevel = 3;
+
+class BotLevelTest : public SectionLibraryTest, public ::testing::WithParamInterface<int> {};
+
+// The bots race a whole level of the list on their own: the fixed-tool volumes of its sections
+// hand them the tool of each obstacle and random switching does the rest. Every one finishes,
+// and none stands for long anywhere.
+TEST_P(BotLevelTest, EveryBotFinishesTheLevelWithoutStandingStill) {
+    std::vector<std::string> sections = LevelSections(static_cast<size_t>(GetParam()));
+    ASSERT_FALSE(sections.empty());
+    lanes.reserve(kBotsPerLevel);
+    for (int i = 0; i < kBotsPerLevel; ++i) AddLevelLane(sections, "bot " + std::to_string(i));
+    struct Headway {
+        float z = 0.0f;
+        double since = 0.0, longest = 0.0;
+        std::string where;
+    };
+    std::vector<Headway> headway(lanes.size());
+    test.Frame();
+    GameManager::CanPlay = true;
+    for (Lane& lane : lanes) lane.behaviour->ChangeCanPlay(true);
+    double start = test.now();
+    auto finished = [](const Lane& l) { return l.behaviour->currentPlace > 0; };
+    while (test.now() - start < 150.0 && !std::all_of(lanes.begin(), lanes.end(), finished)) {
+        test.Frame();
+        for (size_t i = 0; i < lanes.size(); ++i) {
+            Lane& lane = lanes[i];
+            Headway& h = headway[i];
+            if (finished(lane)) continue;
+            if (lane.z() > h.z + 1.0f) {
+                h.z = lane.z();
+                h.since = test.now();
+            } else if (test.now() - h.since > h.longest) {
+                h.longest = test.now() - h.since;
+                h.where = lane.Where();
+            }
+        }
+    }
+    for (size_t i = 0; i < lanes.size(); ++i) {
+        SCOPED_TRACE(lanes[i].label);
+        std::printf("level %d %s: %s, longest stall %.1f s at %s\n", GetParam() + 1, lanes[i].label.c_str(),
+                    finished(lanes[i]) ? "finished" : ("stuck at " + lanes[i].Where()).c_str(),
+                    headway[i].longest, headway[i].where.c_str());
+        EXPECT_TRUE(finished(lanes[i])) << "stuck at " << lanes[i].Where();
+        EXPECT_LT(headway[i].longest, kLongestStall) << "stood still at " << headway[i].where;
+    }
+    EXPECT_EQ(Errors(), "");
+}
+
+// Later levels of the list where bots once stood for good: water after a climbing wall
+// (MixClimbWater01, MixAll01), a dig slab after a climbing wall, three waters in a row.
+INSTANTIATE_TEST_SUITE_P(LaterLevels, BotLevelTest, ::testing::Values(21, 22, 27, 30, 37, 38),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param + 1);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The hammer's hop over a brick wall is a short jump: whatever the swing of the hammer as it
+// meets the wall, the racer's feet rise less than 3 m above the track, and the racer is back on
+// the ground before the next obstacle of the section, which it has to meet with its own tool.
+TEST_F(SectionLibraryTest, TheHammersHopOverABrickWallStaysLowAndLandsBeforeTheNextObstacle) {
+    constexpr float kHighestHop = 3.0f;
+    // The feet's height as a racer runs into the next obstacle: on the track, or riding over a
+    // freed brick of the wall before (0.36 m deep).
+    constexpr float kOnTheGround = 0.5f;
+    constexpr int kSwingPhases = 5;  // the hammer taken at 0, 0.3, ... 1.2 m later
+    const std::vector<std::string> kSections = {"Wall01",        "Wall02",         "Wall03",
+                                                "MixLogsWall01", "MixWallClimb01", "MixAll01"};
+    struct Watch {
+        size_t lane;
+        std::string what;
+        size_t ceiling;
+        float limit;
+    };
+    std::vector<Watch> watches;
+    lanes.reserve(kSections.size() * kSwingPhases);
+    for (const std::string& name : kSections) {
+        const SectionRoute& route = *std::find_if(Routes().begin(), Routes().end(),
+                                                  [&](const SectionRoute& r) { return r.name == name; });
+        for (int phase = 0; phase < kSwingPhases; ++phase) {
+            Lane& lane = AddLane(name, name + " phase " + std::to_string(phase));
+            for (auto [z, tool] : route.route)
+                lane.pilot.push_back(
+                    {lane.entry + z + (tool == ToolIndex::Hammer ? 0.3f * phase : 0.0f), tool});
+            for (size_t o = 0; o < route.obstacles.size(); ++o) {
+                const Obstacle& wall = route.obstacles[o];
+                if (wall.tool != ToolIndex::Hammer) continue;
+                lane.ceilings.push_back({wall.from, wall.from + 12.0f, 0.0f});
+                watches.push_back({lanes.size() - 1, "the hop over the wall at " + std::to_string(wall.from),
+                                   lane.ceilings.size() - 1, kHighestHop});
+                if (o + 1 < route.obstacles.size()) {
+                    float next = route.obstacles[o + 1].from;
+                    lane.ceilings.push_back({next - 1.0f, next - 0.3f, 0.0f});
+                    watches.push_back({lanes.size() - 1,
+                                       "running into the obstacle at " + std::to_string(next),
+                                       lane.ceilings.size() - 1, kOnTheGround});
+                }
+            }
+            lane.highest.assign(lane.ceilings.size(), -1e9f);
+        }
+    }
+    Race(40.0);
+    for (const Watch& w : watches) {
+        const Lane& lane = lanes[w.lane];
+        float feet = lane.highest[w.ceiling] - kRacerHalfHeight;
+        std::printf("%-26s %-44s feet up to %.2f m\n", lane.label.c_str(), w.what.c_str(), feet);
+        EXPECT_LT(feet, w.limit) << lane.label << ", " << w.what;
+    }
+    for (const Lane& lane : lanes) EXPECT_TRUE(lane.crossed) << lane.label << " stopped at " << lane.Where();
+    EXPECT_EQ(Errors(), "");
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ namespace {
 // flat arrays: those must not change the race. A change of the first levels' content or of the
 // game's rules changes the race, and the value is recorded again with the change. Recorded again
 // when the start tap was taken as soon as the cover had lifted, two frames earlier than before,
-// when the first levels gained their tutorials (a stretch of ground and a slowed moment), and
-// when coins went into the level's count at pickup rather than after their flight to the wallet.
-constexpr const char* kRecordedHash = "fcebd21ae56994f7";
+// when the first levels gained their tutorials (a stretch of ground and a slowed moment), when
+// coins went into the level's count at pickup rather than after their flight to the wallet, and
+// when the shoes' held speed ended with the shoes and the hammer stopped pushing a rising racer.
+constexpr const char* kRecordedHash = "9c9f9a9416c8e908";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

@@ -164,6 +164,31 @@ TEST_F(RacerTest, FixedToolVolumeForcesOnlyTheFirstOfTwoBotsUntilItsCooldownEnds
     EXPECT_EQ(second.held(), ToolType::Oar);
 }
 
+// A bot passing two volumes close together (the hand-back of the shoes after one obstacle, the
+// oar before the water) ends up with the tool of the one it entered last, whichever delay runs
+// out first.
+TEST_F(RacerTest, OfTwoFixedToolVolumesTheOneTheBotEnteredLastDecidesItsTool) {
+    TestRacer bot = MakeBot("Bot", glm::vec3(0));
+    test.Frame();
+    GameManager::CanPlay = true;
+    bot.racer->ChangeCanPlay(true);
+    Collider& botCollider = *bot.root->GetComponent<BoxCollider>();
+    for (auto [shoesDelay, oarDelay] : {std::pair{0.1f, 0.5f}, {0.5f, 0.1f}}) {
+        SCOPED_TRACE(shoesDelay);
+        bot.tools->Toolswitch(ToolIndex::Axe);
+        FixedTool& shoes = MakeFixedToolVolume(glm::vec3(50, 0, 0));
+        shoes.fixedToolİndex = ToolIndex::Shoes;
+        shoes.minFixedToolDelay = shoes.maxFixedToolDelay = shoesDelay;
+        FixedTool& oar = MakeFixedToolVolume(glm::vec3(60, 0, 0));
+        oar.minFixedToolDelay = oar.maxFixedToolDelay = oarDelay;
+        shoes.CallFixedTool(botCollider);
+        test.RunFor(0.05);
+        oar.CallFixedTool(botCollider);
+        test.RunFor(1.0);
+        EXPECT_EQ(bot.held(), ToolType::Oar);
+    }
+}
+
 TEST_F(RacerTest, FixedToolVolumeIgnoresThePlayerAndAStoppedRaceAndSurvivesALostBot) {
     FixedTool& volume = MakeFixedToolVolume(glm::vec3(0, 0, 50));
     TestRacer player = MakeRacer<PlayerBehaviour>("Player", "Player", glm::vec3(0));

@@ -75,9 +75,9 @@ TEST_F(SpeedTest, ToolContactsSetTheForwardSpeedOrPushByToolAndSurface) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.tool)) + " on " + c.tag);
         Collider& surface = Surface(c.tag);
         boost.tool = c.tool;
-        r.body->SetVelocity(glm::vec3(1, 2, 4));
+        r.body->SetVelocity(glm::vec3(1, -2, 4));
         boost.OnTriggerEnter(surface);
-        ExpectNear(r.body->velocity(), glm::vec3(1, 2, c.forwardSpeed.value_or(4.0f)));
+        ExpectNear(r.body->velocity(), glm::vec3(1, -2, c.forwardSpeed.value_or(4.0f)));
         float before = r.body->velocity().z;
         Step();
         EXPECT_NEAR(r.body->velocity().z - before, c.enterForce * kStep, 1e-4f);
@@ -85,6 +85,27 @@ TEST_F(SpeedTest, ToolContactsSetTheForwardSpeedOrPushByToolAndSurface) {
         boost.OnTriggerStay(surface);
         Step();
         EXPECT_NEAR(r.body->velocity().z - before, c.stayForce * kStep, 1e-4f);
+    }
+}
+
+// The swinging hammer meets a wall several times during one hop: a racer still rising from the
+// last push is not pushed again, one standing or coming down is.
+TEST_F(SpeedTest, AHammerPushesARacerOffAWallOnlyWhenItIsNotStillRising) {
+    TestRacer r = MakeRunner();
+    auto& boost = *r.tool(2)->AddComponent<ToolSpeedBoost>();
+    boost.playerRb = r.body;
+    boost.speedBoost = glm::vec3(0, 0, 3);
+    boost.tool = ToolSpeedBoost::Tool::Hammer;
+    test.Frame();
+    r.racer->ChangeCanPlay(true);
+    Collider& wall = Surface("wall");
+    for (auto [upward, pushed] :
+         {std::pair{0.0f, true}, {0.5f, true}, {-3.0f, true}, {0.6f, false}, {4.0f, false}}) {
+        SCOPED_TRACE(upward);
+        r.body->SetVelocity(glm::vec3(0, upward, 4));
+        boost.OnTriggerEnter(wall);
+        Step();
+        EXPECT_NEAR(r.body->velocity().z - 4.0f, pushed ? 600 * kStep : 0.0f, 1e-4f);
     }
 }
 
@@ -182,6 +203,36 @@ TEST_F(SpeedTest, SingleShoeContactHoldsTheSpeedForAThirdOfASecondAtMost) {
     EXPECT_EQ(speed.count, -1.0f) << "a leave after the drain";
     Step();
     EXPECT_EQ(speed.count, 0.0f);
+}
+
+// A shoe put away while it is down hears no leave: it takes its contacts back itself, so the
+// held speed ends with the switch instead of pushing the next tool's racer on for a while.
+TEST_F(SpeedTest, SwitchingAwayFromTheShoesWhileOneIsDownEndsTheHeldSpeed) {
+    MakeVolume("ground", glm::vec3(0, -1, 0), glm::vec3(20, 1, 20), false);
+    TestRacer r = MakeRunner([](TestRacer& r) {
+        GameObject* shoe = r.tool(0);
+        shoe->SetTag("shoe");
+        auto* box = shoe->AddComponent<BoxCollider>();
+        box->isTrigger = true;
+        box->center = glm::vec3(0, -0.6f, 0);
+        box->size = glm::vec3(0.4f);
+        shoe->AddComponent<SpeedBosstTrigger>()->script = r.root->GetComponent<SpeedBoost>();
+        shoe->GetComponent<Rigidbody>()->isKinematic = true;
+        r.root->transform().SetPosition(glm::vec3(0, 3, 0));
+    });
+    auto& speed = *r.root->GetComponent<SpeedBoost>();
+    test.RunFor(0.3);
+    r.racer->ChangeCanPlay(true);
+    r.tools->tools[0].toolRb->SetKinematic(true);
+    r.root->transform().SetPosition(glm::vec3(0, 0.1f, 0));
+    test.engine().Frame(2 * kStep);
+    ASSERT_GT(speed.count, 0.9f);
+
+    r.tools->Toolswitch(1);
+    EXPECT_EQ(speed.count, 0.0f);
+    r.body->SetVelocity(glm::vec3(0, 0, 3));
+    Step();
+    EXPECT_NEAR(r.body->velocity().z, 3.0f, 1e-3f) << "the put-away shoe still holds the speed";
 }
 
 TEST_F(SpeedTest, TrampolineLaunchClearsSidewaysSpeed) {
