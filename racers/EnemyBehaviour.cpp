@@ -3,6 +3,8 @@
 #include "core/ToolIndex.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "racers/SpeedBoost.h"
+#include "racers/ToolSpeedBoost.h"
 
 void EnemyBehaviour::ChangeCanPlay(bool newCanPlay) {
     CharacterBehaviour::ChangeCanPlay(newCanPlay);
@@ -42,4 +44,16 @@ Routine EnemyBehaviour::FixedTool(int toolNo, float time) {
 void EnemyBehaviour::startFixedTool(int toolNo, float time) {
     if (fixedToolRoutine) StopRoutine(fixedToolRoutine);
     if (canPlay_) fixedToolRoutine = StartRoutine(FixedTool(toolNo, time));
+}
+
+void EnemyBehaviour::ApplySpeedFactor(float factor) {
+    speedFactor = factor;
+    GameObject& racer = *gameObject();
+    for (SpeedBoost* held : racer.GetComponentsInChildren<SpeedBoost>(true)) held->heldSpeed *= factor;
+    for (ToolSpeedBoost* tool : racer.GetComponentsInChildren<ToolSpeedBoost>(true)) {
+        tool->axeToGroundBoost *= factor;
+        tool->hammerToGroundBoost *= factor;
+        tool->pickAxeToGroundBoost *= factor;
+        tool->oarToGroundBoost *= factor;
+    }
 }

@@ -1074,6 +1074,9 @@ MATRIX = [
 
 # Endless play past the list draws from the hardest normal rows (never a bonus row).
 RANDOM_LEVEL_INTERVALS = [[20, 23], [25, 28], [30, 33], [35, 38]]
+# A bonus level past the list (every fifth count) is drawn from the bonus rows, so that it keeps
+# its short coin and trampoline track.
+RANDOM_BONUS_LEVEL_INTERVALS = [[i, i] for i in range(len(MATRIX)) if (i + 1) % 5 == 0]
 
 LEVEL_SHELLS = [f"Level{i:02d}" for i in range(1, 13)]
 BONUS_SHELLS = [f"Bonus{i:02d}" for i in range(1, 7)]
@@ -1192,6 +1195,7 @@ def track(sections, existing):
         holders.append(holder)
     holder_fields = {"canChangeColor": False, "levels": [], "levelToInsert": None, "insertionIndex": 0,
                      "levelsToKeep": [], "randomLevelIntervals": RANDOM_LEVEL_INTERVALS,
+                     "randomBonusLevelIntervals": RANDOM_BONUS_LEVEL_INTERVALS,
                      "shouldRecreate": True, "repeatTime": 1}
     # The built level list (and a level waiting to be inserted) belong to the build: kept as is.
     if existing:
@@ -1283,6 +1287,10 @@ def validate(sections):
         for i in range(a, b + 1):
             if (i + 1) % 5 == 0:
                 sys.exit(f"make-sections: randomLevelIntervals [{a}, {b}] holds the bonus row {i}")
+    for a, b in RANDOM_BONUS_LEVEL_INTERVALS:
+        for i in range(a, b + 1):
+            if (i + 1) % 5 != 0:
+                sys.exit(f"make-sections: randomBonusLevelIntervals [{a}, {b}] holds the normal row {i}")
     if len(names) != len(sections):
         sys.exit("make-sections: two sections share a name")
 
