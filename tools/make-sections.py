@@ -1047,7 +1047,7 @@ MATRIX = [
     # pit (the fail volume for the player) comes after ground only, never straight after a wall,
     # whose hammer's hop could carry a racer over the trampoline into the pit.
     [U + "Ground", U + "Gap", U + "Dig", U + "Water", U + "Logs", U + "Moving", U + "Walls"],  # 10 dig, pit
-    [U + "Logs", U + "Climb", P + "Breather", U + "Water", U + "Ground"],             # 11
+    [U + "Logs", U + "Climb", P + "Breather", U + "Water", U + "Ground", U + "Logs"],  # 11
     [U + "Ground", U + "Walls", U + "Logs", P + "Breather", U + "Climb", U + "Water"],  # 12
     [U + "Water", U + "Dig", U + "Climb", U + "Walls", U + "Logs", U + "Ground", U + "Gap"],  # 13 pit
     BONUS_ROW,                                                                        # 14

@@ -18,7 +18,7 @@ namespace {
 // flat arrays: those must not change the race. A change of the first levels' content or of the
 // game's rules changes the race, and the value is recorded again with the change. Recorded again
 // when the start tap was taken as soon as the cover had lifted, two frames earlier than before.
-constexpr const char* kRecordedHash = "1197fba884bb3ea4";
+constexpr const char* kRecordedHash = "4ff71b6b3f7a20b6";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;
