@@ -20,20 +20,24 @@ bool Inside(const Vector2Int& pair, size_t count) {
 }
 }  // namespace
 
-std::vector<TemplateRef> LevelMatrixHolder::GetLevel(int levelIndex) const {
+std::vector<TemplateRef> LevelMatrixHolder::GetLevel(int levelIndex, bool bonus) const {
     if (levelIndex >= 0 && levelIndex < static_cast<int>(levels.size()))
         return SectionsOf(static_cast<size_t>(levelIndex));
 
-    if (randomLevelIntervals.empty())
-        throw std::out_of_range("LevelMatrixHolder.randomLevelIntervals is empty, and level " +
+    // A bonus level keeps its short bonus track past the list too.
+    const bool fromBonusRows = bonus && !randomBonusLevelIntervals.empty();
+    const std::vector<Vector2Int>& intervals =
+        fromBonusRows ? randomBonusLevelIntervals : randomLevelIntervals;
+    const char* field = fromBonusRows ? "randomBonusLevelIntervals" : "randomLevelIntervals";
+    if (intervals.empty())
+        throw std::out_of_range(std::string("LevelMatrixHolder.") + field + " is empty, and level " +
                                 std::to_string(levelIndex) + " lies past the list of " +
                                 std::to_string(levels.size()) + " levels");
-    size_t a = static_cast<size_t>(Random::Range(0, static_cast<int>(randomLevelIntervals.size())));
-    const Vector2Int& interval = randomLevelIntervals[a];
+    size_t a = static_cast<size_t>(Random::Range(0, static_cast<int>(intervals.size())));
+    const Vector2Int& interval = intervals[a];
     if (!Inside(interval, levels.size()))
-        throw std::out_of_range(PairText("randomLevelIntervals", a, interval) +
-                                " does not lie within the list of " + std::to_string(levels.size()) +
-                                " levels");
+        throw std::out_of_range(PairText(field, a, interval) + " does not lie within the list of " +
+                                std::to_string(levels.size()) + " levels");
     int b = Random::Range(interval.x, interval.y + 1);
     return SectionsOf(static_cast<size_t>(b));
 }

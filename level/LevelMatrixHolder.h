@@ -22,13 +22,18 @@ public:
     int insertionIndex = 0;
     std::vector<Vector2Int> levelsToKeep{{0, 10}};
     std::vector<Vector2Int> randomLevelIntervals;
+    // Where a bonus level past the list is drawn from (the bonus rows); with none, from
+    // randomLevelIntervals like any other level.
+    std::vector<Vector2Int> randomBonusLevelIntervals;
     bool shouldRecreate = true;
     int repeatTime = 1;
 
     // Throws std::out_of_range naming the field when the level lies past the list and no valid
     // interval is there to draw from. A slot naming something other than a track section is left
     // out with an error line naming the list's file, the record and the slot.
-    std::vector<TemplateRef> GetLevel(int levelIndex) const;
+    // `bonus`: the level is played as a bonus level, so past the list it is drawn from
+    // randomBonusLevelIntervals.
+    std::vector<TemplateRef> GetLevel(int levelIndex, bool bonus = false) const;
     // Throws before changing anything when a keep pair lies outside the list.
     void GenerateList();
     // Throws before changing anything when there is no level to insert or the index is outside
@@ -46,6 +51,7 @@ public:
         visit("insertionIndex", insertionIndex);
         visit("levelsToKeep", levelsToKeep);
         visit("randomLevelIntervals", randomLevelIntervals);
+        visit("randomBonusLevelIntervals", randomBonusLevelIntervals);
         visit("shouldRecreate", shouldRecreate);
         visit("repeatTime", repeatTime);
     }

@@ -11,6 +11,7 @@
 #include "platform/core/Random.h"
 #include "platform/resources/Resources.h"
 #include "platform/tween/Tweens.h"
+#include "racers/EnemyBehaviour.h"
 #include "racers/SwitchToolController.h"
 #include "session/CameraManager.h"
 #include "session/GameManager.h"
@@ -71,6 +72,7 @@ void LevelScript::GenerateLevel() {
     ReloadTheme();
     DestroyLeftovers(leftovers);
     TakeLevelSections();
+    playerCount_ = LevelManager::Instance()->PlayerCountFor(LevelManager::LevelCount);
 
     std::vector<Ref<PlatformScript>> platforms;
     GameObject* last = PlaceStart(platforms);
@@ -181,9 +183,9 @@ GameObject* LevelScript::PlaceSection(const TemplateRef& source, const char* fie
 void LevelScript::CopyRoadIntoLanes() {
     Ref<LevelManager> levels = LevelManager::Instance();
     GameObject& road = *_levelRoadParent;
-    for (int i = 1; i < levels->playerCount; ++i) {
-        glm::vec3 position =
-            road.transform().position() + kWorldLeft * (levels->offsetBetweenLanes * static_cast<float>(i));
+    for (int i = 1; i < playerCount_; ++i) {
+        const float lane = static_cast<float>(levels->LaneOf(i, playerCount_));
+        glm::vec3 position = road.transform().position() + kWorldLeft * (levels->offsetBetweenLanes * lane);
         Instantiate(&road, position, road.transform().rotation(), &levelRoot());
     }
 }
@@ -261,12 +263,15 @@ void LevelScript::SpawnPlayer(int startingTool) {
 void LevelScript::SpawnBots() {
     // Bots get no tool here: their tool holders take tool 0 on their first frame.
     Ref<LevelManager> levels = LevelManager::Instance();
-    for (int j = 1; j < levels->playerCount; ++j) {
-        glm::vec3 position =
-            levels->charOffsetFromStart + kWorldLeft * (levels->offsetBetweenLanes * static_cast<float>(j));
+    const float speedFactor = levels->BotSpeedFactorFor(LevelManager::LevelCount);
+    for (int j = 1; j < playerCount_; ++j) {
+        const float lane = static_cast<float>(levels->LaneOf(j, playerCount_));
+        glm::vec3 position = levels->charOffsetFromStart + kWorldLeft * (levels->offsetBetweenLanes * lane);
         GameObject* bot = Instantiate(levels->enemyPrefab, position, kNoRotation, &levelRoot());
-        botChars.emplace_back(&Require(bot->GetComponentInChildren<CharacterBehaviour>(),
-                                       "CharacterBehaviour in the bot template"));
+        CharacterBehaviour& racer = Require(bot->GetComponentInChildren<CharacterBehaviour>(),
+                                            "CharacterBehaviour in the bot template");
+        if (auto* enemy = dynamic_cast<EnemyBehaviour*>(&racer)) enemy->ApplySpeedFactor(speedFactor);
+        botChars.emplace_back(&racer);
         TacManager::Instance()->AddTrans(bot->transform().GetChild(0)->gameObject());
     }
 }

@@ -37,6 +37,8 @@ public:
     void GenerateLevel();
     void GenerateLevelButton();
     ThemeList* GetLevelTheme() const { return currentTheme; }
+    // Racers of the generated level, the player included (LevelManager.PlayerCountFor).
+    int playerCount() const { return playerCount_; }
 
     // In-place shuffles: position i swaps with one drawn from [i, count).
     std::vector<TemplateRef>& Suffle(std::vector<TemplateRef>& list);
@@ -85,4 +87,6 @@ private:
     static void Align(GameObject& section);
 
     RoutineHandle delayLevel_;
+    // How many racers this level races, the player included: one lane each.
+    int playerCount_ = 1;
 };

@@ -3,6 +3,8 @@
 #include "core/ToolIndex.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "racers/SpeedBoost.h"
+#include "racers/ToolSpeedBoost.h"
 
 void EnemyBehaviour::ChangeCanPlay(bool newCanPlay) {
     CharacterBehaviour::ChangeCanPlay(newCanPlay);
@@ -51,4 +53,16 @@ bool EnemyBehaviour::TakeVolumeTurn(int entry) {
     if (entry < lastVolumeForced_) return false;
     lastVolumeForced_ = entry;
     return true;
+}
+
+void EnemyBehaviour::ApplySpeedFactor(float factor) {
+    speedFactor = factor;
+    GameObject& racer = *gameObject();
+    for (SpeedBoost* held : racer.GetComponentsInChildren<SpeedBoost>(true)) held->heldSpeed *= factor;
+    for (ToolSpeedBoost* tool : racer.GetComponentsInChildren<ToolSpeedBoost>(true)) {
+        tool->axeToGroundBoost *= factor;
+        tool->hammerToGroundBoost *= factor;
+        tool->pickAxeToGroundBoost *= factor;
+        tool->oarToGroundBoost *= factor;
+    }
 }

@@ -11,6 +11,7 @@ public:
     bool isRunning = false;  // not used
     RoutineHandle fixedToolRoutine;
     RoutineHandle randomSwitchRoutine;
+    float speedFactor = 1.0f;  // on the bot's ground speeds; later levels raise it at spawn
 
     void ChangeCanPlay(bool newCanPlay) override;
     // Forces tool `toolNo` for `time` real seconds.
@@ -20,12 +21,17 @@ public:
     // volume entered later has forced one yet).
     int EnterVolume() { return ++volumesEntered_; }
     bool TakeVolumeTurn(int entry);
+    // Sets speedFactor and applies it: the speeds the bot's tools hold it at on the track
+    // (the shoes' held speed, each tool's speed on ground) grow by it; the pushes of obstacles,
+    // the hammer's hop and the trampoline's launch stay as they are. Once, at spawn.
+    void ApplySpeedFactor(float factor);
 
     void Fields(FieldVisitor& visit) override {
         CharacterBehaviour::Fields(visit);
         visit("minTime", minTime);
         visit("maxTime", maxTime);
         visit("isRunning", isRunning);
+        visit("speedFactor", speedFactor);
     }
 
 private:

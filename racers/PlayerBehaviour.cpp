@@ -17,7 +17,10 @@ void PlayerBehaviour::FinishRace(int finPlace) {
             bonus = 50;
             break;
         default:
-            return;  // fourth or worse: no reward and no win
+            // Fourth or worse: no reward and no win. The race is over all the same, so it ends as
+            // a lost level; without that nothing would ever show a panel.
+            GameManager::I()->Fail();
+            return;
     }
     CoinsGained = UIManager::Instance()->coinsGainedThisLevel + bonus;
     GameManager::I()->WinGame();

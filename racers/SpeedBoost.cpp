@@ -14,9 +14,9 @@ void SpeedBoost::FixedUpdate() {
         return;
     }
     glm::vec3 velocity = playerRb->velocity();
-    if (velocity.z < 15.0f) {
+    if (velocity.z < heldSpeed) {
         playerRb->AddForce(glm::vec3(0.0f, 1.0f, 0.0f) * -30.0f);
-        velocity.z = 15.0f;
+        velocity.z = heldSpeed;
         playerRb->SetVelocity(velocity);
     }
 }

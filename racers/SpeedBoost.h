@@ -6,7 +6,8 @@
 #include "platform/physics/Rigidbody.h"
 
 // On a racer's main body: while shoes (or the oar in water) touch the track the contact counter
-// is positive, and the racer is held at a forward speed of at least 15 and pressed down.
+// is positive, and the racer is held at a forward speed of at least heldSpeed (15) and
+// pressed down.
 class SpeedBoost : public Component {
 public:
     bool canBoost = true;
@@ -16,6 +17,7 @@ public:
     float count = 0.0f;  // contacts, draining at 3 per scaled second
     RoutineHandle rotine;
     float _time = 0.0f;
+    float heldSpeed = 15.0f;  // the forward speed the shoes hold; a faster bot's is higher
 
     // The trampoline launch: straight up and forward, sideways speed cleared.
     void TrambolineJump();

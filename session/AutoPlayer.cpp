@@ -181,10 +181,11 @@ void AutoPlayer::FollowSession(Scene& scene) {
     if (!resultSeen_) {
         if (game->isWin) {
             Record("won", player ? player->currentPlace : -1);
+        } else if (player && player->currentPlace > 3) {
+            // Out of the places: lost with its place, though it ends on the fail panel.
+            Record("lost", player->currentPlace, true);
         } else if (ui->_failUI && ui->_failUI->activeInHierarchy()) {
             Record("failed", -1);
-        } else if (player && player->currentPlace > 3) {
-            Record("lost", player->currentPlace, true);
         } else if (raceStart_ && Now() - *raceStart_ > giveUpAfter) {
             Record("stuck", -1, true);
         } else if (raceStart_ && player && player->canPlay()) {
@@ -204,7 +205,9 @@ void AutoPlayer::FollowSession(Scene& scene) {
             return;
         }
         next = SessionButton(ui->_winUI, "WinToBeforeFunction");
-    } else if (outcome_ == "failed")
+    } else if (outcome_ == "failed" ||
+               (outcome_ == "lost" && ui->_failUI && ui->_failUI->activeInHierarchy()))
+        // Fourth place or worse ends on the fail panel too.
         next = SessionButton(ui->_failUI, "WinToBeforeFunction");
     else if (ui->restartButton && ui->restartButton->IsInteractable())
         next = ui->restartButton.get();

@@ -54,7 +54,45 @@ int LevelManager::ServableLevelCount(int count, const std::string& source) {
 void LevelManager::Start() {
     playerCount = WithinAuthoredBounds(playerCount, 1, kMaxPlayerCount,
                                        AuthoredAt(sourceFile(), "LevelManager.playerCount"));
+    for (size_t k = 0; k < playerCountFromLevel.size(); ++k)
+        playerCountFromLevel[k].y = WithinAuthoredBounds(
+            playerCountFromLevel[k].y, 1, kMaxPlayerCount,
+            AuthoredAt(sourceFile(), "LevelManager.playerCountFromLevel[" + std::to_string(k) + "]"));
+    if (botSpeedPerLevel < 0.0f || botSpeedMax < 1.0f || !std::isfinite(botSpeedPerLevel) ||
+        !std::isfinite(botSpeedMax)) {
+        Log::Error(AuthoredAt(sourceFile(), "LevelManager.botSpeedPerLevel") + ": " +
+                   std::to_string(botSpeedPerLevel) + " with botSpeedMax " + std::to_string(botSpeedMax) +
+                   " would slow the bots down; they keep their own speeds");
+        botSpeedPerLevel = 0.0f;
+        botSpeedMax = 1.0f;
+    }
     SendNewLevel();
+}
+
+int LevelManager::PlayerCountFor(int levelCount) const {
+    if (IsBonusLevel(levelCount)) return playerCount;
+    int count = playerCount;
+    int from = std::numeric_limits<int>::min();
+    for (const Vector2Int& step : playerCountFromLevel)
+        if (step.x <= levelCount && step.x >= from) {
+            from = step.x;
+            count = step.y;
+        }
+    return count;
+}
+
+int LevelManager::LaneOf(int racer, int count) const {
+    const int player = std::clamp(playerLane, 0, std::max(count - 1, 0));
+    if (racer <= 0) return 0;
+    const int lane = racer - 1 < player ? racer - 1 : racer;
+    return lane - player;
+}
+
+float LevelManager::BotSpeedFactorFor(int levelCount) const {
+    // A bonus level is a reward run: its bots keep their own pace.
+    if (levelCount <= botSpeedFromLevel || IsBonusLevel(levelCount)) return 1.0f;
+    float grown = 1.0f + botSpeedPerLevel * static_cast<float>(levelCount - botSpeedFromLevel);
+    return std::clamp(grown, 1.0f, botSpeedMax);
 }
 
 LevelScript* LevelManager::SendNewLevel() {
@@ -163,7 +201,7 @@ std::vector<TemplateRef> LevelManager::GetLevelPrefabs() {
         return {};
     }
     try {
-        return holder->GetLevel(LevelCount);
+        return holder->GetLevel(LevelCount, IsBonusLevel(LevelCount));
     } catch (const std::out_of_range& e) {
         Log::Error(std::string(e.what()) + ": level " + std::to_string(LevelCount) +
                    " is built with no track sections");

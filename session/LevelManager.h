@@ -7,6 +7,7 @@
 
 #include "core/Singleton.h"
 #include "level/LevelScript.h"
+#include "level/Vector2Int.h"
 #include "platform/core/Random.h"
 #include "platform/resources/ObjectTemplate.h"
 #include "themes/ThemeList.h"
@@ -25,9 +26,20 @@ public:
     std::vector<std::string> _tempLevelNames;
     std::vector<std::string> _bonusLevelNames;
     int playerCount = 2;
+    // Later levels race more bots: from level count x on, y racers (the pair with the highest x
+    // that the count reaches); playerCount before the first pair and on bonus levels.
+    std::vector<Vector2Int> playerCountFromLevel;
+    // Bots run faster past botSpeedFromLevel: their ground speeds grow by botSpeedPerLevel of
+    // themselves per level count, up to botSpeedMax times (not on bonus levels).
+    int botSpeedFromLevel = 20;
+    float botSpeedPerLevel = 0.0f;
+    float botSpeedMax = 1.0f;
     TemplateRef enemyPrefab;
     TemplateRef playerPrefab;
     float offsetBetweenLanes = -5.0f;
+    // The player's lane among the racers' lanes, counted from the left: 0 puts every bot to its
+    // right, 1 puts one bot to its left, so that a racer runs beside the player on each side.
+    int playerLane = 0;
     glm::vec3 charOffsetFromStart{0.0f, 0.75f, 5.5f};
     static inline int LevelCount = 0;
     static inline Ref<LevelScript> _currentLevel;
@@ -49,6 +61,14 @@ public:
     std::vector<TemplateRef> GetLevelPrefabs();
     ThemeList* GetLevelTheme();
     ThemeList* GetNextTheme();
+    // How many racers the level at `levelCount` races, the player included.
+    int PlayerCountFor(int levelCount) const;
+    // How far racer `racer` (0 the player, then the bots) of a level of `count` racers runs from
+    // the player's lane, in lanes: the bots take the other lanes from the left.
+    int LaneOf(int racer, int count) const;
+    // The factor on the bots' ground speeds at `levelCount` (1 up to botSpeedFromLevel and on
+    // bonus levels).
+    float BotSpeedFactorFor(int levelCount) const;
 
     template <class T>
     static void Shuffle(std::vector<T>& list) {
@@ -77,9 +97,14 @@ public:
         visit("_tempLevelNames", _tempLevelNames);
         visit("_bonusLevelNames", _bonusLevelNames);
         visit("playerCount", playerCount);
+        visit("playerCountFromLevel", playerCountFromLevel);
+        visit("botSpeedFromLevel", botSpeedFromLevel);
+        visit("botSpeedPerLevel", botSpeedPerLevel);
+        visit("botSpeedMax", botSpeedMax);
         visit("enemyPrefab", enemyPrefab);
         visit("playerPrefab", playerPrefab);
         visit("offsetBetweenLanes", offsetBetweenLanes);
+        visit("playerLane", playerLane);
         visit("charOffsetFromStart", charOffsetFromStart);
         visit("levelThemePool", levelThemePool);
         visit("bonusLevelIndex", bonusLevelIndex);

@@ -1060,8 +1060,8 @@ UNITS = {
     "Climb":       ["Climb01", "Climb02"],
     "Water":       ["Water01", "Water02"],
     "Trampoline":  ["Trampoline01"],
-    # The gap only on bonus tracks: after a brick wall, a hammer's hop can carry a racer over
-    # the trampoline into the pit.
+    # The gap on normal tracks only right after plain ground: after a brick wall, a hammer's hop
+    # can carry a racer over the trampoline into the pit.
     "Gap":         ["TrampolineGap01"],
     "Moving":      ["Gate01", "Pendulum01"],
     "Mix":         ["MixLogsWall01", "MixWallClimb01", "MixWaterLogs01", "MixClimbWater01", "MixAll01"],
@@ -1069,6 +1069,8 @@ UNITS = {
     "Dig":         ["DigTunnel01", "DigTunnel02", "MixDigLogs01"],
     "Bonus":       ["BonusCoins01", "BonusTrampoline01", "BonusArc01"],
     "BonusCoins":  ["Coins01", "Coins02"],
+    # The short breathers of the late levels: 12 m and 20 m of ground.
+    "ShortGround": ["Ground03", "Coins02"],
 }
 
 # Sections a unit hands out once, in its ordered run, but never at random afterwards.
@@ -1090,6 +1092,7 @@ MODULES = {
     "Dig":        ("Dig", [[10, 39]], [0.64, 0.42, 0.26, 1]),
     "Bonus":      ("Bonus", [[0, 39]], [1.0, 0.81, 0.2, 1]),
     "BonusCoins": ("BonusCoins", [[0, 39]], [1.0, 0.9, 0.5, 1]),
+    "ShortGround": ("ShortGround", [[20, 39]], [0.45, 0.7, 0.38, 1]),
 }
 
 # One unit and module per tutorial, handed out in the first rows only; a tutorial stretch is
@@ -1110,6 +1113,9 @@ PATTERNS = {
     "Breather":    ["Ground", "Trampoline", "Moving", "Dig"],
     # Bonus stretches.
     "Bonus":       ["Bonus", "BonusCoins", "Gap"],
+    # A short breather for the late levels (from level 21): a short stretch of ground or a
+    # moving obstacle, so the obstacles come closer together.
+    "Short":       ["ShortGround", "Moving"],
 }
 
 U, M, P = "Matrix/Units/", "Matrix/Modules/", "Matrix/Patterns/"
@@ -1129,43 +1135,49 @@ MATRIX = [
     [U + "Walls", U + "Trampoline", U + "Water", U + "Ground"],                       # 7 hammer, oar
     [U + "Ground", U + "Logs", U + "Walls", U + "Climb"],                             # 8 three tools
     BONUS_ROW,                                                                        # 9
-    # Three or four tools, five sections.
-    [U + "Ground", U + "Dig", U + "Water", U + "Logs", U + "Moving", U + "Walls"],    # 10 dig
-    [U + "Logs", U + "Climb", P + "Breather", U + "Water", U + "Ground"],             # 11
-    [U + "Ground", U + "Walls", U + "Logs", P + "Breather", U + "Climb"],             # 12
-    [U + "Water", U + "Dig", U + "Climb", U + "Walls", U + "Logs"],                   # 13
+    # Three or four tools, five to seven sections; four racers from here on. A trampoline over a
+    # pit (the fail volume for the player) comes after ground only, never straight after a wall,
+    # whose hammer's hop could carry a racer over the trampoline into the pit.
+    [U + "Ground", U + "Gap", U + "Dig", U + "Water", U + "Logs", U + "Moving", U + "Walls"],  # 10 dig, pit
+    [U + "Logs", U + "Climb", P + "Breather", U + "Water", U + "Ground", U + "Logs"],  # 11
+    [U + "Ground", U + "Walls", U + "Logs", P + "Breather", U + "Climb", U + "Water"],  # 12
+    [U + "Water", U + "Dig", U + "Climb", U + "Walls", U + "Logs", U + "Ground", U + "Gap"],  # 13 pit
     BONUS_ROW,                                                                        # 14
-    # Four and five tools, six sections.
+    # Four and five tools, six and seven sections.
     [U + "Ground", U + "Logs", U + "Water", U + "Dig", U + "Walls", U + "Climb"],               # 15
-    [U + "Ground", U + "Mix", P + "Obstacle", P + "Breather", U + "Water", P + "Obstacle"],     # 16
+    [U + "Ground", U + "Gap", U + "Mix", P + "Obstacle", P + "Breather", U + "Water", P + "Obstacle"],  # 16 pit
     [U + "Logs", U + "Dig", U + "Climb", U + "Water", P + "Obstacle", U + "Walls"],             # 17
     [U + "Ground", P + "Obstacle", U + "Mix", P + "Obstacle", P + "Breather", P + "Obstacle"],  # 18
     BONUS_ROW,                                                                        # 19
-    # All five tools, six and seven sections.
-    [U + "ToolBox", U + "Logs", U + "Walls", U + "Climb", U + "Water", P + "Breather"],        # 20
-    [U + "Ground", U + "Mix", P + "Obstacle", U + "Moving", P + "Obstacle", P + "Obstacle", U + "Ground"],  # 21
-    [U + "Water", P + "Obstacle", P + "Breather", U + "Mix", P + "Obstacle", P + "Obstacle"],  # 22
-    [U + "Ground", U + "Climb", P + "Obstacle", P + "Breather", U + "Mix", P + "Obstacle", U + "Walls"],  # 23
+    # All five tools in seven sections; past level 20 the obstacles come closer (short breathers
+    # through the pattern `Short`) and the bots run faster (LevelManager.botSpeedPerLevel).
+    [U + "ToolBox", U + "Logs", U + "Walls", U + "Climb", U + "Water", P + "Obstacle", P + "Breather"],  # 20
+    [U + "Ground", U + "Gap", U + "Mix", P + "Obstacle", U + "Moving", P + "Obstacle", P + "Obstacle"],  # 21 pit
+    [U + "Water", P + "Obstacle", P + "Breather", U + "Mix", P + "Obstacle", P + "Obstacle", P + "Obstacle"],  # 22
+    [U + "Ground", U + "Climb", P + "Obstacle", P + "Short", U + "Mix", P + "Obstacle", U + "Walls"],  # 23
     BONUS_ROW,                                                                        # 24
-    [U + "ToolBox", P + "Obstacle", U + "Mix", P + "Breather", P + "Obstacle", P + "Obstacle", U + "Logs"],  # 25
-    [U + "Ground", U + "Mix", P + "Obstacle", P + "Obstacle", P + "Breather", P + "Obstacle", P + "Obstacle"],  # 26
+    [U + "ToolBox", P + "Obstacle", U + "Mix", P + "Short", P + "Obstacle", P + "Obstacle", U + "Logs"],  # 25
+    [U + "Ground", U + "Gap", U + "Mix", P + "Obstacle", P + "Short", P + "Obstacle", P + "Obstacle"],  # 26 pit
     [P + "Obstacle", U + "Water", P + "Obstacle", U + "Moving", P + "Obstacle", U + "Mix", P + "Obstacle"],  # 27
-    [U + "Ground", P + "Obstacle", P + "Obstacle", U + "Mix", P + "Breather", P + "Obstacle", P + "Obstacle"],  # 28
+    [U + "Ground", P + "Obstacle", P + "Obstacle", U + "Mix", P + "Short", P + "Obstacle", P + "Obstacle"],  # 28
     BONUS_ROW,                                                                        # 29
-    [U + "ToolBox", U + "Mix", P + "Obstacle", P + "Obstacle", P + "Breather", U + "Mix", P + "Obstacle"],  # 30
-    [P + "Obstacle", P + "Obstacle", U + "Moving", P + "Obstacle", U + "Mix", P + "Obstacle", P + "Obstacle"],  # 31
-    [U + "Ground", U + "Mix", P + "Obstacle", P + "Breather", P + "Obstacle", U + "Mix", P + "Obstacle"],  # 32
+    [U + "ToolBox", U + "Mix", P + "Obstacle", P + "Obstacle", P + "Short", U + "Mix", P + "Obstacle"],  # 30
+    [U + "Ground", U + "Gap", P + "Obstacle", U + "Moving", P + "Obstacle", U + "Mix", P + "Obstacle"],  # 31 pit
+    [P + "Obstacle", U + "Mix", P + "Obstacle", P + "Short", P + "Obstacle", U + "Mix", P + "Obstacle"],  # 32
     [P + "Obstacle", U + "Mix", P + "Obstacle", P + "Obstacle", U + "Moving", P + "Obstacle", U + "Mix"],  # 33
     BONUS_ROW,                                                                        # 34
     [U + "ToolBox", P + "Obstacle", U + "Mix", P + "Obstacle", P + "Obstacle", U + "Mix", P + "Obstacle"],  # 35
-    [P + "Obstacle", U + "Mix", P + "Breather", P + "Obstacle", U + "Mix", P + "Obstacle", P + "Obstacle"],  # 36
-    [U + "Mix", P + "Obstacle", P + "Obstacle", U + "Mix", P + "Obstacle", P + "Breather", U + "Mix"],  # 37
+    [U + "Ground", U + "Gap", U + "Mix", P + "Short", P + "Obstacle", U + "Mix", P + "Obstacle"],  # 36 pit
+    [U + "Mix", P + "Obstacle", P + "Obstacle", U + "Mix", P + "Obstacle", P + "Short", U + "Mix"],  # 37
     [P + "Obstacle", U + "Mix", P + "Obstacle", U + "Mix", P + "Obstacle", P + "Obstacle", U + "Mix"],  # 38
     BONUS_ROW,                                                                        # 39
 ]
 
 # Endless play past the list draws from the hardest normal rows (never a bonus row).
 RANDOM_LEVEL_INTERVALS = [[20, 23], [25, 28], [30, 33], [35, 38]]
+# A bonus level past the list (every fifth count) is drawn from the bonus rows, so that it keeps
+# its short coin and trampoline track.
+RANDOM_BONUS_LEVEL_INTERVALS = [[i, i] for i in range(len(MATRIX)) if (i + 1) % 5 == 0]
 
 LEVEL_SHELLS = [f"Level{i:02d}" for i in range(1, 13)]
 BONUS_SHELLS = [f"Bonus{i:02d}" for i in range(1, 7)]
@@ -1284,6 +1296,7 @@ def track(sections, existing):
         holders.append(holder)
     holder_fields = {"canChangeColor": False, "levels": [], "levelToInsert": None, "insertionIndex": 0,
                      "levelsToKeep": [], "randomLevelIntervals": RANDOM_LEVEL_INTERVALS,
+                     "randomBonusLevelIntervals": RANDOM_BONUS_LEVEL_INTERVALS,
                      "shouldRecreate": True, "repeatTime": 1}
     # The built level list (and a level waiting to be inserted) belong to the build: kept as is.
     if existing:
@@ -1375,6 +1388,10 @@ def validate(sections):
         for i in range(a, b + 1):
             if (i + 1) % 5 == 0:
                 sys.exit(f"make-sections: randomLevelIntervals [{a}, {b}] holds the bonus row {i}")
+    for a, b in RANDOM_BONUS_LEVEL_INTERVALS:
+        for i in range(a, b + 1):
+            if (i + 1) % 5 != 0:
+                sys.exit(f"make-sections: randomBonusLevelIntervals [{a}, {b}] holds the normal row {i}")
     if len(names) != len(sections):
         sys.exit("make-sections: two sections share a name")
     check_tutorials()

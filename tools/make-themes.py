@@ -10,8 +10,9 @@ writes the first version of a missing one and leaves existing ones alone, since
 `sidelane-author theme add|gradient` edits them. The level manager's levelThemePool and the theme
 changer's material roles live in Resources/Session/Managers.json.
 
-Lanes lie at x = 0, 5 and 10 (3 m wide); the track runs along +z from about z = -10. Scenery keeps
-outside x = -4 .. 14 except for the low land strips between the lanes, and has no colliders.
+Lanes lie 4.5 m apart, 3 m wide, from x = -4.5 (the lane left of the player's, who runs at x = 0)
+to x = 13.5 (five racers); the track runs along +z from about z = -10. Scenery keeps outside
+x = -9 .. 19 except for the low land strips between the lanes, and has no colliders.
 """
 import argparse
 import json
@@ -22,8 +23,8 @@ import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-LEFT_EDGE = -4.0     # scenery stays left of this ...
-RIGHT_EDGE = 14.0    # ... and right of this
+LEFT_EDGE = -9.0     # scenery stays left of this ...
+RIGHT_EDGE = 19.0    # ... and right of this
 Z_FROM, Z_TO = -40.0, 560.0
 LAND_Y = -0.54       # just over the scene's own terrain, under the track's top
 

@@ -183,14 +183,17 @@ int Build(MatrixScene& scene, long long seed, std::ostream& out) {
     LogCapture capture;
     InHolderFile(scene, [&] { holder.GenerateList(); });
     int emptyCells = capture.Count(kEmptyCellWarning);
-    for (size_t k = 0; k < holder.randomLevelIntervals.size(); ++k) {
-        const Vector2Int& p = holder.randomLevelIntervals[k];
-        if (p.x < 0 || p.x > p.y || static_cast<size_t>(p.y) >= holder.levels.size())
-            throw LoadError(file + ": LevelMatrixHolder.randomLevelIntervals[" + std::to_string(k) + "] = (" +
-                            std::to_string(p.x) + ", " + std::to_string(p.y) +
-                            ") does not lie within the new list of " + std::to_string(holder.levels.size()) +
-                            " levels; nothing was written");
-    }
+    for (const auto& [field, intervals] :
+         {std::pair{"randomLevelIntervals", &holder.randomLevelIntervals},
+          std::pair{"randomBonusLevelIntervals", &holder.randomBonusLevelIntervals}})
+        for (size_t k = 0; k < intervals->size(); ++k) {
+            const Vector2Int& p = (*intervals)[k];
+            if (p.x < 0 || p.x > p.y || static_cast<size_t>(p.y) >= holder.levels.size())
+                throw LoadError(file + ": LevelMatrixHolder." + field + "[" + std::to_string(k) + "] = (" +
+                                std::to_string(p.x) + ", " + std::to_string(p.y) +
+                                ") does not lie within the new list of " +
+                                std::to_string(holder.levels.size()) + " levels; nothing was written");
+        }
     for (size_t n = 0; n < holder.levels.size(); ++n)
         CheckLevelRecord(holder.levels[n], file, "LevelMatrixHolder.levels[" + std::to_string(n) + "]");
 
@@ -277,6 +280,7 @@ int Matrix(const CommandLine& line, std::ostream& out, std::ostream& err) {
         out << "\n";
         ShowMatrix(out, *scene.matrix);
         out << "\nrandomLevelIntervals: " << PairsText(scene.holder->randomLevelIntervals) << "\n";
+        out << "randomBonusLevelIntervals: " << PairsText(scene.holder->randomBonusLevelIntervals) << "\n";
         return 0;
     }
     if (action == "insert") return Insert(scene, *line.level, at, out);

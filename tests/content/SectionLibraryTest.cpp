@@ -485,6 +485,14 @@ TEST(LevelListContentTest, TheListGrowsFromOneToolToAllFiveWithBonusTracksAtEver
         for (int n = a; n <= b; ++n)
             EXPECT_NE((n + 1) % 5, 0) << "endless play would draw the bonus track " << n;
     }
+    ASSERT_FALSE(holder["randomBonusLevelIntervals"].empty()) << "endless bonus levels need bonus tracks";
+    for (const nlohmann::json& pair : holder["randomBonusLevelIntervals"]) {
+        int a = pair[0], b = pair[1];
+        ASSERT_LE(a, b);
+        ASSERT_LT(b, static_cast<int>(levels.size()));
+        for (int n = a; n <= b; ++n)
+            EXPECT_EQ((n + 1) % 5, 0) << "an endless bonus level would draw the normal track " << n;
+    }
 }
 
 }  // namespace

@@ -19,9 +19,10 @@ namespace {
 // game's rules changes the race, and the value is recorded again with the change. Recorded again
 // when the start tap was taken as soon as the cover had lifted, two frames earlier than before,
 // when the first levels gained their tutorials (a stretch of ground and a slowed moment), when
-// coins went into the level's count at pickup rather than after their flight to the wallet, and
-// when the shoes' held speed ended with the shoes and the hammer stopped pushing a rising racer.
-constexpr const char* kRecordedHash = "9c9f9a9416c8e908";
+// coins went into the level's count at pickup rather than after their flight to the wallet, when
+// the shoes' held speed ended with the shoes and the hammer stopped pushing a rising racer, and
+// when the camera, the lanes' spacing and the player's lane changed and the list was drawn again.
+constexpr const char* kRecordedHash = "b4f9545ab99af666";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

@@ -134,11 +134,18 @@ TEST(LevelGenerationTest, ToolButtonsListEachToolOnceSortedStablyByRank) {
 }
 
 TEST(LevelGenerationTest, LanesAndRacersForEachPlayerCount) {
-    for (int players : {1, 3}) {
-        SCOPED_TRACE("playerCount " + std::to_string(players));
+    struct Case {
+        int players;
+        int playerLane;
+        std::vector<float> botX;  // each bot's lane, and its road copy's, along x
+    };
+    for (const Case& c : {Case{1, 0, {}}, Case{3, 0, {5, 10}}, Case{3, 1, {-5, 5}}}) {
+        const int players = c.players;
+        SCOPED_TRACE("playerCount " + std::to_string(players) + ", playerLane " +
+                     std::to_string(c.playerLane));
         LevelFixture f;
         f.Section(SectionShape("A").Exit({0, 0, 9}).Entry({0.3f, 0, -1}));
-        f.LoadLevel({"A", "A"}, players);
+        f.LoadLevel({"A", "A"}, players, c.playerLane);
         f.Frames(2);
         LevelScript& level = f.level();
         EXPECT_FALSE(level._player) << "the track exists before the racers";
@@ -149,7 +156,7 @@ TEST(LevelGenerationTest, LanesAndRacersForEachPlayerCount) {
         ASSERT_EQ(lanes.size(), static_cast<size_t>(players - 1));
         std::vector<GameObject*> original = LevelFixture::Sections(f.road());
         for (size_t i = 0; i < lanes.size(); ++i) {
-            float along = 5.0f * static_cast<float>(i + 1);
+            float along = c.botX.at(i);
             std::vector<GameObject*> copy = LevelFixture::Sections(*lanes[i]);
             ASSERT_EQ(copy.size(), original.size());
             for (size_t k = 0; k < copy.size(); ++k)
@@ -170,8 +177,7 @@ TEST(LevelGenerationTest, LanesAndRacersForEachPlayerCount) {
         for (size_t j = 0; j < level.botChars.size(); ++j) {
             GameObject& bot = *level.botChars[j]->gameObject();
             EXPECT_EQ(bot.transform().parent(), &f.levelRoot().transform());
-            ExpectNear(bot.transform().position(), {5.0f * static_cast<float>(j + 1), 0.75f, 5.5f}, 1e-4f,
-                       "bot");
+            ExpectNear(bot.transform().position(), {c.botX.at(j), 0.75f, 5.5f}, 1e-4f, "bot");
         }
         EXPECT_EQ(TacManager::Instance()->Transforms.size(), static_cast<size_t>(players));
         EXPECT_FALSE(GameManager::CanPlay) << "racers wait for the start";

@@ -19,7 +19,6 @@ TEST(LevelListWalkTest, EveryLevelOfTheListBuildsWithoutErrorsAndItsSectionsMeet
     Ref<LevelMatrixHolder> holder = LevelMatrixHolder::Instance();
     ASSERT_TRUE(holder) << "Scenes/Main holds no LevelMatrixHolder: no level list to walk";
     ASSERT_FALSE(holder->levels.empty()) << "the level list is empty: run sidelane-author matrix build";
-    int players = s.levels().playerCount;
 
     for (int n = 0; n < static_cast<int>(holder->levels.size()); ++n) {
         SCOPED_TRACE("level " + std::to_string(n));
@@ -48,11 +47,14 @@ TEST(LevelListWalkTest, EveryLevelOfTheListBuildsWithoutErrorsAndItsSectionsMeet
         for (size_t i = 0; i < root.childCount(); ++i)
             if (root.child(i) != &road && !root.child(i)->GetComponentInChildren<CharacterBehaviour>(true))
                 lanes.push_back(root.child(i));
+        const int players = s.levels().PlayerCountFor(n);
+        ASSERT_EQ(level->playerCount(), players);
         ASSERT_EQ(lanes.size(), static_cast<size_t>(players - 1));
         for (size_t i = 0; i < lanes.size(); ++i) {
             glm::vec3 offset = lanes[i]->transform().position() - road.transform().position();
-            EXPECT_LT(glm::length(offset - glm::vec3(5.0f * static_cast<float>(i + 1), 0, 0)), 1e-4f)
-                << "lane " << i + 1;
+            const float along = -s.levels().offsetBetweenLanes *
+                                static_cast<float>(s.levels().LaneOf(static_cast<int>(i) + 1, players));
+            EXPECT_LT(glm::length(offset - glm::vec3(along, 0, 0)), 1e-4f) << "lane " << i + 1;
         }
     }
 }

@@ -104,6 +104,35 @@ TEST_F(LevelMatrixTest, LevelsPastTheListAreDrawnFromTheIntervals) {
     }
 }
 
+TEST_F(LevelMatrixTest, BonusLevelsPastTheListAreDrawnFromTheBonusIntervals) {
+    Levels(10);
+    holder.randomLevelIntervals = {{5, 8}};
+    holder.randomBonusLevelIntervals = {{4, 4}, {9, 9}};
+    Random::Seed(3);
+    std::set<std::string> bonus, normal;
+    for (int i = 0; i < 100; ++i) {
+        bonus.insert(Names(holder.GetLevel(14, true)));
+        normal.insert(Names(holder.GetLevel(15, false)));
+    }
+    EXPECT_EQ(bonus, (std::set<std::string>{"L4", "L9"}));
+    EXPECT_EQ(normal, (std::set<std::string>{"L5", "L6", "L7", "L8"}));
+    EXPECT_EQ(Names(holder.GetLevel(4, false)), "L4") << "inside the list the level is the list's";
+
+    holder.randomBonusLevelIntervals.clear();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(Names(holder.GetLevel(14, true)), "L9") << "without bonus intervals the normal ones serve";
+    holder.randomBonusLevelIntervals = {{9, 10}};
+    try {
+        holder.GetLevel(19, true);
+        FAIL() << "a bonus interval past the list is not drawn from";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(
+            e.what(),
+            "LevelMatrixHolder.randomBonusLevelIntervals[0] = (9, 10) does not lie within the list of "
+            "10 levels");
+    }
+}
+
 TEST_F(LevelMatrixTest, BuildKeepsTheStretchesThenAppendsOneLevelPerRowWithASectionFirst) {
     Levels(14);
     auto good = std::make_shared<Recorder>("G");

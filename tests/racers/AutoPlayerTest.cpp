@@ -202,6 +202,15 @@ TEST(AutoPlayerSessionTest, ItStartsClaimsAndRetriesThroughTheHudButtons) {
     run(12.0);
     EXPECT_EQ(LevelManager::LevelCount, 1) << "a retry keeps the count";
     EXPECT_EQ(s.log().Count("info: autoplay: level 2 started"), 2) << "the same level again";
+
+    // Fourth place: the race ends on the fail panel, and its retry is taken.
+    run(3.0);
+    s.level().playerChar->FinishRace(4);
+    run(3.0);
+    ASSERT_EQ(autoplay.results().size(), 3u);
+    EXPECT_EQ(autoplay.results()[2].outcome, "lost");
+    run(12.0);
+    EXPECT_EQ(s.log().Count("info: autoplay: level 2 started"), 3) << "retried from the fail panel";
     for (const std::string& line : s.log().lines())
         EXPECT_EQ(line.rfind("error: ", 0), std::string::npos) << line;
 }

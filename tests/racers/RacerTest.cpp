@@ -7,6 +7,8 @@
 #include "racers/EnemyBehaviour.h"
 #include "racers/FixedTool.h"
 #include "racers/PlayerBehaviour.h"
+#include "racers/SpeedBoost.h"
+#include "racers/ToolSpeedBoost.h"
 #include "session/GameControl.h"
 #include "tests/racers/RacerFixture.h"
 
@@ -212,15 +214,45 @@ TEST_F(RacerTest, FixedToolVolumeIgnoresThePlayerAndAStoppedRaceAndSurvivesALost
     EXPECT_TRUE(volume.isDelayDone) << "the cooldown follows even when nothing was forced";
 }
 
+TEST_F(RacerTest, SpeedFactorRaisesTheBotsTrackSpeedsButNotThePushes) {
+    TestRacer r = MakeBot("Bot", glm::vec3(0));
+    SpeedBoost& held = *r.root->AddComponent<SpeedBoost>();
+    held.playerRb = r.body;
+    ToolSpeedBoost& axe = *r.tool(ToolIndex::Axe)->AddComponent<ToolSpeedBoost>();
+    axe.tool = ToolSpeedBoost::Tool::Axe;
+    axe.playerRb = r.body;
+    axe.axeToGroundBoost = axe.hammerToGroundBoost = 9.0f;
+    axe.speedBoost = glm::vec3(0, 14, 20);
+    test.Frame();
+
+    EnemyBehaviour& bot = r.as<EnemyBehaviour>();
+    EXPECT_FLOAT_EQ(bot.speedFactor, 1.0f);
+    bot.ApplySpeedFactor(1.2f);
+    EXPECT_FLOAT_EQ(bot.speedFactor, 1.2f);
+    EXPECT_FLOAT_EQ(held.heldSpeed, 18.0f);
+    EXPECT_FLOAT_EQ(axe.axeToGroundBoost, 10.8f);
+    EXPECT_FLOAT_EQ(axe.hammerToGroundBoost, 10.8f);
+    EXPECT_EQ(axe.speedBoost, glm::vec3(0, 14, 20)) << "an obstacle's push stays as it is";
+
+    // In play: the shoes hold the faster bot at its own held speed.
+    r.racer->ChangeCanPlay(true);
+    r.body->SetVelocity(glm::vec3(0, 0, 5));
+    held.count = 1;
+    test.engine().Frame(1.0f / 150.0f);
+    EXPECT_NEAR(r.body->velocity().z, 18.0f, 1e-4f);
+}
+
 struct PlaceCase {
     int place;
     int coinsGained;
     bool wins;
 };
 
-TEST(PlayerBehaviourTest, PlaceDecidesTheBonusAndTheWin) {
-    for (PlaceCase c :
-         {PlaceCase{1, 230, true}, PlaceCase{2, 130, true}, PlaceCase{3, 80, true}, PlaceCase{4, 0, false}}) {
+// Places 1 to 3 win with their bonus; fourth or worse ends the race as a lost level on the fail
+// panel, with the count unchanged and a retry accepted.
+TEST(PlayerBehaviourTest, PlaceDecidesTheBonusTheWinAndThePanel) {
+    for (PlaceCase c : {PlaceCase{1, 230, true}, PlaceCase{2, 130, true}, PlaceCase{3, 80, true},
+                        PlaceCase{4, 0, false}, PlaceCase{6, 0, false}}) {
         SCOPED_TRACE(c.place);
         GameScene s;
         s.StartRace();
@@ -233,6 +265,15 @@ TEST(PlayerBehaviourTest, PlaceDecidesTheBonusAndTheWin) {
         EXPECT_EQ(player.CoinsGained, c.coinsGained);
         EXPECT_EQ(s.game().isWin, c.wins);
         EXPECT_EQ(s.levels().GetLevelCount(), count + (c.wins ? 1 : 0));
+        s.RunFor(3.5);
+        EXPECT_EQ(s.ui()._winUI->activeSelf(), c.wins);
+        EXPECT_EQ(s.ui()._failUI->activeSelf(), !c.wins);
+        if (c.wins) continue;
+        std::string name = s.levelName();
+        s.game().WinToBeforeFunction();
+        EXPECT_TRUE(s.game().isRun) << "the fail panel's retry is taken";
+        s.RunUntilStartable();
+        EXPECT_EQ(s.levelName(), name) << "a lost level is played again";
     }
 }
 

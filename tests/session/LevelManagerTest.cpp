@@ -5,6 +5,8 @@
 #include "level/LevelMatrixHolder.h"
 #include "platform/resources/Resources.h"
 #include "platform/settings/Settings.h"
+#include "racers/EnemyBehaviour.h"
+#include "racers/SpeedBoost.h"
 #include "tests/support/GameScene.h"
 
 namespace {
@@ -215,6 +217,89 @@ TEST(LevelManagerSceneTest, FreshInstallStartsAtNameOneAndTheFifthLevelIsBonusZe
     s.RunUntilStartable();
     EXPECT_EQ(s.levelName(), "Bonus0");
     EXPECT_EQ(s.settings().GetInt("Level"), 4);
+}
+
+TEST_F(LevelManagerTest, RacerCountAndBotSpeedGrowWithTheLevelCount) {
+    manager->playerCount = 3;
+    manager->playerCountFromLevel = {{20, 5}, {9, 4}};
+    manager->botSpeedFromLevel = 19;
+    manager->botSpeedPerLevel = 0.01f;
+    manager->botSpeedMax = 1.2f;
+    struct Case {
+        int count;
+        int racers;
+        float botSpeed;
+    };
+    for (Case c : {Case{0, 3, 1.0f}, Case{8, 3, 1.0f}, Case{9, 3, 1.0f}, Case{10, 4, 1.0f}, Case{14, 3, 1.0f},
+                   Case{19, 3, 1.0f}, Case{20, 5, 1.01f}, Case{30, 5, 1.11f}, Case{1000, 5, 1.2f}}) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(manager->PlayerCountFor(c.count), c.racers) << "pairs in any order; bonus levels keep 3";
+        EXPECT_NEAR(manager->BotSpeedFactorFor(c.count), c.botSpeed, 1e-5f);
+    }
+}
+
+TEST_F(LevelManagerTest, BotsTakeTheLanesBesideThePlayersFromTheLeft) {
+    struct Case {
+        int playerLane;
+        int racers;
+        std::vector<int> lanes;  // of the player, then of each bot
+    };
+    for (const Case& c : {Case{0, 3, {0, 1, 2}}, Case{1, 3, {0, -1, 1}}, Case{1, 4, {0, -1, 1, 2}},
+                          Case{2, 4, {0, -2, -1, 1}}, Case{5, 2, {0, -1}}, Case{-3, 2, {0, 1}}}) {
+        SCOPED_TRACE(testing::Message() << "player lane " << c.playerLane << ", " << c.racers << " racers");
+        manager->playerLane = c.playerLane;
+        std::vector<int> lanes;
+        for (int racer = 0; racer < c.racers; ++racer) lanes.push_back(manager->LaneOf(racer, c.racers));
+        EXPECT_EQ(lanes, c.lanes);
+    }
+}
+
+// The game's own list: racers per level as the scene sets them, the bot speed factor on every
+// bot, and bonus levels keeping their bonus tracks past the list's end.
+TEST(LevelManagerSceneTest, LevelsRaceTheirRacerCountAndEndlessBonusLevelsStayBonus) {
+    struct Case {
+        int count;
+        size_t bots;
+        float botSpeed;
+        bool bonus;
+    };
+    for (Case c : {Case{8, 2, 1.0f, false}, Case{10, 3, 1.01f, false}, Case{14, 2, 1.0f, true},
+                   Case{60, 3, 1.25f, false}, Case{64, 2, 1.0f, true}, Case{69, 2, 1.0f, true}}) {
+        SCOPED_TRACE(c.count);
+        GameScene s("Scenes/Main", [&](Settings& settings) { settings.SetInt("Level", c.count); });
+        s.RunUntilStartable();
+        LevelScript& level = s.level();
+        ASSERT_EQ(level.botChars.size(), c.bots);
+        EXPECT_EQ(level.playerCount(), static_cast<int>(c.bots) + 1);
+        // One lane per racer: the road and its copies under the level root.
+        size_t lanes = 0;
+        for (size_t i = 0; i < level.gameObject()->childCount(); ++i)
+            lanes += level.gameObject()->child(i)->GetComponentInChildren<EnemyBehaviour>() ? 0 : 1;
+        EXPECT_EQ(lanes, c.bots + 1);
+        std::vector<float> botX;
+        for (const Ref<CharacterBehaviour>& bot : level.botChars) {
+            EXPECT_NEAR(dynamic_cast<EnemyBehaviour&>(*bot).speedFactor, c.botSpeed, 1e-5f);
+            botX.push_back(bot->gameObject()->transform().position().x);
+        }
+        const float lane = -s.levels().offsetBetweenLanes;
+        EXPECT_NEAR(botX.at(0), -lane, 1e-3f) << "a rival on the player's left";
+        EXPECT_NEAR(botX.at(1), lane, 1e-3f) << "and one on its right";
+        EXPECT_NEAR(level.playerChar->gameObject()->GetComponent<SpeedBoost>()->heldSpeed, 15.0f, 1e-5f)
+            << "the player keeps its speeds";
+        ASSERT_FALSE(level.levelData.empty());
+        for (const TemplateRef& section : level.levelData) {
+            const bool bonusSection = section->path.starts_with("Sections/Bonus") ||
+                                      section->path.starts_with("Sections/Coins") ||
+                                      section->path.starts_with("Sections/TrampolineGap");
+            if (c.bonus) {
+                EXPECT_TRUE(bonusSection) << section->path;
+            }
+        }
+        if (!c.bonus) {
+            EXPECT_FALSE(level.levelData.front()->path.starts_with("Sections/Bonus"))
+                << level.levelData.front()->path;
+        }
+    }
 }
 
 TEST(LevelManagerAuthoringTest, NamesComeFromTheFoldersAndMissingOnesAreReported) {

@@ -56,7 +56,12 @@ void LevelFixture::Load(const nlohmann::json& managerFields, const nlohmann::jso
                               {"_bonusLevelNames", {"TestLevel"}},
                               {"playerPrefab", "Racers/Player"},
                               {"enemyPrefab", "Racers/Bot"},
-                              {"playerCount", 2}};
+                              {"playerCount", 2},
+                              // The lanes as the level instance lays them out by default, whatever
+                              // the game's own managers choose.
+                              {"playerCountFromLevel", nlohmann::json::array()},
+                              {"playerLane", 0},
+                              {"offsetBetweenLanes", -5}};
     manager.update(managerFields);
     data.Write("Bonus/TestLevel.json", Files::ReadAll(data / "Levels/TestLevel.json").value_or("{}"));
     nlohmann::json track = {{"name", "Track"},
@@ -78,11 +83,11 @@ void LevelFixture::Load(const nlohmann::json& managerFields, const nlohmann::jso
     engine().LoadScene("Scenes/LevelTest");
 }
 
-void LevelFixture::LoadLevel(const std::vector<std::string>& sections, int playerCount) {
+void LevelFixture::LoadLevel(const std::vector<std::string>& sections, int playerCount, int playerLane) {
     nlohmann::json level = nlohmann::json::object();
     for (size_t i = 0; i < sections.size(); ++i)
         level["prefabObj" + std::to_string(i)] = "TestSections/" + sections[i];
-    Load({{"playerCount", playerCount}}, {{"levels", {level}}});
+    Load({{"playerCount", playerCount}, {"playerLane", playerLane}}, {{"levels", {level}}});
 }
 
 std::vector<GameObject*> LevelFixture::Sections(GameObject& road) {

@@ -62,7 +62,7 @@ public:
     // One more scene object for the next Load, beside the session.
     void Extra(const nlohmann::json& object) { extraObjects_.push_back(object); }
     // Loads a list with one level of these sections, playing that level.
-    void LoadLevel(const std::vector<std::string>& sections, int playerCount = 2);
+    void LoadLevel(const std::vector<std::string>& sections, int playerCount = 2, int playerLane = 0);
 
     LevelScript& level() { return *LevelManager::_currentLevel; }
     GameManager& game() { return *GameManager::I(); }
