@@ -263,8 +263,8 @@ TEST(LevelManagerSceneTest, LevelsRaceTheirRacerCountAndEndlessBonusLevelsStayBo
         float botSpeed;
         bool bonus;
     };
-    for (Case c : {Case{8, 2, 1.0f, false}, Case{10, 3, 1.01f, false}, Case{14, 2, 1.0f, true},
-                   Case{60, 3, 1.25f, false}, Case{64, 2, 1.0f, true}, Case{69, 2, 1.0f, true}}) {
+    for (Case c : {Case{8, 2, 1.0f, false}, Case{10, 3, 1.005f, false}, Case{14, 2, 1.0f, true},
+                   Case{60, 3, 1.15f, false}, Case{64, 2, 1.0f, true}, Case{69, 2, 1.0f, true}}) {
         SCOPED_TRACE(c.count);
         GameScene s("Scenes/Main", [&](Settings& settings) { settings.SetInt("Level", c.count); });
         s.RunUntilStartable();
