@@ -1,8 +1,11 @@
 #include "racers/EnemyBehaviour.h"
 
+#include <algorithm>
+
 #include "core/ToolIndex.h"
 #include "platform/core/Random.h"
 #include "platform/core/Time.h"
+#include "racers/PlayerBehaviour.h"
 #include "racers/SpeedBoost.h"
 #include "racers/ToolSpeedBoost.h"
 
@@ -57,12 +60,42 @@ bool EnemyBehaviour::TakeVolumeTurn(int entry) {
 
 void EnemyBehaviour::ApplySpeedFactor(float factor) {
     speedFactor = factor;
+    SetPace(speedFactor);
+}
+
+void EnemyBehaviour::Update() {
+    float catchUp = 1.0f;
+    Ref<PlayerBehaviour> player = PlayerBehaviour::Instance();
+    if (catchUpMax > 1.0f && canPlay_ && player && catchUpFull > catchUpFrom) {
+        float behind = player->transform().position().z - transform().position().z;
+        float t = std::clamp((behind - catchUpFrom) / (catchUpFull - catchUpFrom), 0.0f, 1.0f);
+        catchUp = 1.0f + (catchUpMax - 1.0f) * t;
+    }
+    SetPace(std::min(speedFactor * catchUp, std::max(speedFactor, catchUpPaceMax)));
+}
+
+void EnemyBehaviour::TakeSpeeds() {
+    if (speedsTaken_) return;
+    speedsTaken_ = true;
     GameObject& racer = *gameObject();
-    for (SpeedBoost* held : racer.GetComponentsInChildren<SpeedBoost>(true)) held->heldSpeed *= factor;
-    for (ToolSpeedBoost* tool : racer.GetComponentsInChildren<ToolSpeedBoost>(true)) {
-        tool->axeToGroundBoost *= factor;
-        tool->hammerToGroundBoost *= factor;
-        tool->pickAxeToGroundBoost *= factor;
-        tool->oarToGroundBoost *= factor;
+    for (SpeedBoost* held : racer.GetComponentsInChildren<SpeedBoost>(true))
+        heldSpeeds_.emplace_back(held, held->heldSpeed);
+    for (ToolSpeedBoost* tool : racer.GetComponentsInChildren<ToolSpeedBoost>(true))
+        toolSpeeds_.emplace_back(tool, Speeds{tool->axeToGroundBoost, tool->hammerToGroundBoost,
+                                              tool->pickAxeToGroundBoost, tool->oarToGroundBoost});
+}
+
+void EnemyBehaviour::SetPace(float pace) {
+    TakeSpeeds();
+    if (pace == pace_) return;
+    pace_ = pace;
+    for (auto& [held, speed] : heldSpeeds_)
+        if (held) held->heldSpeed = speed * pace;
+    for (auto& [tool, speeds] : toolSpeeds_) {
+        if (!tool) continue;
+        tool->axeToGroundBoost = speeds.axe * pace;
+        tool->hammerToGroundBoost = speeds.hammer * pace;
+        tool->pickAxeToGroundBoost = speeds.pickAxe * pace;
+        tool->oarToGroundBoost = speeds.oar * pace;
     }
 }

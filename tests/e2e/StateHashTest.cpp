@@ -21,8 +21,9 @@ namespace {
 // when the first levels gained their tutorials (a stretch of ground and a slowed moment), when
 // coins went into the level's count at pickup rather than after their flight to the wallet, when
 // the shoes' held speed ended with the shoes and the hammer stopped pushing a rising racer, and
-// when the camera, the lanes' spacing and the player's lane changed and the list was drawn again.
-constexpr const char* kRecordedHash = "b4f9545ab99af666";
+// when the camera, the lanes' spacing and the player's lane changed and the list was drawn again,
+// and when bots that fall behind the player began to catch up.
+constexpr const char* kRecordedHash = "310b36329c47eaf6";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

@@ -11,6 +11,7 @@
 #include "racers/ToolSpeedBoost.h"
 #include "session/GameControl.h"
 #include "tests/racers/RacerFixture.h"
+#include "tests/support/GameScene.h"
 
 namespace {
 
@@ -240,6 +241,31 @@ TEST_F(RacerTest, SpeedFactorRaisesTheBotsTrackSpeedsButNotThePushes) {
     held.count = 1;
     test.engine().Frame(1.0f / 150.0f);
     EXPECT_NEAR(r.body->velocity().z, 18.0f, 1e-4f);
+}
+
+// The bots of the game's own template catch up with a player who pulls away: from 4 m behind
+// the player their pace grows, up to 1.15 times at 14 m, but never past 1.12 times; level with
+// the player or ahead of it they keep their own pace, and their held speed follows the pace.
+TEST(EnemyBehaviourTest, ABotFallingBehindThePlayerCatchesUpUpToItsPaceCap) {
+    GameScene s;
+    s.StartRace();
+    auto& bot = dynamic_cast<EnemyBehaviour&>(*s.level().botChars.at(0));
+    SpeedBoost& held = Require(bot.gameObject()->GetComponentInChildren<SpeedBoost>(true));
+    const float heldAtOwnPace = held.heldSpeed;
+    const float playerZ = PlayerBehaviour::Instance()->transform().position().z;
+    struct Case {
+        float behind;
+        float pace;
+    };
+    for (Case c : {Case{-5.0f, 1.0f}, Case{0.0f, 1.0f}, Case{4.0f, 1.0f}, Case{9.0f, 1.075f},
+                   Case{30.0f, 1.12f}, Case{1.0f, 1.0f}}) {
+        SCOPED_TRACE(c.behind);
+        glm::vec3 at = bot.transform().position();
+        bot.transform().SetPosition({at.x, at.y, playerZ - c.behind});
+        bot.Update();
+        EXPECT_NEAR(bot.pace(), c.pace, 1e-5f);
+        EXPECT_NEAR(held.heldSpeed, heldAtOwnPace * c.pace, 1e-4f);
+    }
 }
 
 struct PlaceCase {
