@@ -100,6 +100,7 @@ std::optional<int> AutoPlayer::ToolAhead(const CharacterBehaviour& racer) const 
     Engine* engine = Engine::TryCurrent();
     if (!engine) return std::nullopt;
     PhysicsWorld& world = PhysicsWorld::Of(*engine);
+    PhysicsWorld::QueryBatch probes(world);
     glm::vec3 origin = racer.transform().position() + glm::vec3(0.0f, probeHeight, 0.0f);
     float speed = racer.mainRb ? std::max(0.0f, racer.mainRb->velocity().z) : 0.0f;
     float reach = std::max(lookAheadDistance, speed * lookAheadTime);

@@ -71,6 +71,10 @@ private:
     friend class Component;
 
     void Register(Component& component);
+    // Calls one per-frame or per-step hook of every started, active component that may have it,
+    // in creation order; those whose type leaves it empty leave its list.
+    void RunHook(std::vector<Component*>& list, std::uint8_t idle, const char* name, void (Component::*hook)());
+    void EraseRemoved();
     void ActivationChanged(GameObject& object, bool active);
     void Enable(Component& component);
     void Disable(Component& component);
@@ -83,6 +87,10 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    // The components that may have each hook, in creation order.
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     std::vector<Component*> startQueue_;
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;

@@ -232,6 +232,7 @@ btRigidBody* BulletWorld::BulletBody(const Rigidbody& rb) {
 
 void BulletWorld::Step(float seconds) {
     Sync();
+    batchSynced_ = false;
     for (auto& b : bodies_) {
         if (!b->inWorld) continue;
         ApplyPending(*b, seconds);
@@ -288,7 +289,9 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
             glm::vec3 middle =
                 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
             int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
-            touches.push_back({c0,
+            touches.push_back({c0->id,
+                               c1->id,
+                               c0,
                                c1,
                                static_cast<std::uint32_t>(touches.size()),
                                trigger,
@@ -301,8 +304,8 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     }
     // Sorted once, by pair and then in the order found.
     std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-        if (x.a->id != y.a->id) return x.a->id < y.a->id;
-        if (x.b->id != y.b->id) return x.b->id < y.b->id;
+        if (x.aId != y.aId) return x.aId < y.aId;
+        if (x.bId != y.bId) return x.bId < y.bId;
         return x.order < y.order;
     });
     // The pairs and their point lists are reused from step to step.

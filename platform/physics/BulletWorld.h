@@ -198,6 +198,11 @@ public:
 
     // Brings the Bullet side up to date with the components and Transforms.
     void Sync();
+    // Queries sync once between these (see PhysicsWorld::QueryBatch); batches may nest.
+    void BeginQueryBatch() { ++batches_; }
+    void EndQueryBatch() {
+        if (--batches_ == 0) batchSynced_ = false;
+    }
     void Step(float seconds);
     // The touching pairs after the last step, in id order; valid until the next call.
     const std::vector<TouchingPair>& CollectTouching();
@@ -248,6 +253,7 @@ private:
     void PlaceParts(BodyRecord& b);
     void ApplyPending(BodyRecord& b, float seconds);
     void WriteBack();
+    void SyncForQuery();
     void WakeBodiesNear(const btVector3& min, const btVector3& max);
     void RefreshAll();
     int ValidLayer(ColliderRecord& c, int layer);
@@ -273,6 +279,9 @@ private:
 
     // CollectTouching's lists, kept to reuse their memory.
     struct Touch {
+        // The ids are copied in, so that sorting does not reach into the records.
+        std::uint64_t aId;
+        std::uint64_t bId;
         ColliderRecord* a;
         ColliderRecord* b;
         std::uint32_t order;
@@ -289,4 +298,6 @@ private:
     std::vector<BodyRecord*> writeOrder_;
     std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writeOrderDirty_ = true;
+    int batches_ = 0;
+    bool batchSynced_ = false;
 };

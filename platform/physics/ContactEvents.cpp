@@ -173,6 +173,12 @@ void ContactEvents::Send(const Side& self, const Side& other, const Event& e, bo
     GameObject* receivers[2] = {me->gameObject(), ownObjectOnly ? nullptr : self.bodyObject.get()};
     for (GameObject* object : receivers) {
         if (!object || (spareTheDying && Dying(*object))) continue;
+        // Most objects in a trigger have nothing to do while they stay in it.
+        if (e.kind == Kind::TriggerStay &&
+            std::all_of(object->components().begin(), object->components().end(), [](const auto& c) {
+                return (c->idleHooks() & Component::kIdleTriggerStay) != 0;
+            }))
+            continue;
         // The component list may change under the callbacks; most objects have a few.
         constexpr size_t kFew = 8;
         std::array<Ref<Component>, kFew> few;
