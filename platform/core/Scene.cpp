@@ -157,8 +157,10 @@ void Scene::RunLateUpdate() {
 }
 
 void Scene::EraseRemoved() {
-    for (auto* list : {&components_, &startQueue_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
-        std::erase_if(*list, [](Component* c) { return c->removed_; });
+    const auto removed = [](Component* c) { return c->removed_; };
+    if (std::erase_if(components_, removed) > 0) ++removals_;
+    for (auto* list : {&startQueue_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+        std::erase_if(*list, removed);
 }
 
 GameObject* Scene::FindObjectByName(std::string_view name, bool includeInactive) const {
@@ -261,6 +263,7 @@ void Scene::DiscardUnwoken(GameObject& root) {
 void Scene::Clear() {
     for (const auto& root : roots_) Teardown(*root);
     components_.clear();
+    ++removals_;
     fixedUpdaters_.clear();
     updaters_.clear();
     lateUpdaters_.clear();

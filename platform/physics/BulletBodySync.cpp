@@ -503,8 +503,7 @@ void BulletWorld::WriteBack() {
         Transform& transform = b->rb->transform();
         const Transform* parent = transform.parent();
         if (!parent) {
-            transform.SetLocalPosition(position);
-            transform.SetLocalRotation(rotation);
+            transform.SetLocalPositionAndRotation(position, rotation);
         } else {
             if (parent != frame.parent || parent->changeCount() != frame.changes) {
                 frame.parent = parent;
@@ -512,8 +511,8 @@ void BulletWorld::WriteBack() {
                 frame.toLocal = glm::inverse(parent->localToWorldMatrix());
                 frame.inverseRotation = glm::inverse(parent->rotation());
             }
-            transform.SetLocalPosition(glm::vec3(frame.toLocal * glm::vec4(position, 1.0f)));
-            transform.SetLocalRotation(frame.inverseRotation * rotation);
+            transform.SetLocalPositionAndRotation(glm::vec3(frame.toLocal * glm::vec4(position, 1.0f)),
+                                                  frame.inverseRotation * rotation);
         }
         written.push_back(b);
     }

@@ -264,6 +264,7 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     };
     std::vector<Touch>& touches = touches_;
     touches.clear();
+    touchKeys_.clear();
     int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
@@ -289,11 +290,9 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
             glm::vec3 middle =
                 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
             int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
-            touches.push_back({c0->id,
-                               c1->id,
-                               c0,
+            touchKeys_.push_back({c0->id, c1->id, static_cast<std::uint32_t>(touches.size())});
+            touches.push_back({c0,
                                c1,
-                               static_cast<std::uint32_t>(touches.size()),
                                trigger,
                                reporter,
                                !trigger || reporter != 0,
@@ -303,15 +302,16 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         }
     }
     // Sorted once, by pair and then in the order found.
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-        if (x.aId != y.aId) return x.aId < y.aId;
-        if (x.bId != y.bId) return x.bId < y.bId;
-        return x.order < y.order;
+    std::sort(touchKeys_.begin(), touchKeys_.end(), [](const TouchKey& x, const TouchKey& y) {
+        if (x.a != y.a) return x.a < y.a;
+        if (x.b != y.b) return x.b < y.b;
+        return x.index < y.index;
     });
     // The pairs and their point lists are reused from step to step.
     std::vector<TouchingPair>& out = touching_;
     size_t used = 0;
-    for (const Touch& t : touches) {
+    for (const TouchKey& key : touchKeys_) {
+        const Touch& t = touches[key.index];
         if (used == 0 || out[used - 1].a != t.a || out[used - 1].b != t.b) {
             if (used == out.size()) out.emplace_back();
             TouchingPair& pair = out[used++];

@@ -279,18 +279,21 @@ private:
 
     // CollectTouching's lists, kept to reuse their memory.
     struct Touch {
-        // The ids are copied in, so that sorting does not reach into the records.
-        std::uint64_t aId;
-        std::uint64_t bId;
         ColliderRecord* a;
         ColliderRecord* b;
-        std::uint32_t order;
         bool trigger;
         int reporter;
         bool hasPoint;
         ContactPoint point;
     };
     std::vector<Touch> touches_;
+    // The order of touches_ is sorted on these small keys, not on the touches themselves.
+    struct TouchKey {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::uint32_t index;  // in touches_, the order found
+    };
+    std::vector<TouchKey> touchKeys_;
     std::vector<TouchingPair> touching_;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;

@@ -94,8 +94,17 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
 }
 
 ContactEvents::Pair* ContactEvents::Find(const Key& key) {
+    // The events of a step come in key order: the pair is most often a few after the last one.
+    constexpr size_t kNear = 8;
+    size_t near = std::min(pairs_.size(), findHint_ + kNear);
+    for (size_t i = findHint_; i < near && !(key < pairs_[i].key); ++i)
+        if (pairs_[i].key == key) {
+            findHint_ = i + 1;
+            return &pairs_[i];
+        }
     auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
                                [](const Pair& pair, const Key& k) { return pair.key < k; });
+    findHint_ = static_cast<size_t>(it - pairs_.begin());
     return it != pairs_.end() && it->key == key ? &*it : nullptr;
 }
 
@@ -175,9 +184,8 @@ void ContactEvents::Send(const Side& self, const Side& other, const Event& e, bo
         if (!object || (spareTheDying && Dying(*object))) continue;
         // Most objects in a trigger have nothing to do while they stay in it.
         if (e.kind == Kind::TriggerStay &&
-            std::all_of(object->components().begin(), object->components().end(), [](const auto& c) {
-                return (c->idleHooks() & Component::kIdleTriggerStay) != 0;
-            }))
+            std::all_of(object->components().begin(), object->components().end(),
+                        [](const auto& c) { return (c->idleHooks() & Component::kIdleTriggerStay) != 0; }))
             continue;
         // The component list may change under the callbacks; most objects have a few.
         constexpr size_t kFew = 8;
