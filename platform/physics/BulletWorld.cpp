@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -109,6 +110,54 @@ public:
     }
 };
 
+// Bullet works out every awake kinematic body's velocity from its last two poses before each
+// step. A body that stands still has the same two poses step after step: it gets the velocity
+// worked out the last time, bit for bit, without the rotation arithmetic.
+class BulletWorld::DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+                continue;
+            const ObjectTag* tag = TagOf(body);
+            if (!tag || tag->kind != ObjectKind::Body || timeStep == btScalar(0) || body->getMotionState()) {
+                body->saveKinematicState(timeStep);
+                continue;
+            }
+            BodyRecord::KinematicState& saved = tag->body->kinematicState;
+            const btTransform& pose = body->getWorldTransform();
+            if (saved.valid && saved.step == timeStep && Same(pose, saved.pose) &&
+                Same(body->getInterpolationWorldTransform(), saved.pose)) {
+                body->setLinearVelocity(saved.linear);
+                body->setAngularVelocity(saved.angular);
+                body->setInterpolationLinearVelocity(saved.linear);
+                body->setInterpolationAngularVelocity(saved.angular);
+                continue;
+            }
+            bool still = Same(pose, body->getInterpolationWorldTransform());
+            body->saveKinematicState(timeStep);
+            saved.valid = still;
+            saved.step = timeStep;
+            saved.pose = pose;
+            saved.linear = body->getLinearVelocity();
+            saved.angular = body->getAngularVelocity();
+        }
+    }
+
+private:
+    // Bit for bit: a signed zero or a NaN is not taken for another value.
+    static bool Same(const btVector3& a, const btVector3& b) {
+        return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
+    }
+    static bool Same(const btTransform& a, const btTransform& b) {
+        return Same(a.getOrigin(), b.getOrigin()) && Same(a.getBasis()[0], b.getBasis()[0]) &&
+               Same(a.getBasis()[1], b.getBasis()[1]) && Same(a.getBasis()[2], b.getBasis()[2]);
+    }
+};
+
 std::string bullet_world::PathOf(const GameObject& object) {
     std::string path = object.name();
     for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
@@ -144,8 +193,8 @@ BulletWorld::BulletWorld(PhysicsWorld& owner) : owner_(owner) {
     dispatcher_->setNearCallback(PassDispatcher::NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       configuration_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             configuration_.get());
     filter_ = std::make_unique<LayerFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));

@@ -163,6 +163,16 @@ struct BodyRecord {
     CollisionDetection detection = CollisionDetection::Discrete;
     glm::vec3 centerOfMass{0.0f};
 
+    // A kinematic body's velocity from its last two poses, as Bullet worked it out last: while
+    // the body stands where it stood, the same poses give the same velocity.
+    struct KinematicState {
+        bool valid = false;
+        btScalar step = 0;
+        btTransform pose = btTransform::getIdentity();
+        btVector3 linear{0, 0, 0};
+        btVector3 angular{0, 0, 0};
+    } kinematicState;
+
     glm::vec3 preStepVelocity{0.0f};
     bool moved = false;  // by MovePosition/MoveRotation this step
     bool built = false;
@@ -271,6 +281,7 @@ private:
     // The destructor takes every object out of the world before anything here is freed.
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
     class PassDispatcher;
+    class DynamicsWorld;
     std::unique_ptr<PassDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
