@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -17,6 +16,7 @@
 // pairs touching after it, gravity and the layer matrix. Shapes, the sync of bodies with their
 // Transforms and the queries have files of their own.
 
+using bullet_world::SameBits;
 using bullet_world::TagOf;
 
 namespace {
@@ -129,15 +129,15 @@ public:
             }
             BodyRecord::KinematicState& saved = tag->body->kinematicState;
             const btTransform& pose = body->getWorldTransform();
-            if (saved.valid && saved.step == timeStep && Same(pose, saved.pose) &&
-                Same(body->getInterpolationWorldTransform(), saved.pose)) {
+            if (saved.valid && saved.step == timeStep && SameBits(pose, saved.pose) &&
+                SameBits(body->getInterpolationWorldTransform(), saved.pose)) {
                 body->setLinearVelocity(saved.linear);
                 body->setAngularVelocity(saved.angular);
                 body->setInterpolationLinearVelocity(saved.linear);
                 body->setInterpolationAngularVelocity(saved.angular);
                 continue;
             }
-            bool still = Same(pose, body->getInterpolationWorldTransform());
+            bool still = SameBits(pose, body->getInterpolationWorldTransform());
             body->saveKinematicState(timeStep);
             saved.valid = still;
             saved.step = timeStep;
@@ -145,16 +145,6 @@ public:
             saved.linear = body->getLinearVelocity();
             saved.angular = body->getAngularVelocity();
         }
-    }
-
-private:
-    // Bit for bit: a signed zero or a NaN is not taken for another value.
-    static bool Same(const btVector3& a, const btVector3& b) {
-        return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(btScalar)) == 0;
-    }
-    static bool Same(const btTransform& a, const btTransform& b) {
-        return Same(a.getOrigin(), b.getOrigin()) && Same(a.getBasis()[0], b.getBasis()[0]) &&
-               Same(a.getBasis()[1], b.getBasis()[1]) && Same(a.getBasis()[2], b.getBasis()[2]);
     }
 };
 

@@ -173,6 +173,10 @@ struct BodyRecord {
         btVector3 angular{0, 0, 0};
     } kinematicState;
 
+    // The body's pose when its trigger and mesh parts were last put in place around it.
+    bool partsPlaced = false;
+    btTransform partsFrame = btTransform::getIdentity();
+
     glm::vec3 preStepVelocity{0.0f};
     bool moved = false;  // by MovePosition/MoveRotation this step
     bool built = false;
