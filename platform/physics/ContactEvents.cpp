@@ -47,7 +47,12 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
     // One merge of two lists in key order: the pairs known so far and the pairs touching now.
     // Exits go first (of pairs whose kind changed, then of pairs that ended), then enters, then
     // stays, each in key order.
-    std::vector<Event> changed, ended, enters, stays;
+    // The lists keep their memory from step to step.
+    std::vector<Event>& changed = changed_;
+    std::vector<Event>& ended = ended_;
+    std::vector<Event>& enters = enters_;
+    std::vector<Event>& stays = stays_;
+    for (auto* list : {&changed, &ended, &enters, &stays}) list->clear();
     stays.reserve(touching.size());
     merged_.clear();
     merged_.reserve(touching.size());
@@ -89,8 +94,10 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
     std::swap(pairs_, merged_);
     size_t count = changed.size() + ended.size() + enters.size() + stays.size();
     queue_.reserve(queue_.size() + count);
-    for (auto* list : {&changed, &ended, &enters, &stays})
+    for (auto* list : {&changed, &ended, &enters, &stays}) {
         for (Event& e : *list) queue_.push_back(std::move(e));
+        list->clear();
+    }
 }
 
 ContactEvents::Pair* ContactEvents::Find(const Key& key) {
