@@ -57,6 +57,8 @@ std::optional<int> SurfaceAhead::ToolAhead(const CharacterBehaviour& racer) cons
     Engine* engine = Engine::TryCurrent();
     if (!engine) return std::nullopt;
     PhysicsWorld& world = PhysicsWorld::Of(*engine);
+    // The probes change nothing, so they share one walk of the colliders.
+    PhysicsWorld::QueryBatch probes(world);
     glm::vec3 origin = racer.transform().position() + glm::vec3(0.0f, probeHeight, 0.0f);
     float speed = racer.mainRb ? std::max(0.0f, racer.mainRb->velocity().z) : 0.0f;
     float reach = std::max(lookAheadDistance, speed * lookAheadTime);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Fields.h"
@@ -26,6 +27,15 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy() && !removed_; }
+
+    enum IdleHook : std::uint8_t {
+        kIdleUpdate = 1,
+        kIdleFixedUpdate = 2,
+        kIdleLateUpdate = 4,
+        kIdleTriggerStay = 8,
+    };
+    // The hooks this component's type is known to leave empty (IdleHook bits).
+    std::uint8_t idleHooks() const { return idleHooks_; }
 
     // The registered type of this component, or null for a type the registry does not know.
     const TypeInfo* type() const;
@@ -55,15 +65,17 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void FixedUpdate() {}
-    virtual void LateUpdate() {}
+    // A type that leaves a per-frame or per-step hook empty says so the first time it is called,
+    // and the scene stops calling it.
+    virtual void Update() { idleHooks_ |= kIdleUpdate; }
+    virtual void FixedUpdate() { idleHooks_ |= kIdleFixedUpdate; }
+    virtual void LateUpdate() { idleHooks_ |= kIdleLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     // The app went to the background (true) or came back (false); see AppPause.
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnTriggerEnter(Collider&) {}
-    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerStay(Collider&) { idleHooks_ |= kIdleTriggerStay; }
     virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(Collision&) {}
     virtual void OnCollisionExit(Collision&) {}
@@ -78,6 +90,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool removed_ = false;  // Destroy(component) requested
+    std::uint8_t idleHooks_ = 0;
     std::string sourceFile_;
 };
 

@@ -68,6 +68,9 @@ std::unique_ptr<GameObject> Scene::Detach(GameObject& object) {
 
 void Scene::Register(Component& component) {
     components_.push_back(&component);
+    fixedUpdaters_.push_back(&component);
+    updaters_.push_back(&component);
+    lateUpdaters_.push_back(&component);
 }
 
 void Scene::Wake(GameObject& root) {
@@ -128,28 +131,36 @@ void Scene::RunStartQueue() {
     }
 }
 
-void Scene::RunFixedUpdate() {
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) GuardedCall(*c, "FixedUpdate", [c] { c->FixedUpdate(); });
+void Scene::RunHook(std::vector<Component*>& list, std::uint8_t idle, const char* name,
+                    void (Component::*hook)()) {
+    // Components added by the hooks wait for the next run.
+    size_t count = list.size();
+    bool idleSeen = false;
+    for (size_t i = 0; i < count && i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->started_ && c->isActiveAndEnabled()) GuardedCall(*c, name, [c, hook] { (c->*hook)(); });
+        idleSeen = idleSeen || (c->idleHooks_ & idle);
     }
+    if (idleSeen) std::erase_if(list, [idle](Component* c) { return (c->idleHooks_ & idle) != 0; });
+}
+
+void Scene::RunFixedUpdate() {
+    RunHook(fixedUpdaters_, Component::kIdleFixedUpdate, "FixedUpdate", &Component::FixedUpdate);
 }
 
 void Scene::RunUpdate() {
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) GuardedCall(*c, "Update", [c] { c->Update(); });
-    }
+    RunHook(updaters_, Component::kIdleUpdate, "Update", &Component::Update);
 }
 
 void Scene::RunLateUpdate() {
-    size_t count = components_.size();
-    for (size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) GuardedCall(*c, "LateUpdate", [c] { c->LateUpdate(); });
-    }
+    RunHook(lateUpdaters_, Component::kIdleLateUpdate, "LateUpdate", &Component::LateUpdate);
+}
+
+void Scene::EraseRemoved() {
+    const auto removed = [](Component* c) { return c->removed_; };
+    if (std::erase_if(components_, removed) > 0) ++removals_;
+    for (auto* list : {&startQueue_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+        std::erase_if(*list, removed);
 }
 
 GameObject* Scene::FindObjectByName(std::string_view name, bool includeInactive) const {
@@ -221,8 +232,7 @@ void Scene::RunDeferredDestruction() {
             }
 
         if (componentsDied_) {
-            std::erase_if(components_, [](Component* c) { return c->removed_; });
-            std::erase_if(startQueue_, [](Component* c) { return c->removed_; });
+            EraseRemoved();
             componentsDied_ = false;
         }
         for (const Ref<Component>& ref : components)
@@ -246,14 +256,17 @@ void Scene::DiscardUnwoken(GameObject& root) {
     ForSubtree(root, [](GameObject& o) {
         for (const auto& c : o.components_) c->removed_ = true;
     });
-    std::erase_if(components_, [](Component* c) { return c->removed_; });
-    std::erase_if(startQueue_, [](Component* c) { return c->removed_; });
+    EraseRemoved();
     Detach(root).reset();
 }
 
 void Scene::Clear() {
     for (const auto& root : roots_) Teardown(*root);
     components_.clear();
+    ++removals_;
+    fixedUpdaters_.clear();
+    updaters_.clear();
+    lateUpdaters_.clear();
     startQueue_.clear();
     destroyQueue_.clear();
     componentDestroyQueue_.clear();

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -27,7 +31,7 @@ public:
     // First active and enabled component of the kind, in creation order.
     template <class T>
     T* FindObjectOfType(bool includeInactive = false) const {
-        for (Component* c : components_)
+        for (Component* c : ComponentsOfKind<T>())
             if (auto* typed = dynamic_cast<T*>(c);
                 typed && !c->removed_ && (includeInactive || c->isActiveAndEnabled()))
                 return typed;
@@ -36,7 +40,7 @@ public:
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> found;
-        for (Component* c : components_)
+        for (Component* c : ComponentsOfKind<T>())
             if (auto* typed = dynamic_cast<T*>(c);
                 typed && !c->removed_ && (includeInactive || c->isActiveAndEnabled()))
                 found.push_back(typed);
@@ -70,7 +74,34 @@ private:
     friend class GameObject;
     friend class Component;
 
+    // The components of one kind, in creation order, kept per kind: components only ever join
+    // at the end, so a search looks only at those that joined since the last one, and starts over
+    // after components have left.
+    struct KindList {
+        std::vector<Component*> components;
+        size_t scanned = 0;  // of components_
+        std::uint64_t epoch = 0;
+    };
+    template <class T>
+    const std::vector<Component*>& ComponentsOfKind() const {
+        KindList& list = kinds_[std::type_index(typeid(T))];
+        if (list.epoch != removals_ || list.scanned > components_.size()) {
+            list.components.clear();
+            list.scanned = 0;
+            list.epoch = removals_;
+        }
+        for (; list.scanned < components_.size(); ++list.scanned)
+            if (dynamic_cast<T*>(components_[list.scanned]))
+                list.components.push_back(components_[list.scanned]);
+        return list.components;
+    }
+
     void Register(Component& component);
+    // Calls one per-frame or per-step hook of every started, active component that may have it,
+    // in creation order; those whose type leaves it empty leave its list.
+    void RunHook(std::vector<Component*>& list, std::uint8_t idle, const char* name,
+                 void (Component::*hook)());
+    void EraseRemoved();
     void ActivationChanged(GameObject& object, bool active);
     void Enable(Component& component);
     void Disable(Component& component);
@@ -83,7 +114,13 @@ private:
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    // The components that may have each hook, in creation order.
+    std::vector<Component*> fixedUpdaters_;
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     std::vector<Component*> startQueue_;
+    mutable std::unordered_map<std::type_index, KindList> kinds_;
+    std::uint64_t removals_ = 0;  // counts the times components_ lost entries
     std::vector<Ref<GameObject>> destroyQueue_;
     std::vector<Ref<Component>> componentDestroyQueue_;
     bool componentsDied_ = false;

@@ -34,6 +34,12 @@ public:
         localRotation_ = glm::normalize(value);
         MarkChanged();
     }
+    // Both at once, telling the subtree once.
+    void SetLocalPositionAndRotation(const glm::vec3& position, const glm::quat& rotation) {
+        localPosition_ = position;
+        localRotation_ = glm::normalize(rotation);
+        MarkChanged();
+    }
     void SetLocalScale(const glm::vec3& value) {
         localScale_ = value;
         MarkChanged();

@@ -159,6 +159,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
     if (c.body) {
         if (moved && !c.body->dirty) {
             c.local = BodyFrame(*c.body).inverse() * ColliderFrame(c);
+            c.body->partsPlaced = false;
             if (c.childIndex >= 0) {
                 static_cast<btCompoundShape*>(c.body->shape.get())
                     ->updateChildTransform(c.childIndex, c.local);
@@ -265,6 +266,7 @@ void BulletWorld::RemoveObject(ColliderRecord& c, bool wakeNeighbours) {
 }
 
 void BulletWorld::TakeOut(BodyRecord& b, bool wakeNeighbours) {
+    b.partsPlaced = false;
     if (b.inWorld) {
         if (wakeNeighbours) {
             btVector3 min, max;
@@ -409,12 +411,18 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     }
     b.dirty = false;
     b.built = true;
+    b.partsPlaced = false;
     b.chain.Capture(object, nullptr);
 }
 
 void BulletWorld::PlaceParts(BodyRecord& b) {
     if (!b.inWorld) return;
     const btTransform& frame = b.body->getWorldTransform();
+    // Where the body has not moved, its parts stand where they were put (their bounds are
+    // Bullet's to refresh in the step, as for every awake object).
+    if (b.partsPlaced && bullet_world::SameBits(frame, b.partsFrame)) return;
+    b.partsPlaced = true;
+    b.partsFrame = frame;
     for (ColliderRecord* c : b.colliders) {
         if (!c->objectInWorld || c->tag.kind != ObjectKind::BodyPart) continue;
         btTransform pose = frame * c->local;
@@ -503,8 +511,7 @@ void BulletWorld::WriteBack() {
         Transform& transform = b->rb->transform();
         const Transform* parent = transform.parent();
         if (!parent) {
-            transform.SetLocalPosition(position);
-            transform.SetLocalRotation(rotation);
+            transform.SetLocalPositionAndRotation(position, rotation);
         } else {
             if (parent != frame.parent || parent->changeCount() != frame.changes) {
                 frame.parent = parent;
@@ -512,8 +519,8 @@ void BulletWorld::WriteBack() {
                 frame.toLocal = glm::inverse(parent->localToWorldMatrix());
                 frame.inverseRotation = glm::inverse(parent->rotation());
             }
-            transform.SetLocalPosition(glm::vec3(frame.toLocal * glm::vec4(position, 1.0f)));
-            transform.SetLocalRotation(frame.inverseRotation * rotation);
+            transform.SetLocalPositionAndRotation(glm::vec3(frame.toLocal * glm::vec4(position, 1.0f)),
+                                                  frame.inverseRotation * rotation);
         }
         written.push_back(b);
     }

@@ -94,11 +94,17 @@ private:
 
 }  // namespace
 
+void BulletWorld::SyncForQuery() {
+    if (batches_ > 0 && batchSynced_) return;
+    Sync();
+    batchSynced_ = batches_ > 0;
+}
+
 bool BulletWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                           std::uint32_t layerMask, RaycastHit* hit, bool hitTriggers) {
     float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance > 0.0f) || !std::isfinite(length)) return false;
-    Sync();
+    SyncForQuery();
     float reach = std::min(maxDistance, kMaxRayLength);
     btVector3 from = ToBt(origin);
     btVector3 to = ToBt(origin + direction / length * reach);
@@ -120,7 +126,7 @@ std::vector<Ref<Collider>> BulletWorld::OverlapSphere(const glm::vec3& center, f
                                                       std::uint32_t layerMask, bool hitTriggers) {
     std::vector<Ref<Collider>> result;
     if (!(radius >= 0.0f)) return result;
-    Sync();
+    SyncForQuery();
     btSphereShape sphere(radius);
     btCollisionObject query;
     query.setCollisionShape(&sphere);

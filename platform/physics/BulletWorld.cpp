@@ -16,6 +16,7 @@
 // pairs touching after it, gravity and the layer matrix. Shapes, the sync of bodies with their
 // Transforms and the queries have files of their own.
 
+using bullet_world::SameBits;
 using bullet_world::TagOf;
 
 namespace {
@@ -109,6 +110,44 @@ public:
     }
 };
 
+// Bullet works out every awake kinematic body's velocity from its last two poses before each
+// step. A body that stands still has the same two poses step after step: it gets the velocity
+// worked out the last time, bit for bit, without the rotation arithmetic.
+class BulletWorld::DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
+                continue;
+            const ObjectTag* tag = TagOf(body);
+            if (!tag || tag->kind != ObjectKind::Body || timeStep == btScalar(0) || body->getMotionState()) {
+                body->saveKinematicState(timeStep);
+                continue;
+            }
+            BodyRecord::KinematicState& saved = tag->body->kinematicState;
+            const btTransform& pose = body->getWorldTransform();
+            if (saved.valid && saved.step == timeStep && SameBits(pose, saved.pose) &&
+                SameBits(body->getInterpolationWorldTransform(), saved.pose)) {
+                body->setLinearVelocity(saved.linear);
+                body->setAngularVelocity(saved.angular);
+                body->setInterpolationLinearVelocity(saved.linear);
+                body->setInterpolationAngularVelocity(saved.angular);
+                continue;
+            }
+            bool still = SameBits(pose, body->getInterpolationWorldTransform());
+            body->saveKinematicState(timeStep);
+            saved.valid = still;
+            saved.step = timeStep;
+            saved.pose = pose;
+            saved.linear = body->getLinearVelocity();
+            saved.angular = body->getAngularVelocity();
+        }
+    }
+};
+
 std::string bullet_world::PathOf(const GameObject& object) {
     std::string path = object.name();
     for (const GameObject* p = object.parent(); p; p = p->parent()) path = p->name() + "/" + path;
@@ -144,8 +183,8 @@ BulletWorld::BulletWorld(PhysicsWorld& owner) : owner_(owner) {
     dispatcher_->setNearCallback(PassDispatcher::NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       configuration_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             configuration_.get());
     filter_ = std::make_unique<LayerFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));
@@ -232,6 +271,7 @@ btRigidBody* BulletWorld::BulletBody(const Rigidbody& rb) {
 
 void BulletWorld::Step(float seconds) {
     Sync();
+    batchSynced_ = false;
     for (auto& b : bodies_) {
         if (!b->inWorld) continue;
         ApplyPending(*b, seconds);
@@ -263,6 +303,7 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     };
     std::vector<Touch>& touches = touches_;
     touches.clear();
+    touchKeys_.clear();
     int manifolds = dispatcher_->getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
@@ -288,9 +329,9 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
             glm::vec3 middle =
                 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
             int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
+            touchKeys_.push_back({c0->id, c1->id, static_cast<std::uint32_t>(touches.size())});
             touches.push_back({c0,
                                c1,
-                               static_cast<std::uint32_t>(touches.size()),
                                trigger,
                                reporter,
                                !trigger || reporter != 0,
@@ -300,15 +341,16 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         }
     }
     // Sorted once, by pair and then in the order found.
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) {
-        if (x.a->id != y.a->id) return x.a->id < y.a->id;
-        if (x.b->id != y.b->id) return x.b->id < y.b->id;
-        return x.order < y.order;
+    std::sort(touchKeys_.begin(), touchKeys_.end(), [](const TouchKey& x, const TouchKey& y) {
+        if (x.a != y.a) return x.a < y.a;
+        if (x.b != y.b) return x.b < y.b;
+        return x.index < y.index;
     });
     // The pairs and their point lists are reused from step to step.
     std::vector<TouchingPair>& out = touching_;
     size_t used = 0;
-    for (const Touch& t : touches) {
+    for (const TouchKey& key : touchKeys_) {
+        const Touch& t = touches[key.index];
         if (used == 0 || out[used - 1].a != t.a || out[used - 1].b != t.b) {
             if (used == out.size()) out.emplace_back();
             TouchingPair& pair = out[used++];

@@ -163,6 +163,20 @@ struct BodyRecord {
     CollisionDetection detection = CollisionDetection::Discrete;
     glm::vec3 centerOfMass{0.0f};
 
+    // A kinematic body's velocity from its last two poses, as Bullet worked it out last: while
+    // the body stands where it stood, the same poses give the same velocity.
+    struct KinematicState {
+        bool valid = false;
+        btScalar step = 0;
+        btTransform pose = btTransform::getIdentity();
+        btVector3 linear{0, 0, 0};
+        btVector3 angular{0, 0, 0};
+    } kinematicState;
+
+    // The body's pose when its trigger and mesh parts were last put in place around it.
+    bool partsPlaced = false;
+    btTransform partsFrame = btTransform::getIdentity();
+
     glm::vec3 preStepVelocity{0.0f};
     bool moved = false;  // by MovePosition/MoveRotation this step
     bool built = false;
@@ -198,6 +212,11 @@ public:
 
     // Brings the Bullet side up to date with the components and Transforms.
     void Sync();
+    // Queries sync once between these (see PhysicsWorld::QueryBatch); batches may nest.
+    void BeginQueryBatch() { ++batches_; }
+    void EndQueryBatch() {
+        if (--batches_ == 0) batchSynced_ = false;
+    }
     void Step(float seconds);
     // The touching pairs after the last step, in id order; valid until the next call.
     const std::vector<TouchingPair>& CollectTouching();
@@ -248,6 +267,7 @@ private:
     void PlaceParts(BodyRecord& b);
     void ApplyPending(BodyRecord& b, float seconds);
     void WriteBack();
+    void SyncForQuery();
     void WakeBodiesNear(const btVector3& min, const btVector3& max);
     void RefreshAll();
     int ValidLayer(ColliderRecord& c, int layer);
@@ -265,6 +285,7 @@ private:
     // The destructor takes every object out of the world before anything here is freed.
     std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
     class PassDispatcher;
+    class DynamicsWorld;
     std::unique_ptr<PassDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
@@ -275,13 +296,19 @@ private:
     struct Touch {
         ColliderRecord* a;
         ColliderRecord* b;
-        std::uint32_t order;
         bool trigger;
         int reporter;
         bool hasPoint;
         ContactPoint point;
     };
     std::vector<Touch> touches_;
+    // The order of touches_ is sorted on these small keys, not on the touches themselves.
+    struct TouchKey {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::uint32_t index;  // in touches_, the order found
+    };
+    std::vector<TouchKey> touchKeys_;
     std::vector<TouchingPair> touching_;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
@@ -289,4 +316,6 @@ private:
     std::vector<BodyRecord*> writeOrder_;
     std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writeOrderDirty_ = true;
+    int batches_ = 0;
+    bool batchSynced_ = false;
 };

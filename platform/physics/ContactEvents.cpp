@@ -47,7 +47,12 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
     // One merge of two lists in key order: the pairs known so far and the pairs touching now.
     // Exits go first (of pairs whose kind changed, then of pairs that ended), then enters, then
     // stays, each in key order.
-    std::vector<Event> changed, ended, enters, stays;
+    // The lists keep their memory from step to step.
+    std::vector<Event>& changed = changed_;
+    std::vector<Event>& ended = ended_;
+    std::vector<Event>& enters = enters_;
+    std::vector<Event>& stays = stays_;
+    for (auto* list : {&changed, &ended, &enters, &stays}) list->clear();
     stays.reserve(touching.size());
     merged_.clear();
     merged_.reserve(touching.size());
@@ -89,13 +94,24 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
     std::swap(pairs_, merged_);
     size_t count = changed.size() + ended.size() + enters.size() + stays.size();
     queue_.reserve(queue_.size() + count);
-    for (auto* list : {&changed, &ended, &enters, &stays})
+    for (auto* list : {&changed, &ended, &enters, &stays}) {
         for (Event& e : *list) queue_.push_back(std::move(e));
+        list->clear();
+    }
 }
 
 ContactEvents::Pair* ContactEvents::Find(const Key& key) {
+    // The events of a step come in key order: the pair is most often a few after the last one.
+    constexpr size_t kNear = 8;
+    size_t near = std::min(pairs_.size(), findHint_ + kNear);
+    for (size_t i = findHint_; i < near && !(key < pairs_[i].key); ++i)
+        if (pairs_[i].key == key) {
+            findHint_ = i + 1;
+            return &pairs_[i];
+        }
     auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
                                [](const Pair& pair, const Key& k) { return pair.key < k; });
+    findHint_ = static_cast<size_t>(it - pairs_.begin());
     return it != pairs_.end() && it->key == key ? &*it : nullptr;
 }
 
@@ -173,6 +189,11 @@ void ContactEvents::Send(const Side& self, const Side& other, const Event& e, bo
     GameObject* receivers[2] = {me->gameObject(), ownObjectOnly ? nullptr : self.bodyObject.get()};
     for (GameObject* object : receivers) {
         if (!object || (spareTheDying && Dying(*object))) continue;
+        // Most objects in a trigger have nothing to do while they stay in it.
+        if (e.kind == Kind::TriggerStay &&
+            std::all_of(object->components().begin(), object->components().end(),
+                        [](const auto& c) { return (c->idleHooks() & Component::kIdleTriggerStay) != 0; }))
+            continue;
         // The component list may change under the callbacks; most objects have a few.
         constexpr size_t kFew = 8;
         std::array<Ref<Component>, kFew> few;

@@ -67,6 +67,14 @@ void PhysicsWorld::SyncTransforms() {
     bullet_->Sync();
 }
 
+PhysicsWorld::QueryBatch::QueryBatch(PhysicsWorld& world) : world_(world) {
+    world_.bullet_->BeginQueryBatch();
+}
+
+PhysicsWorld::QueryBatch::~QueryBatch() {
+    world_.bullet_->EndQueryBatch();
+}
+
 int PhysicsWorld::bodyCount() const {
     return bullet_->bodyCount();
 }

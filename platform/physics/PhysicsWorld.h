@@ -62,6 +62,20 @@ public:
     // Pushes Transform and collider changes to the world now; steps and queries do it themselves.
     void SyncTransforms();
 
+    // A run of queries with nothing moved or changed between them (a probe along the way ahead):
+    // while one lives, only the first query of the world pushes the changes, the others see the
+    // world as it left it.
+    class QueryBatch {
+    public:
+        explicit QueryBatch(PhysicsWorld& world);
+        ~QueryBatch();
+        QueryBatch(const QueryBatch&) = delete;
+        QueryBatch& operator=(const QueryBatch&) = delete;
+
+    private:
+        PhysicsWorld& world_;
+    };
+
     long stepCount() const { return steps_; }
     int bodyCount() const;
     int colliderCount() const;

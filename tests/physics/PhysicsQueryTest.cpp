@@ -69,6 +69,24 @@ TEST(PhysicsQueries, ARaycastHitsTheNearestColliderOnTheMaskWithinItsReach) {
     EXPECT_EQ(names(rig.world().OverlapSphere({0, 0, 6}, 5, 1u << 2)), (std::vector<std::string>{"Far"}));
 }
 
+TEST(PhysicsQueries, QueriesOfABatchSeeTheWorldAsItsFirstQuerySyncedIt) {
+    PhysicsRig rig;
+    BoxCollider* box = rig.Box("Box", {0, 0, 5}, {1, 1, 1});
+    float at = -1;
+    ASSERT_EQ(HitName(rig.world(), {0, 0, 0}, {0, 0, 1}, kInfinity, kAllLayers, false, &at), "Box");
+    box->transform().SetPosition({0, 0, 8});
+    {
+        PhysicsWorld::QueryBatch batch(rig.world());
+        EXPECT_EQ(HitName(rig.world(), {0, 0, 0}, {0, 0, 1}, kInfinity, kAllLayers, false, &at), "Box");
+        EXPECT_NEAR(at, 7.5f, 1e-4f) << "the first query of a batch pushes what moved before it";
+        // Moving things inside a batch is what a batch is not for: its queries do not see it.
+        box->transform().SetPosition({0, 0, 3});
+        EXPECT_EQ(rig.world().OverlapSphere({0, 0, 3}, 0.2f).size(), 0u);
+    }
+    EXPECT_EQ(HitName(rig.world(), {0, 0, 0}, {0, 0, 1}, kInfinity, kAllLayers, false, &at), "Box");
+    EXPECT_NEAR(at, 2.5f, 1e-4f) << "after the batch every query syncs again";
+}
+
 std::vector<glm::vec3> Quad(float y, float minX = -1, float maxX = 1) {
     return {{minX, y, -1}, {maxX, y, -1}, {maxX, y, 1}, {minX, y, 1}};
 }

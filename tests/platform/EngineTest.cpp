@@ -359,3 +359,62 @@ TEST_F(EngineTest, FindsComponentsOnObjectHierarchyAndSceneSkippingInactive) {
 }
 
 }  // namespace
+
+namespace {
+// Has a frame hook only; its other hooks are the empty ones of Component.
+struct Ticker : Component {
+    Ticker(Trail& log, std::string label) : log(log), label(std::move(label)) {}
+    Trail& log;
+    std::string label;
+    void Update() override { log.push_back(label + ".Update"); }
+};
+}  // namespace
+
+TEST_F(EngineTest, ComponentsWithEmptyHooksDropOutAndTheOthersKeepTheirOrder) {
+    GameObject* a = scene().CreateObject("A");
+    a->AddComponent<Marker>();
+    a->AddComponent<Ticker>(log, "first");
+    GameObject* b = scene().CreateObject("B");
+    Recorder* middle = Add(b, "middle");
+    b->AddComponent<OtherMarker>();
+    b->AddComponent<Ticker>(log, "last");
+    test.Frame();
+    log.clear();
+    test.Frame();
+    EXPECT_EQ(Lines(".Update"), (Trail{"first.Update", "middle.Update", "last.Update"}));
+    EXPECT_EQ(Lines(".LateUpdate"), (Trail{"middle.LateUpdate"}));
+
+    // Leaving and joining after the lists have been thinned out keeps creation order.
+    Destroy(middle);
+    GameObject* c = scene().CreateObject("C");
+    c->AddComponent<Ticker>(log, "new");
+    test.Frame();
+    log.clear();
+    test.Frame();
+    EXPECT_EQ(Lines(".Update"), (Trail{"first.Update", "last.Update", "new.Update"}));
+
+    // A disabled component is skipped, not forgotten.
+    a->GetComponent<Ticker>()->SetEnabled(false);
+    test.Frame();
+    a->GetComponent<Ticker>()->SetEnabled(true);
+    log.clear();
+    test.Frame();
+    EXPECT_EQ(Lines(".Update"), (Trail{"first.Update", "last.Update", "new.Update"}));
+}
+
+TEST_F(EngineTest, SceneSearchesSeeComponentsThatJoinOrLeaveBetweenThem) {
+    GameObject* a = scene().CreateObject("A");
+    Marker* first = a->AddComponent<Marker>();
+    EXPECT_EQ(scene().FindObjectsOfType<Marker>(), (std::vector<Marker*>{first}));
+    GameObject* b = scene().CreateObject("B");
+    b->AddComponent<OtherMarker>();
+    Marker* second = b->AddComponent<Marker>();
+    EXPECT_EQ(scene().FindObjectsOfType<Marker>(), (std::vector<Marker*>{first, second}));
+    EXPECT_EQ(scene().FindObjectOfType<OtherMarker>(), b->GetComponent<OtherMarker>());
+    Destroy(a);
+    test.Frame();
+    EXPECT_EQ(scene().FindObjectsOfType<Marker>(), (std::vector<Marker*>{second}));
+    EXPECT_EQ(scene().FindObjectOfType<Marker>(), second);
+    Marker* third = scene().CreateObject("C")->AddComponent<Marker>();
+    EXPECT_EQ(scene().FindObjectsOfType<Marker>(), (std::vector<Marker*>{second, third}));
+}
