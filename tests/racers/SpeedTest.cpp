@@ -36,6 +36,22 @@ protected:
             if (configure) configure(r);
         });
     }
+    // A runner 3 m over a sheet of ground, its shoe a small kinematic trigger at its feet that
+    // feeds its held speed.
+    TestRacer MakeShoeRunnerOverGround() {
+        MakeVolume("ground", glm::vec3(0, -1, 0), glm::vec3(20, 1, 20), false);
+        return MakeRunner([](TestRacer& r) {
+            GameObject* shoe = r.tool(0);
+            shoe->SetTag("shoe");
+            auto* box = shoe->AddComponent<BoxCollider>();
+            box->isTrigger = true;
+            box->center = glm::vec3(0, -0.6f, 0);
+            box->size = glm::vec3(0.4f);
+            shoe->AddComponent<SpeedBosstTrigger>()->script = r.root->GetComponent<SpeedBoost>();
+            shoe->GetComponent<Rigidbody>()->isKinematic = true;
+            r.root->transform().SetPosition(glm::vec3(0, 3, 0));
+        });
+    }
 
 private:
     int surfaces_ = 0;
@@ -170,18 +186,7 @@ TEST_F(SpeedTest, CounterDrainsAtThreePerScaledSecondAndRecoversFromMinusOne) {
 }
 
 TEST_F(SpeedTest, SingleShoeContactHoldsTheSpeedForAThirdOfASecondAtMost) {
-    MakeVolume("ground", glm::vec3(0, -1, 0), glm::vec3(20, 1, 20), false);
-    TestRacer r = MakeRunner([](TestRacer& r) {
-        GameObject* shoe = r.tool(0);
-        shoe->SetTag("shoe");
-        auto* box = shoe->AddComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->center = glm::vec3(0, -0.6f, 0);
-        box->size = glm::vec3(0.4f);
-        shoe->AddComponent<SpeedBosstTrigger>()->script = r.root->GetComponent<SpeedBoost>();
-        shoe->GetComponent<Rigidbody>()->isKinematic = true;
-        r.root->transform().SetPosition(glm::vec3(0, 3, 0));
-    });
+    TestRacer r = MakeShoeRunnerOverGround();
     auto& speed = *r.root->GetComponent<SpeedBoost>();
     test.RunFor(0.3);  // the shoes have grown to full size
     r.racer->ChangeCanPlay(true);
@@ -208,18 +213,7 @@ TEST_F(SpeedTest, SingleShoeContactHoldsTheSpeedForAThirdOfASecondAtMost) {
 // A shoe put away while it is down hears no leave: it takes its contacts back itself, so the
 // held speed ends with the switch instead of pushing the next tool's racer on for a while.
 TEST_F(SpeedTest, SwitchingAwayFromTheShoesWhileOneIsDownEndsTheHeldSpeed) {
-    MakeVolume("ground", glm::vec3(0, -1, 0), glm::vec3(20, 1, 20), false);
-    TestRacer r = MakeRunner([](TestRacer& r) {
-        GameObject* shoe = r.tool(0);
-        shoe->SetTag("shoe");
-        auto* box = shoe->AddComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->center = glm::vec3(0, -0.6f, 0);
-        box->size = glm::vec3(0.4f);
-        shoe->AddComponent<SpeedBosstTrigger>()->script = r.root->GetComponent<SpeedBoost>();
-        shoe->GetComponent<Rigidbody>()->isKinematic = true;
-        r.root->transform().SetPosition(glm::vec3(0, 3, 0));
-    });
+    TestRacer r = MakeShoeRunnerOverGround();
     auto& speed = *r.root->GetComponent<SpeedBoost>();
     test.RunFor(0.3);
     r.racer->ChangeCanPlay(true);
