@@ -1131,7 +1131,7 @@ MATRIX = [
     [U + "Ground", U + "PickaxeTutorial", U + "Climb", U + "Ground"],                 # 3 pickaxe
     BONUS_ROW,                                                                        # 4
     [U + "Ground", U + "OarTutorial", U + "Water", U + "Ground"],                     # 5 oar
-    [U + "Logs", U + "Ground", U + "Climb", U + "Logs"],                              # 6 axe, pickaxe
+    [U + "Logs", U + "Ground", U + "Gap", U + "Climb", U + "Logs"],                   # 6 axe, pickaxe, a pit
     [U + "Walls", U + "Trampoline", U + "Water", U + "Ground"],                       # 7 hammer, oar
     [U + "Ground", U + "Logs", U + "Walls", U + "Climb"],                             # 8 three tools
     BONUS_ROW,                                                                        # 9

@@ -20,10 +20,10 @@ namespace {
 // when the start tap was taken as soon as the cover had lifted, two frames earlier than before,
 // when the first levels gained their tutorials (a stretch of ground and a slowed moment), when
 // coins went into the level's count at pickup rather than after their flight to the wallet, when
-// the shoes' held speed ended with the shoes and the hammer stopped pushing a rising racer, and
+// the shoes' held speed ended with the shoes and the hammer stopped pushing a rising racer,
 // when the camera, the lanes' spacing and the player's lane changed and the list was drawn again,
-// and when bots that fall behind the player began to catch up.
-constexpr const char* kRecordedHash = "310b36329c47eaf6";
+// when bots that fall behind the player began to catch up, and when level 7 gained a pit.
+constexpr const char* kRecordedHash = "f631a0de8ac58b9d";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;
