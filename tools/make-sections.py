@@ -58,6 +58,9 @@ BRICK = 0.36
 SPILL = 5.0
 PLANK = 0.8
 SPILL_AFTER = 1.5
+# How far a moving log stack may slide sideways: its halves' centres (0.75 m from its middle) stay
+# 0.04 m beyond the plank's edge, so they still tip off it.
+SWAY_MAX = round(0.75 - PLANK / 2 - 0.04, 2)
 # Dig slabs: blocks of 1 m, two high, standing 0.2 m into the ground so that no wall of the slab
 # lies level with the track. The brush is 2.6 m across with its centre 0.75 m up, a racer's middle:
 # it cuts from below the track to 2.05 m, over the slab's top at 1.8 m, so the digger leaves an
@@ -270,7 +273,11 @@ class Section:
         Every log is a bundle of thin logs 0.35 m thick, each in two halves, left and right, and
         every half a loose kinematic piece that the axe frees: a freed half lies lower than a
         racer's foot rides over, and tips off the plank that follows the obstacle. `sway` makes it a moving stack that slides
-        that far sideways and back (its faces still close the lane)."""
+        that far sideways and back (its faces still close the lane). The halves lie 0.75 m either
+        side of the stack's middle, so a sway of more than SWAY_MAX carries one column of halves
+        over the plank, where they stay and are pushed on against the next obstacle."""
+        if sway and sway > SWAY_MAX:
+            raise ValueError(f"{self.name}: a stack that sways {sway} m leaves its halves on the plank (at most {SWAY_MAX})")
         stack_id = self.id("logs")
         parts = []
         top_parts = []
@@ -717,9 +724,9 @@ def logs(name, stacks, about):
 
 
 def moving_logs():
-    s = Section("MovingLogs01", 20.0, [AXE], "a log stack three high that slides 0.8 m sideways and back", "Logs")
+    s = Section("MovingLogs01", 20.0, [AXE], "a log stack three high that slides 0.3 m sideways and back", "Logs")
     s.ground(0.0, 20.0)
-    s.logs(10.0, 3, name="MovingLogs", kind="MovingLogInteractions", sway=0.8)
+    s.logs(10.0, 3, name="MovingLogs", kind="MovingLogInteractions", sway=0.3)
     s.decor(0.0, 20.0, style="rock", seed=2)
     return s
 
