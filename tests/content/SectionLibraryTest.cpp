@@ -162,16 +162,21 @@ protected:
     }
     void TearDown() override { GameManager::CanPlay = false; }
 
-    Lane& AddLane(const std::string& section, const std::string& label,
-                  const std::string& racer = "Racers/Player", const std::string& runOut = "Ground02") {
+    // A new lane beside the others with its road and the start section; returns the start.
+    GameObject& NewLane(const std::string& label) {
         Lane& lane = lanes.emplace_back();
         lane.label = label;
         lane.x = kFirstLane + kLaneSpacing * static_cast<float>(lanes.size());
         lane.road = test.scene().CreateObject("Road " + label);
-        GameObject* start =
-            Instantiate(Resources::LoadTemplate("Sections/Start"), kStartPosition + glm::vec3(lane.x, 0, 0),
-                        glm::quat(1, 0, 0, 0), lane.road);
-        lane.section = PlaceAfter(*start, section, lane.road);
+        return *Instantiate(Resources::LoadTemplate("Sections/Start"),
+                            kStartPosition + glm::vec3(lane.x, 0, 0), glm::quat(1, 0, 0, 0), lane.road);
+    }
+
+    Lane& AddLane(const std::string& section, const std::string& label,
+                  const std::string& racer = "Racers/Player", const std::string& runOut = "Ground02") {
+        GameObject& start = NewLane(label);
+        Lane& lane = lanes.back();
+        lane.section = PlaceAfter(start, section, lane.road);
         PlaceAfter(*lane.section, runOut, lane.road);
         lane.entry = lane.section->child(1)->transform().position().z;
         lane.exit = lane.section->child(0)->transform().position().z;
@@ -185,13 +190,8 @@ protected:
     // the other and the end section with its finish line.
     Lane& AddLevelLane(const std::vector<std::string>& sections, const std::string& label,
                        const std::string& racer = "Racers/Bot") {
-        Lane& lane = lanes.emplace_back();
-        lane.label = label;
-        lane.x = kFirstLane + kLaneSpacing * static_cast<float>(lanes.size());
-        lane.road = test.scene().CreateObject("Road " + label);
-        GameObject* last =
-            Instantiate(Resources::LoadTemplate("Sections/Start"), kStartPosition + glm::vec3(lane.x, 0, 0),
-                        glm::quat(1, 0, 0, 0), lane.road);
+        GameObject* last = &NewLane(label);
+        Lane& lane = lanes.back();
         for (const std::string& section : sections) {
             last = PlaceAfter(*last, section, lane.road);
             lane.sectionStarts.push_back({last->child(1)->transform().position().z, section});
