@@ -220,7 +220,7 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
     }
     Figures game, dispatch, bare, idle, bareIdle;
     double raceSeconds = 0;
-    int pairs = 0, touching = 0, objects = 0;
+    int pairs = 0, touching = 0, objects = 0, dynamic = 0, awake = 0;
     for (auto _ : state) {
         std::unique_ptr<Settings> settings = Settings::OpenInMemory();
         settings->SetInt("Level", heaviest.count);
@@ -264,6 +264,8 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
                 if (frame % 180 == 90) {
                     BareBulletWorld copy(world);
                     objects = std::max(objects, copy.objectCount());
+                    dynamic = std::max(dynamic, copy.dynamicCount());
+                    awake = std::max(awake, copy.awakeDynamicCount());
                     for (int i = 0; i < 150; ++i) {
                         auto t0 = std::chrono::steady_clock::now();
                         copy.Step(1.0f / 150.0f);
@@ -294,6 +296,8 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
     state.counters["bare_mean_us"] = bare.mean;
     state.counters["bare_objects"] = objects;
     state.counters["bare_pairs_max"] = pairs;
+    state.counters["bare_dynamic_max"] = dynamic;
+    state.counters["bare_awake_max"] = awake;
     state.counters["bare_touching_max"] = touching;
     state.counters["median_vs_bare"] = bare.median > 0 ? game.median / bare.median : 0;
     state.counters["idle_median_us"] = idle.median;

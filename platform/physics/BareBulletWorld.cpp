@@ -95,3 +95,18 @@ int BareBulletWorld::touchingCount() const {
         if (parts_->dispatcher.getManifoldByIndexInternal(i)->getNumContacts() > 0) ++touching;
     return touching;
 }
+
+int BareBulletWorld::dynamicCount() const {
+    int count = 0;
+    for (const auto& object : parts_->objects)
+        if (btRigidBody::upcast(object.get()) && !object->isStaticOrKinematicObject()) ++count;
+    return count;
+}
+
+int BareBulletWorld::awakeDynamicCount() const {
+    int count = 0;
+    for (const auto& object : parts_->objects)
+        if (btRigidBody::upcast(object.get()) && !object->isStaticOrKinematicObject() && object->isActive())
+            ++count;
+    return count;
+}

@@ -20,6 +20,9 @@ public:
     // The collider pairs that Bullet's broadphase holds, and how many of them touch.
     int pairCount() const;
     int touchingCount() const;
+    // Bodies that move under the solver (dynamic) and of them the ones awake.
+    int dynamicCount() const;
+    int awakeDynamicCount() const;
 
 private:
     struct Parts;

@@ -18,8 +18,8 @@ using bullet_world::PathOf;
 
 namespace {
 
-constexpr float kSleepLinear = 0.1f;
-constexpr float kSleepAngular = 0.1f;
+constexpr float kSleepLinear = 0.25f;
+constexpr float kSleepAngular = 0.5f;
 
 int DepthOf(const GameObject& object) {
     int depth = 0;
@@ -236,6 +236,7 @@ void BulletWorld::BuildStatic(ColliderRecord& c) {
     c.object->setCollisionFlags(flags);
     c.tag = {ObjectKind::Static, &c, nullptr};
     c.object->setUserPointer(&c.tag);
+    ++stillGeneration_;
     world_->addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
     // Bullet skips the bounds of a sleeping object in every step; MoveStatic updates them.
@@ -263,6 +264,7 @@ void BulletWorld::RemoveObject(ColliderRecord& c, bool wakeNeighbours) {
         WakeBodiesNear(proxy->m_aabbMin, proxy->m_aabbMax);
     world_->removeCollisionObject(c.object.get());
     c.objectInWorld = false;
+    ++stillGeneration_;
 }
 
 void BulletWorld::TakeOut(BodyRecord& b, bool wakeNeighbours) {
@@ -275,7 +277,9 @@ void BulletWorld::TakeOut(BodyRecord& b, bool wakeNeighbours) {
         }
         world_->removeRigidBody(b.body.get());
         b.inWorld = false;
+        ++stillGeneration_;
     }
+    b.fallen = false;
     for (ColliderRecord* c : b.colliders)
         if (c->tag.kind == ObjectKind::BodyPart) RemoveObject(*c, false);
 }
@@ -367,12 +371,10 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     b.body->setLinearFactor(ToBt(b.constraints.positionFactor()));
     b.body->setAngularFactor(ToBt(b.constraints.rotationFactor()));
     b.body->setSleepingThresholds(kSleepLinear, kSleepAngular);
-    if (b.kinematic) {
-        b.body->forceActivationState(DISABLE_DEACTIVATION);
-    } else {
-        b.body->forceActivationState(ACTIVE_TAG);
-        b.body->setDeactivationTime(0.0f);
-    }
+    // A kinematic body that has stood still for a while falls asleep as Bullet lets it, so that
+    // it stops waking the loose pieces lying against it; moving it wakes it.
+    b.body->forceActivationState(ACTIVE_TAG);
+    b.body->setDeactivationTime(0.0f);
     if (b.detection == CollisionDetection::Continuous && !b.solids.empty()) {
         btVector3 min, max;
         b.shape->getAabb(btTransform::getIdentity(), min, max);
@@ -389,6 +391,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     b.tag = {ObjectKind::Body, nullptr, &b};
     b.body->setUserPointer(&b.tag);
     world_->addRigidBody(b.body.get());
+    ++stillGeneration_;
     b.inWorld = true;
 
     for (ColliderRecord* c : b.colliders) {

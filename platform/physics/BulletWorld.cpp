@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -24,6 +26,9 @@ namespace {
 // Solid colliders closer than this count as touching, so that a body resting on the ground
 // keeps its contact while the solver lets it hover a little.
 constexpr float kContactOffset = 0.01f;
+
+// How far below the lowest collider that holds still a dynamic body has left the game.
+constexpr float kFallDepth = 30.0f;
 
 const ColliderRecord* RecordOfShape(const btCollisionShape* shape) {
     return shape ? static_cast<const ColliderRecord*>(shape->getUserPointer()) : nullptr;
@@ -164,6 +169,7 @@ public:
         const ObjectTag* b = TagOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
         if (!a || !b) return true;
         if (a->body && a->body == b->body) return false;
+        if ((a->body && a->body->fallen) || (b->body && b->body->fallen)) return false;
         if (IsTrigger(*a) || IsTrigger(*b)) {
             if (!IsMoving(*a) && !IsMoving(*b)) return false;
         } else if (!IsDynamic(*a) && !IsDynamic(*b)) {
@@ -277,15 +283,99 @@ void BulletWorld::Step(float seconds) {
         ApplyPending(*b, seconds);
         if (b->moved) PlaceParts(*b);
     }
+    UnparkWoken();
     // One step of exactly this length: the engine's accumulator owns the rest.
     ++dispatcher_->pass;
     world_->stepSimulation(seconds, 0);
+    ParkFallen();
     WriteBack();
+}
+
+float BulletWorld::LowestStill() const {
+    float lowest = std::numeric_limits<float>::infinity();
+    const btCollisionObjectArray& objects = world_->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        const ObjectTag* tag = TagOf(objects[i]);
+        if (tag && tag->body && !tag->body->kinematic) continue;
+        if (const btBroadphaseProxy* proxy = objects[i]->getBroadphaseHandle())
+            lowest = std::min(lowest, static_cast<float>(proxy->m_aabbMin.y()));
+    }
+    // Nothing holds still: nothing can fall out of such a world.
+    return std::isfinite(lowest) ? lowest : -std::numeric_limits<float>::infinity();
+}
+
+// Debris knocked off the track falls for ever, and a stack of it falls together, touching all
+// the way down: Bullet would go on stepping it and testing its pairs. Far below everything that
+// stays put, nothing it meets can matter any more, so it is stopped there, asleep, out of every
+// pair.
+void BulletWorld::ParkFallen() {
+    if (fallLimitGeneration_ != stillGeneration_ + generation_) {
+        fallLimit_ = LowestStill() - kFallDepth;
+        fallLimitGeneration_ = stillGeneration_ + generation_;
+    }
+    fallCandidates_.clear();
+    for (auto& b : bodies_) {
+        if (!b->inWorld || b->kinematic || b->fallen || !b->body->isActive()) continue;
+        btVector3 min, max;
+        b->body->getAabb(min, max);
+        if (max.y() < fallLimit_) fallCandidates_.push_back(b.get());
+    }
+    if (fallCandidates_.empty()) return;
+    // Moving kinematic bodies may have gone lower since the limit was worked out.
+    fallLimit_ = LowestStill() - kFallDepth;
+    btOverlappingPairCache* pairs = world_->getBroadphase()->getOverlappingPairCache();
+    for (BodyRecord* b : fallCandidates_) {
+        btVector3 min, max;
+        b->body->getAabb(min, max);
+        if (!(max.y() < fallLimit_)) continue;
+        b->body->setLinearVelocity(btVector3(0, 0, 0));
+        b->body->setAngularVelocity(btVector3(0, 0, 0));
+        b->body->forceActivationState(ISLAND_SLEEPING);
+        b->fallen = true;
+        anyFallen_ = true;
+        pairs->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
+        for (ColliderRecord* c : b->colliders) {
+            if (!c->objectInWorld || c->tag.kind != ObjectKind::BodyPart) continue;
+            c->object->forceActivationState(ISLAND_SLEEPING);
+            pairs->cleanProxyFromPairs(c->object->getBroadphaseHandle(), dispatcher_.get());
+        }
+    }
+}
+
+// Game code woke a fallen body: put back above the limit, it takes part again; pushed where it
+// lies, it stays stopped.
+void BulletWorld::UnparkWoken() {
+    if (!anyFallen_) return;
+    anyFallen_ = false;
+    for (auto& b : bodies_) {
+        if (!b->fallen) continue;
+        if (!b->body->isActive()) {
+            anyFallen_ = true;
+            continue;
+        }
+        btVector3 min, max;
+        b->body->getAabb(min, max);
+        if (max.y() < fallLimit_) {
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
+            b->body->forceActivationState(ISLAND_SLEEPING);
+            anyFallen_ = true;
+            continue;
+        }
+        b->fallen = false;
+        world_->refreshBroadphaseProxy(b->body.get());
+        for (ColliderRecord* c : b->colliders) {
+            if (!c->objectInWorld || c->tag.kind != ObjectKind::BodyPart) continue;
+            c->object->forceActivationState(DISABLE_DEACTIVATION);
+            world_->refreshBroadphaseProxy(c->object.get());
+        }
+    }
 }
 
 void BulletWorld::WakeBodiesNear(const btVector3& min, const btVector3& max) {
     for (auto& b : bodies_) {
-        if (!b->inWorld || b->kinematic || b->body->isActive()) continue;
+        // Kinematic bodies too: a resting piece must see a volume that moved off it.
+        if (!b->inWorld || b->body->isActive()) continue;
         btVector3 bmin, bmax;
         b->body->getAabb(bmin, bmax);
         if (TestAabbAgainstAabb2(min, max, bmin, bmax)) b->body->activate(true);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -179,6 +180,9 @@ struct BodyRecord {
 
     glm::vec3 preStepVelocity{0.0f};
     bool moved = false;  // by MovePosition/MoveRotation this step
+    // Fell far below everything that holds still (see PhysicsWorld): asleep and out of every pair
+    // until game code wakes it.
+    bool fallen = false;
     bool built = false;
     bool warnedMass = false;
 };
@@ -269,6 +273,10 @@ private:
     void WriteBack();
     void SyncForQuery();
     void WakeBodiesNear(const btVector3& min, const btVector3& max);
+    // Parks the dynamic bodies that fell out of the world, and lets the woken ones back in.
+    void ParkFallen();
+    void UnparkWoken();
+    float LowestStill() const;
     void RefreshAll();
     int ValidLayer(ColliderRecord& c, int layer);
 
@@ -318,4 +326,11 @@ private:
     bool writeOrderDirty_ = true;
     int batches_ = 0;
     bool batchSynced_ = false;
+    // The height under which a body counts as fallen, as last worked out; worked out again when
+    // a body is found under it.
+    float fallLimit_ = -std::numeric_limits<float>::infinity();
+    std::uint64_t fallLimitGeneration_ = ~0ull;
+    std::uint64_t stillGeneration_ = 0;  // bumped when a static collider joins or leaves
+    std::vector<BodyRecord*> fallCandidates_;
+    bool anyFallen_ = false;
 };

@@ -26,6 +26,16 @@ class Rigidbody;
 // that is another object (a body's child colliders report to the body's object as well). A callback
 // that throws is logged as an error and the others go on.
 //
+// Resting: a dynamic body sleeps once it has moved slower than 0.25 m/s and turned slower than
+// 0.5 rad/s for two seconds, and a kinematic body once it has stood still for two seconds;
+// moving, pushing or waking a body wakes it, and what it touches.
+//
+// Falling out: a dynamic body that falls more than 30 m below the lowest collider that is not
+// a dynamic body (the track and everything fixed or kinematic on it) has left the game. It stops
+// there, asleep, its pairs end with exit events, and it meets nothing; pushed or woken where it
+// lies it stays stopped; moved back up by game code, it takes part again. In a world with
+// nothing but dynamic bodies nothing falls out.
+//
 // A collider that leaves the world (disabled, deactivated, destroyed, or its body gone) ends its
 // pairs with exit events: at the next dispatch, or within the running one when a callback removed
 // it; a collider destroyed before that delivers them at its destruction, to the objects not being

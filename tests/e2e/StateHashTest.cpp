@@ -22,8 +22,10 @@ namespace {
 // coins went into the level's count at pickup rather than after their flight to the wallet, when
 // the shoes' held speed ended with the shoes and the hammer stopped pushing a rising racer,
 // when the camera, the lanes' spacing and the player's lane changed and the list was drawn again,
-// when bots that fall behind the player began to catch up, and when level 7 gained a pit.
-constexpr const char* kRecordedHash = "f631a0de8ac58b9d";
+// when bots that fall behind the player began to catch up, when level 7 gained a pit, and when
+// resting pieces began to fall asleep beside still kinematic ones and debris fallen far below the
+// track began to stop (Bullet then solves the remaining contacts in another order).
+constexpr const char* kRecordedHash = "8679ef05635ce740";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;
