@@ -295,7 +295,7 @@ class Section:
                                     children=[mesh("cylinder", "Log", (0.35, 0.75, 0.35), rotation=(0, 0, 90))]))
         height = 0.7 * rows
         depth = 0.7 * cols
-        components = [comp("BoxCollider", isTrigger=True, center=vec(0, height / 2, depth / 2),
+        components = [comp("BoxCollider", isTrigger=True, ignoresOwnPieces=True, center=vec(0, height / 2, depth / 2),
                            size=vec(3, height + 0.2, depth + 0.3)),
                       comp(kind, _parts=parts)]
         if sway:
@@ -339,7 +339,8 @@ class Section:
         crown = obj("Crown", position=(0, 2.5, 0.7), children=[
             mesh("box", "Decor", (0.3, 0.8, 0.3), rotation=(0, 0, a), name="Leaf") for a in (-25, 0, 25)])
         self.add(obj(name, id=fid, position=(0, 0, z), active=active,
-                     components=[comp("BoxCollider", isTrigger=True, center=vec(0, 1.05, 0.7), size=vec(3, 2.3, 1.7)),
+                     components=[comp("BoxCollider", isTrigger=True, ignoresOwnPieces=True, center=vec(0, 1.05, 0.7),
+                                      size=vec(3, 2.3, 1.7)),
                                  comp("PineappleInteractions", _parts=parts)],
                      children=pieces + [crown]))
         if route:
@@ -364,7 +365,8 @@ class Section:
                                   children=[mesh("box", "Brick", (w, 0.28, BRICK))]))
         height = 0.3 * rows
         self.add(obj(name, tag="wall", position=(0, 0, z), active=active,
-                     components=[comp("BoxCollider", isTrigger=True, center=vec(0, height / 2 + 0.2, BRICK / 2),
+                     components=[comp("BoxCollider", isTrigger=True, ignoresOwnPieces=True,
+                                      center=vec(0, height / 2 + 0.2, BRICK / 2),
                                       size=vec(3, height + 0.4, 1.1)),
                                  comp("WallInteractions")],
                      children=bricks))

@@ -139,7 +139,8 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
     c.bounciness = collider.bounciness;
     c.reportContacts = collider.reportContacts;
     bool reshape = !c.keyValid || !(key == c.key);
-    bool reflag = trigger != c.trigger || layer != c.layer;
+    bool reflag = trigger != c.trigger || layer != c.layer || collider.ignoresOwnPieces != c.ignoresOwnPieces;
+    c.ignoresOwnPieces = collider.ignoresOwnPieces;
     if (moved) c.chain.Capture(object, stop);
 
     if (reshape && !reflag && !moved && !c.body && UpdateMeshParts(c, shape, key)) return;

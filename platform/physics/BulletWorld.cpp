@@ -43,6 +43,16 @@ bool IsMoving(const ObjectTag& t) {
 bool IsDynamic(const ObjectTag& t) {
     return t.body && !t.body->kinematic;
 }
+// A body beneath a trigger's own object that the trigger does not meet (see Collider).
+bool OwnPiece(const ObjectTag& trigger, const ObjectTag& other) {
+    if (!IsTrigger(trigger) || !trigger.collider->ignoresOwnPieces || !other.body) return false;
+    const GameObject* holder = trigger.collider->collider->gameObject();
+    const GameObject* piece = other.kind == ObjectKind::Body ? other.body->rb->gameObject()
+                                                             : other.collider->collider->gameObject();
+    for (const GameObject* o = piece->parent(); o; o = o->parent())
+        if (o == holder) return true;
+    return false;
+}
 std::uint32_t LayerBits(const ObjectTag& t) {
     return t.kind == ObjectKind::Body ? t.body->layers : (1u << t.collider->layer);
 }
@@ -172,6 +182,7 @@ public:
         if ((a->body && a->body->fallen) || (b->body && b->body->fallen)) return false;
         if (IsTrigger(*a) || IsTrigger(*b)) {
             if (!IsMoving(*a) && !IsMoving(*b)) return false;
+            if (OwnPiece(*a, *b) || OwnPiece(*b, *a)) return false;
         } else if (!IsDynamic(*a) && !IsDynamic(*b)) {
             return false;
         }

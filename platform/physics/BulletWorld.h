@@ -117,7 +117,8 @@ struct ColliderRecord {
     int childIndex = -1;         // in the body's compound
 
     bool trigger = false;
-    bool reportContacts = false;  // a trigger that reports its overlaps with solids as contacts
+    bool reportContacts = false;    // a trigger that reports its overlaps with solids as contacts
+    bool ignoresOwnPieces = false;  // a trigger that does not meet the bodies beneath its object
     int layer = 0;
     float friction = 0.6f;
     float bounciness = 0.0f;

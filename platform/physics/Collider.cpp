@@ -15,6 +15,7 @@ void Collider::Fields(FieldVisitor& visit) {
     visit("friction", friction);
     visit("bounciness", bounciness);
     visit("reportContacts", reportContacts);
+    visit("ignoresOwnPieces", ignoresOwnPieces);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -56,6 +56,11 @@ public:
     // beside the usual trigger events. Tool models use it to mark where they strike. Solid
     // colliders, and triggers without it, are not affected.
     bool reportContacts = false;
+    // Opt-in for a trigger: it does not meet the bodies beneath its own object (the pieces of a
+    // log stack or a brick wall inside the obstacle's own volume): no enter, stay or exit between
+    // them, which spares the world a pair for every piece. Whether a body is beneath is decided
+    // when the two first overlap.
+    bool ignoresOwnPieces = false;
 
     ~Collider() override;
 

@@ -24,8 +24,9 @@ namespace {
 // when the camera, the lanes' spacing and the player's lane changed and the list was drawn again,
 // when bots that fall behind the player began to catch up, when level 7 gained a pit, and when
 // resting pieces began to fall asleep beside still kinematic ones and debris fallen far below the
-// track began to stop (Bullet then solves the remaining contacts in another order).
-constexpr const char* kRecordedHash = "8679ef05635ce740";
+// track began to stop (Bullet then solves the remaining contacts in another order), and when the
+// volumes of log stacks and brick walls stopped pairing with their own pieces (the same).
+constexpr const char* kRecordedHash = "8016bedacf06aa98";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

@@ -93,3 +93,29 @@ TEST(PhysicsTriggerRest, APieceMovedIntoAVolumeWhereAnotherRestsEntersWhileTheOt
 }
 
 }  // namespace
+
+namespace {
+
+// A stack's volume that ignores its own pieces meets only what comes from outside.
+TEST(PhysicsTriggerRest, AVolumeIgnoringItsOwnPiecesMeetsOnlyBodiesFromOutside) {
+    PhysicsRig rig;
+    BoxCollider* volume = rig.Volume("Volume", {0, 0, 0}, {4, 2, 4});
+    volume->ignoresOwnPieces = true;
+    auto* log = PhysicsRig::Add<ContactLog>(volume);
+    GameObject* holder = rig.Make("Holder", {0, 0, 0}, volume->gameObject());
+    GameObject* piece = rig.Make("Piece", {0, 0, 0}, holder);  // two levels beneath
+    piece->AddComponent<Rigidbody>()->isKinematic = true;
+    rig.Box("Box", {0, 0, 0}, {1, 1, 1}, piece);
+    GameObject* stranger = rig.Make("Stranger", {10, 0, 0});
+    auto* body = stranger->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    rig.Box("StrangerBox", {0, 0, 0}, {1, 1, 1}, stranger);
+    rig.Steps(10);
+    EXPECT_TRUE(log->entries.empty()) << "its own piece inside it";
+
+    body->MovePosition({1, 0, 0});
+    rig.Steps(2);
+    EXPECT_EQ(log->Trail(), (std::vector<std::string>{"enter StrangerBox", "stay StrangerBox"}));
+}
+
+}  // namespace
