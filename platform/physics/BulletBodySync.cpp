@@ -161,7 +161,9 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
         if (moved && !c.body->dirty) {
             c.local = BodyFrame(*c.body).inverse() * ColliderFrame(c);
             c.body->partsPlaced = false;
-            if (c.childIndex >= 0) {
+            if (c.childIndex >= 0 && c.body->direct) {
+                c.body->dirty = true;  // no longer where the body is: it needs its compound
+            } else if (c.childIndex >= 0) {
                 static_cast<btCompoundShape*>(c.body->shape.get())
                     ->updateChildTransform(c.childIndex, c.local);
                 c.body->tag.reshaped = true;
@@ -314,14 +316,18 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
         b.solids.push_back(c);
         b.layers |= 1u << c->layer;
     }
+    b.direct = b.solids.size() == 1 && IsIdentity(b.solids[0]->local);
     if (b.solids.empty()) {
         b.shape = std::make_unique<btEmptyShape>();
+    } else if (b.direct) {
+        b.shape.reset();
     } else {
         auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.solids.size()));
         for (ColliderRecord* c : b.solids) compound->addChildShape(c->local, c->shape.get());
         b.shape = std::move(compound);
     }
 
+    btCollisionShape* shape = b.direct ? b.solids[0]->shape.get() : b.shape.get();
     float mass = rb.mass;
     if (!(mass > 0.0f) || !std::isfinite(mass)) {
         if (!b.warnedMass) {
@@ -337,19 +343,19 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     if (!b.kinematic) {
         if (b.solids.empty())
             inertia = btVector3(1.0f, 1.0f, 1.0f) * (0.1f * mass);  // a ball of half a unit
-        else if (b.solids.size() == 1 && IsIdentity(b.solids[0]->local))
+        else if (b.direct)
             b.solids[0]->shape->calculateLocalInertia(mass, inertia);
         else
             b.shape->calculateLocalInertia(mass, inertia);
     }
 
     if (!b.body) {
-        btRigidBody::btRigidBodyConstructionInfo info(bulletMass, nullptr, b.shape.get(), inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(bulletMass, nullptr, shape, inertia);
         b.body = std::make_unique<btRigidBody>(info);
         b.body->setLinearVelocity(ToBt(rb.velocity_));
         b.body->setAngularVelocity(ToBt(rb.angularVelocity_));
     } else {
-        b.body->setCollisionShape(b.shape.get());
+        b.body->setCollisionShape(shape);
         b.body->setMassProps(bulletMass, inertia);
     }
     if (b.built && wasKinematic != b.kinematic) {
@@ -378,7 +384,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     b.body->setDeactivationTime(0.0f);
     if (b.detection == CollisionDetection::Continuous && !b.solids.empty()) {
         btVector3 min, max;
-        b.shape->getAabb(btTransform::getIdentity(), min, max);
+        shape->getAabb(btTransform::getIdentity(), min, max);
         btVector3 half = (max - min) * 0.5f;
         btScalar inner = std::min({half.x(), half.y(), half.z()});
         b.body->setCcdMotionThreshold(inner * 0.5f);

@@ -147,7 +147,10 @@ struct BodyRecord {
 
     std::vector<ColliderRecord*> colliders;   // attached, in the order they attached
     std::vector<ColliderRecord*> solids;      // in compound child order
-    std::unique_ptr<btCollisionShape> shape;  // compound, or empty
+    std::unique_ptr<btCollisionShape> shape;  // compound, or empty; null when direct
+    // One solid collider where the body is: the body uses that collider's own shape, which spares
+    // Bullet a compound around it in every pair.
+    bool direct = false;
     std::unique_ptr<btRigidBody> body;
     bool inWorld = false;
     bool dirty = true;  // shape, mass or flags must be built again

@@ -131,6 +131,25 @@ TEST(RigidbodyMotion, GameCodeMovingATransformTeleportsTheBodyAndKeepsItsVelocit
     EXPECT_NEAR(hit.distance, 17.5f, 1e-4f);
 }
 
+// A body whose one box sits where the body is uses the box itself; when the box's object moves
+// off the body's place, the body carries it where it went.
+TEST(RigidbodyMotion, ABodysOnlyBoxMovedOffTheBodyIsHitWhereItWent) {
+    PhysicsRig rig;
+    GameObject* holder = rig.Make("Holder", {0, 0, 10});
+    auto* body = holder->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    BoxCollider* box = rig.Box("Box", {0, 0, 0}, {1, 1, 1}, holder);
+    RaycastHit hit;
+    ASSERT_TRUE(rig.world().Raycast({0, 0, -5}, {0, 0, 1}, kInfinity, kAllLayers, &hit));
+    EXPECT_NEAR(hit.distance, 14.5f, 1e-4f);
+    EXPECT_EQ(hit.collider.get(), box);
+    box->transform().SetLocalPosition({0, 0, 3});
+    rig.Steps(1);
+    ASSERT_TRUE(rig.world().Raycast({0, 0, -5}, {0, 0, 1}, kInfinity, kAllLayers, &hit));
+    EXPECT_NEAR(hit.distance, 17.5f, 1e-4f);
+    EXPECT_EQ(hit.rigidbody(), body);
+}
+
 TEST(RigidbodyMotion, DragSlowsTheBodyByItsRule) {
     PhysicsRig rig;
     Rigidbody* ball = rig.Ball("Ball", {0, 0, 0}, 0.5f, false);
