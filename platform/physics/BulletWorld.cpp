@@ -29,6 +29,8 @@ constexpr float kContactOffset = 0.01f;
 
 // How far below the lowest collider that holds still a dynamic body has left the game.
 constexpr float kFallDepth = 30.0f;
+// How long a body stays slow, or a kinematic body still, before it falls asleep.
+constexpr float kRestBeforeSleep = 1.0f;
 
 const ColliderRecord* RecordOfShape(const btCollisionShape* shape) {
     return shape ? static_cast<const ColliderRecord*>(shape->getUserPointer()) : nullptr;
@@ -215,6 +217,7 @@ BulletWorld::BulletWorld(PhysicsWorld& owner) : owner_(owner) {
     gCompoundChildShapePairCallback = ChildPairAllowed;
     gCompoundCompoundChildShapePairCallback = ChildPairAllowed;
     gContactAddedCallback = CombineMaterials;
+    gDeactivationTime = kRestBeforeSleep;
 }
 
 BulletWorld::~BulletWorld() {

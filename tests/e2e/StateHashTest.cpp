@@ -26,8 +26,9 @@ namespace {
 // resting pieces began to fall asleep beside still kinematic ones and debris fallen far below the
 // track began to stop (Bullet then solves the remaining contacts in another order), and when the
 // volumes of log stacks and brick walls stopped pairing with their own pieces (the same), and
-// when a body with one box where it stands began to use the box without a compound around it.
-constexpr const char* kRecordedHash = "7eb58a2d2f36c250";
+// when a body with one box where it stands began to use the box without a compound around it, and
+// when bodies at rest began to fall asleep after one second instead of two.
+constexpr const char* kRecordedHash = "ebadb1feac00c106";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

@@ -20,8 +20,8 @@ TEST(PhysicsRest, LoosePiecesAgainstAStillKinematicBlockSleepAndItsMoveWakesThem
         GameObject* piece = rig.Box("Piece", {x, 0.5f, 0}, {1, 1, 1})->gameObject();
         pieces.push_back(piece->AddComponent<Rigidbody>());
     }
-    // Two seconds for the block to fall asleep, two more for the pieces.
-    rig.Steps(kFourSeconds + 128);
+    // A second for the block to fall asleep, one more for the pieces.
+    rig.Steps(2 * 128 + 16);
     for (Rigidbody* piece : pieces) EXPECT_TRUE(piece->IsSleeping()) << "the still block keeps nobody awake";
 
     blockBody->MovePosition({0, 0.5f, 0.2f});

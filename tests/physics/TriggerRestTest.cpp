@@ -54,7 +54,7 @@ TEST(PhysicsTriggerRest, APieceAtRestInAVolumeStaysEveryStepAndEachWayOfMovingIt
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Stack stack;
-        stack.rig.Steps(300);  // long past the two seconds after which Bullet lets bodies rest
+        stack.rig.Steps(300);  // long past the second after which bodies rest
         ASSERT_EQ(stack.log->Count("enter"), 1);
         EXPECT_EQ(stack.log->Count("stay"), static_cast<int>(stack.log->entries.size()) - 1);
         EXPECT_EQ(stack.log->entries.back().step - stack.log->entries.front().step,
