@@ -433,7 +433,11 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
             glm::vec3 middle =
                 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
             int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
-            touchKeys_.push_back({c0->id, c1->id, static_cast<std::uint32_t>(touches.size())});
+            if (!touchKeys_.empty() && touchKeys_.back().a == c0->id && touchKeys_.back().b == c1->id &&
+                touchKeys_.back().index + touchKeys_.back().count == touches.size())
+                ++touchKeys_.back().count;
+            else
+                touchKeys_.push_back({c0->id, c1->id, static_cast<std::uint32_t>(touches.size()), 1});
             touches.push_back({c0,
                                c1,
                                trigger,
@@ -454,18 +458,20 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     std::vector<TouchingPair>& out = touching_;
     size_t used = 0;
     for (const TouchKey& key : touchKeys_) {
-        const Touch& t = touches[key.index];
-        if (used == 0 || out[used - 1].a != t.a || out[used - 1].b != t.b) {
-            if (used == out.size()) out.emplace_back();
-            TouchingPair& pair = out[used++];
-            pair.a = t.a;
-            pair.b = t.b;
-            pair.trigger = t.trigger;
-            pair.reporter = t.reporter;
-            pair.points.clear();
-            pair.relativeVelocity = ReportVelocity(*t.b) - ReportVelocity(*t.a);
+        for (std::uint32_t i = key.index; i < key.index + key.count; ++i) {
+            const Touch& t = touches[i];
+            if (used == 0 || out[used - 1].a != t.a || out[used - 1].b != t.b) {
+                if (used == out.size()) out.emplace_back();
+                TouchingPair& pair = out[used++];
+                pair.a = t.a;
+                pair.b = t.b;
+                pair.trigger = t.trigger;
+                pair.reporter = t.reporter;
+                pair.points.clear();
+                pair.relativeVelocity = ReportVelocity(*t.b) - ReportVelocity(*t.a);
+            }
+            if (t.hasPoint) out[used - 1].points.push_back(t.point);
         }
-        if (t.hasPoint) out[used - 1].points.push_back(t.point);
     }
     out.resize(used);
     for (TouchingPair& pair : out)

@@ -315,10 +315,13 @@ private:
     };
     std::vector<Touch> touches_;
     // The order of touches_ is sorted on these small keys, not on the touches themselves.
+    // One key for a run of touches of the same pair found one after another (the points of one
+    // manifold), so that the sort moves runs, not points.
     struct TouchKey {
         std::uint64_t a;
         std::uint64_t b;
-        std::uint32_t index;  // in touches_, the order found
+        std::uint32_t index;  // of the run's first touch in touches_, the order found
+        std::uint32_t count;
     };
     std::vector<TouchKey> touchKeys_;
     std::vector<TouchingPair> touching_;
