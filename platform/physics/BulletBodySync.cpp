@@ -401,8 +401,10 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     ++stillGeneration_;
     b.inWorld = true;
 
+    b.partCount = 0;
     for (ColliderRecord* c : b.colliders) {
         if (!c->shape || c->childIndex >= 0) continue;
+        ++b.partCount;
         c->object = std::make_unique<btCollisionObject>();
         c->object->setCollisionShape(c->shape.get());
         btTransform pose = frame * c->local;
@@ -426,7 +428,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
 }
 
 void BulletWorld::PlaceParts(BodyRecord& b) {
-    if (!b.inWorld) return;
+    if (!b.inWorld || b.partCount == 0) return;
     const btTransform& frame = b.body->getWorldTransform();
     // Where the body has not moved, its parts stand where they were put (their bounds are
     // Bullet's to refresh in the step, as for every awake object).
@@ -462,6 +464,17 @@ void BulletWorld::ApplyPending(BodyRecord& b, float seconds) {
         rb.movePosition_.reset();
         rb.moveRotation_.reset();
         world_->updateSingleAabb(&body);
+    }
+    // Most loose pieces of a level lie asleep with nothing to apply.
+    if (!b.kinematic && !body.isActive()) {
+        const glm::vec3 zero(0.0f);
+        if (rb.pendingForce_ == zero && rb.pendingAcceleration_ == zero && rb.pendingImpulse_ == zero &&
+            rb.pendingVelocityChange_ == zero && rb.pendingTorque_ == zero &&
+            rb.pendingAngularAcceleration_ == zero && rb.pendingTorqueImpulse_ == zero &&
+            rb.pendingAngularVelocityChange_ == zero) {
+            b.preStepVelocity = ToGlm(body.getLinearVelocity());
+            return;
+        }
     }
     if (!b.kinematic) {
         float mass = b.mass > 0.0f && std::isfinite(b.mass) ? b.mass : 1.0f;

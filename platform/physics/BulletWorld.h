@@ -181,6 +181,7 @@ struct BodyRecord {
     // The body's pose when its trigger and mesh parts were last put in place around it.
     bool partsPlaced = false;
     btTransform partsFrame = btTransform::getIdentity();
+    int partCount = 0;  // trigger and mesh colliders carried along as objects of their own
 
     glm::vec3 preStepVelocity{0.0f};
     bool moved = false;  // by MovePosition/MoveRotation this step
