@@ -135,8 +135,9 @@ public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
     void saveKinematicState(btScalar timeStep) override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        // Only bodies can be kinematic ones: the static colliders and parts are left out.
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
             if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
                 continue;
             const ObjectTag* tag = TagOf(body);
