@@ -27,6 +27,24 @@ int DepthOf(const GameObject& object) {
     return depth;
 }
 
+// Whether a box, sphere or capsule still has the shape it was built with (a mesh is worked out
+// in full).
+bool SameAsKey(const ColliderShape& shape, const ShapeKey& key) {
+    if (shape.kind != key.kind || shape.center != key.center) return false;
+    switch (shape.kind) {
+        case ColliderShape::Kind::Box:
+            return shape.size == key.size;
+        case ColliderShape::Kind::Sphere:
+            return shape.radius == key.radius;
+        case ColliderShape::Kind::Capsule:
+            return shape.radius == key.radius && shape.height == key.height &&
+                   shape.direction == key.direction;
+        case ColliderShape::Kind::Mesh:
+            return false;
+    }
+    return false;
+}
+
 bool IsIdentity(const btTransform& t) {
     return t.getOrigin().length2() < 1e-10f && std::fabs(std::fabs(t.getRotation().w()) - 1.0f) < 1e-6f;
 }
@@ -131,6 +149,14 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
     }
 
     ColliderShape shape = collider.shape();
+    // Most colliders of a level stand as they were: nothing to work out again.
+    if (!moved && c.keyValid && collider.isTrigger == c.trigger && object.layer() == c.layer &&
+        collider.ignoresOwnPieces == c.ignoresOwnPieces && SameAsKey(shape, c.key)) {
+        c.friction = collider.friction;
+        c.bounciness = collider.bounciness;
+        c.reportContacts = collider.reportContacts;
+        return;
+    }
     glm::vec3 scale = moved || !c.keyValid ? glm::abs(object.transform().lossyScale()) : c.key.scale;
     ShapeKey key = MakeKey(c, shape, scale);
     bool trigger = collider.isTrigger;
