@@ -4,11 +4,13 @@
 // of one step and its share of that budget.
 //
 // BM_HeaviestLevelRace: the level of the main scene's list that holds the most bodies, raced by
-// the built-in player with three racers. Every physics step of the race is timed as the game
+// the built-in player with the level's own racers. Every physics step of the race is timed as the game
 // runs it (the world step with its pose sync and touching pairs; the contact callbacks after it
 // on their own), and every three seconds the same bodies, copied into a bare Bullet world as they
-// stand, take 150 steps there side by side. The idle level (built, the racers waiting for the
-// start) is measured the same way in the second before the release.
+// stand, take 150 steps there side by side; that copy coasts (no racer drives it on, nothing
+// wakes its pieces), so the race also records Bullet's own step inside each of the game's steps:
+// the same world stepped the same way. The idle level (built, the racers waiting for the start)
+// is measured the same way in the second before the release.
 
 #include <benchmark/benchmark.h>
 
@@ -137,12 +139,16 @@ class TimedWorld : public PhysicsWorld {
 public:
     bool recording = false;
     std::vector<double> steps;
+    std::vector<double> bulletSteps;  // Bullet's own share of each step
     std::vector<double> dispatches;
 
     void Step(float seconds) override {
         auto start = std::chrono::steady_clock::now();
         PhysicsWorld::Step(seconds);
-        if (recording) steps.push_back(Micros(std::chrono::steady_clock::now() - start).count());
+        if (recording) {
+            steps.push_back(Micros(std::chrono::steady_clock::now() - start).count());
+            bulletSteps.push_back(lastBulletStepSeconds() * 1e6);
+        }
     }
     void DispatchContacts() override {
         auto start = std::chrono::steady_clock::now();
@@ -218,7 +224,7 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
         state.SkipWithError("the main scene has no level list yet (run sidelane-author matrix build)");
         return;
     }
-    Figures game, dispatch, bare, idle, bareIdle;
+    Figures game, inGameBullet, dispatch, bare, idle, bareIdle;
     double raceSeconds = 0;
     int pairs = 0, touching = 0, objects = 0, dynamic = 0, awake = 0;
     for (auto _ : state) {
@@ -246,6 +252,7 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
                 {world.steps.begin() + static_cast<std::ptrdiff_t>(waited - std::min<size_t>(waited, 150)),
                  world.steps.end()});
             world.steps.clear();
+            world.bulletSteps.clear();
             world.dispatches.clear();
             std::vector<double> bareSteps, bareIdleSteps;
             {
@@ -278,6 +285,7 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
             raceSeconds = engine.clock().realtime - start;
             world.recording = false;
             game = Summary(world.steps);
+            inGameBullet = Summary(world.bulletSteps);
             dispatch = Summary(world.dispatches);
             bare = Summary(bareSteps);
             state.SetIterationTime(game.median / 1e6);
@@ -300,6 +308,11 @@ void BM_HeaviestLevelRace(benchmark::State& state) {
     state.counters["bare_awake_max"] = awake;
     state.counters["bare_touching_max"] = touching;
     state.counters["median_vs_bare"] = bare.median > 0 ? game.median / bare.median : 0;
+    // The same world stepped the same way: Bullet's own step inside the game's, whose copy in
+    // the bare world coasts without the racers' drive.
+    state.counters["bullet_in_game_median_us"] = inGameBullet.median;
+    state.counters["median_vs_bullet_in_game"] =
+        inGameBullet.median > 0 ? game.median / inGameBullet.median : 0;
     state.counters["idle_median_us"] = idle.median;
     state.counters["idle_bare_median_us"] = bareIdle.median;
 }

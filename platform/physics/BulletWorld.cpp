@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -304,7 +305,9 @@ void BulletWorld::Step(float seconds) {
     UnparkWoken();
     // One step of exactly this length: the engine's accumulator owns the rest.
     ++dispatcher_->pass;
+    auto start = std::chrono::steady_clock::now();
     world_->stepSimulation(seconds, 0);
+    lastStepSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ParkFallen();
     WriteBack();
 }

@@ -243,6 +243,7 @@ public:
     bool LayerSetsCollide(std::uint32_t a, std::uint32_t b) const;
 
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
+    double lastStepSeconds() const { return lastStepSeconds_; }
     btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
 
@@ -341,4 +342,5 @@ private:
     std::uint64_t stillGeneration_ = 0;  // bumped when a static collider joins or leaves
     std::vector<BodyRecord*> fallCandidates_;
     bool anyFallen_ = false;
+    double lastStepSeconds_ = 0.0;  // of stepSimulation alone
 };

@@ -75,6 +75,10 @@ PhysicsWorld::QueryBatch::~QueryBatch() {
     world_.bullet_->EndQueryBatch();
 }
 
+double PhysicsWorld::lastBulletStepSeconds() const {
+    return bullet_->lastStepSeconds();
+}
+
 int PhysicsWorld::bodyCount() const {
     return bullet_->bodyCount();
 }

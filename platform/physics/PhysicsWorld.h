@@ -87,6 +87,9 @@ public:
     };
 
     long stepCount() const { return steps_; }
+    // For benchmarks: the seconds Bullet's own step took within the last Step (the rest of Step
+    // is the sync with the scene and the touching pairs).
+    double lastBulletStepSeconds() const;
     int bodyCount() const;
     int colliderCount() const;
 
