@@ -50,8 +50,8 @@ void StaticBatches::Merge(const std::vector<Member>& members, bool coarse, Mesh&
 }
 
 std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candidate>& candidates,
-                                                        std::vector<bool>& taken) {
-    taken.assign(candidates.size(), false);
+                                                        std::vector<Fate>& fates) {
+    fates.assign(candidates.size(), Fate::Alone);
     // Who stood still since the last frame; renderers not seen this frame are forgotten.
     std::unordered_map<const MeshRenderer*, Still> still;
     still.reserve(candidates.size());
@@ -59,16 +59,19 @@ std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candid
     for (size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
         Still now{c.mesh, c.mesh->version(), c.material, c.model, 0};
-        if (auto before = still_.find(c.renderer); before != still_.end()) {
+        auto before = still_.find(c.renderer);
+        if (before != still_.end()) {
             const Still& b = before->second;
             if (b.mesh == now.mesh && b.meshVersion == now.meshVersion && b.material == now.material &&
                 b.model == now.model)
                 now.frames = b.frames + 1;
         }
         still[c.renderer] = now;
-        if (now.frames >= kSettleFrames && !c.mesh->dynamic() &&
-            c.mesh->triangleCount() <= kMaxMemberTriangles)
+        if (c.mesh->dynamic() || c.mesh->triangleCount() > kMaxMemberTriangles) continue;
+        if (now.frames >= kSettleFrames)
             wanted[KeyOf(c)].push_back(i);
+        else if (now.frames > 0 || before == still_.end())
+            fates[i] = Fate::Settling;
     }
     still_ = std::move(still);
 
@@ -81,7 +84,7 @@ std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candid
         for (size_t i : indices) {
             const Candidate& c = candidates[i];
             members.push_back({c.renderer, c.mesh, c.mesh->version(), c.model});
-            taken[i] = true;
+            fates[i] = Fate::Batched;
         }
         Group group;
         if (auto old = groups_.find(key); old != groups_.end()) group = std::move(old->second);

@@ -303,6 +303,68 @@ TEST_P(GlRendererTest, StillMeshesDrawnMergedLookAsTheyDidOneByOne) {
     EXPECT_GT(greener, 100);
 }
 
+// Many copies of one mesh: one instanced draw, each copy in its own place, turn, scale and
+// colour, as they looked each drawn on its own; ones that move every frame are gathered too.
+TEST_P(GlRendererTest, CopiesOfOneMeshDrawnAsInstancesLookAsTheyDidOneByOne) {
+    Eye();
+    Object("Sun", {0, 0, 0})->transform().SetEulerAngles({40, -30, 0});
+    test.scene().FindObjectByName("Sun")->AddComponent<Light>();
+    auto paint = std::make_shared<Material>("Lit");
+    paint->SetColor({0.8f, 0.4f, 0.2f, 1});
+    // Too many triangles to be merged with its neighbours.
+    auto ball = std::make_shared<Mesh>(Primitives::Sphere(0.5f, 24, 16));
+    auto box = Primitives::Shared("box");
+    std::vector<MeshRenderer*> balls, boxes;
+    for (int i = 0; i < 9; ++i) {
+        GameObject* object =
+            Object("Piece", {static_cast<float>(i % 3) * 1.1f - 1.1f, static_cast<float>(i / 3) * 1.3f - 1.3f,
+                             7.0f + 0.4f * static_cast<float>(i)});
+        object->transform().SetEulerAngles({static_cast<float>(i) * 20.0f, static_cast<float>(i) * 35.0f, 0});
+        object->transform().SetLocalScale({0.6f + 0.05f * static_cast<float>(i), 0.9f, 0.5f});
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->mesh = i < 6 ? ball : box;
+        renderer->sharedMaterial = paint;
+        if (i % 3 == 1) renderer->SetColor({0.1f, 0.2f, 0.6f, 1});
+        (i < 6 ? balls : boxes).push_back(renderer);
+    }
+    const auto nudge = [&](float by) {
+        for (MeshRenderer* b : boxes) {
+            glm::vec3 p = b->transform().position();
+            b->transform().SetPosition({p.x, p.y + by, p.z});
+        }
+    };
+
+    // Each its own mesh: one draw each.
+    for (MeshRenderer* b : balls) b->mesh = std::make_shared<Mesh>(*ball);
+    for (MeshRenderer* b : boxes) b->mesh = std::make_shared<Mesh>(*box);
+    for (int i = 0; i < 2; ++i) {
+        nudge(i == 0 ? 0.0f : 0.01f);
+        renderer->RenderFrame(test.scene());
+    }
+    Bitmap alone = renderer->ReadFrame();
+    EXPECT_EQ(renderer->stats().drawCalls, 10);
+
+    for (MeshRenderer* b : balls) b->mesh = ball;
+    for (MeshRenderer* b : boxes) b->mesh = box;
+    nudge(-0.01f);
+    renderer->RenderFrame(test.scene());
+    nudge(0.01f);
+    renderer->RenderFrame(test.scene());
+    Bitmap instanced = renderer->ReadFrame();
+    EXPECT_EQ(renderer->stats().drawCalls, 3) << "the balls, the moving boxes and the sky";
+    EXPECT_EQ(renderer->stats().meshes, 9);
+
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < alone.pixels.size(); ++i) {
+        int d = std::abs(static_cast<int>(alone.pixels[i]) - static_cast<int>(instanced.pixels[i]));
+        worst = std::max(worst, d);
+        if (d > 0) ++differing;
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(differing, static_cast<int>(alone.pixels.size() / 200));
+    EXPECT_GT(CountDark(instanced), 20) << "the copies of their own colour are drawn";
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, GlRendererTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Es30" : "Desktop33";
