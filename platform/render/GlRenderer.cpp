@@ -114,7 +114,15 @@ void gl_renderer::ApplySampling(const Texture& texture) {
 }
 
 Program& GlRenderer::Impl::Use(std::string_view name) {
-    Program& p = programs.find(name)->second;
+    auto found = programs.find(name);
+    // Variants few scenes need are linked when first drawn with.
+    if (found == programs.end())
+        found = programs
+                    .emplace(std::string(name),
+                             Program(Link(GlShaderSourceFor(name), std::string(name),
+                                          desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)))
+                    .first;
+    Program& p = found->second;
     glUseProgram(p.program.get());
     return p;
 }
@@ -328,7 +336,9 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
         bool instanced = !item.instances.empty();
         // Sky, brush and particle shaders have no meaning on a scene mesh: draw those unlit.
         bool lit = shader == "Lit" || shader == "LitMasked" || shader == "Water";
-        Program& program = UseForFrame(instanced ? "LitInstanced" : lit ? shader : "Unlit");
+        std::string name = instanced ? "LitInstanced" : lit ? shader : "Unlit";
+        if (lit && item.material->GetTexture("_MainTex")) name += " textured";
+        Program& program = UseForFrame(name);
         if (&program != p) {
             p = &program;
             lastMaterial = nullptr;

@@ -83,7 +83,9 @@ uniform vec4 u_color;
 uniform vec4 u_specColor;
 uniform float u_glossiness;
 uniform vec3 u_emission;
+#ifdef MAIN_TEX
 uniform sampler2D u_mainTex;
+#endif
 #ifdef DIG_MASK
 uniform sampler2D u_maskTex;
 #endif
@@ -98,7 +100,11 @@ void main() {
 #ifdef DIG_MASK
     if (texture(u_maskTex, v_uv).r < 0.5) discard;
 #endif
+#ifdef MAIN_TEX
     vec4 texel = texture(u_mainTex, v_uv);
+#else
+    const vec4 texel = vec4(1.0);
+#endif
     vec3 base = TINT.rgb * v_color.rgb * texel.rgb;
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
@@ -229,19 +235,29 @@ std::string GlslHeader(GlslDialect dialect) {
 
 GlShaderSource GlShaderSourceFor(std::string_view program) {
     static const std::string lit = Join(kFogFunctions, kLitFragment);
+    // A texture costs a software rasteriser a lookup per pixel: only textured materials pay.
+    static const std::string textured = "#define MAIN_TEX 1\n";
+    static const std::string litTextured = textured + lit;
     // Only dug meshes pay for the mask: a shader that may discard keeps a software rasteriser
     // from testing depth before it shades.
     static const std::string litMasked = "#define DIG_MASK 1\n" + lit;
+    static const std::string litMaskedTextured = textured + litMasked;
     static const std::string water = "#define WATER 1\n" + lit;
+    static const std::string waterTextured = textured + water;
     // Many copies of one mesh in one draw, each with its own transform and colour.
     static const std::string instanced = "#define INSTANCED 1\n";
     static const std::string litInstancedVertex = instanced + kMeshVertex;
     static const std::string litInstanced = instanced + lit;
+    static const std::string litInstancedTextured = textured + litInstanced;
     static const std::string unlit = Join(kFogFunctions, kUnlitFragment);
     if (program == "Lit") return {kMeshVertex, lit.c_str()};
+    if (program == "Lit textured") return {kMeshVertex, litTextured.c_str()};
     if (program == "LitMasked") return {kMeshVertex, litMasked.c_str()};
+    if (program == "LitMasked textured") return {kMeshVertex, litMaskedTextured.c_str()};
     if (program == "Water") return {kMeshVertex, water.c_str()};
+    if (program == "Water textured") return {kMeshVertex, waterTextured.c_str()};
     if (program == "LitInstanced") return {litInstancedVertex.c_str(), litInstanced.c_str()};
+    if (program == "LitInstanced textured") return {litInstancedVertex.c_str(), litInstancedTextured.c_str()};
     if (program == "Unlit" || program == "Particle") return {kMeshVertex, unlit.c_str()};
     if (program == "Sky") return {kSkyVertex, kSkyFragment};
     if (program == "MaskBrush") return {kMaskBrushVertex, kMaskBrushFragment};

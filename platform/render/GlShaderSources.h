@@ -15,5 +15,6 @@ enum class GlslDialect { Desktop330, Es300 };
 std::string GlslHeader(GlslDialect dialect);
 
 // Programs: "Lit", "LitMasked", "Water", "LitInstanced" (lit, transform and colour per
-// instance), "Unlit", "Sky", "MaskBrush", "Overlay". Particles use "Unlit".
+// instance), each also "... textured" (sampling "_MainTex"; without it the texture is white),
+// "Unlit", "Sky", "MaskBrush", "Overlay". Particles use "Unlit".
 GlShaderSource GlShaderSourceFor(std::string_view program);

@@ -113,6 +113,50 @@ TEST_P(GlRendererTest, DrawsTheSkyBehindAndALitMeshInFrontWithItsThemeColour) {
     EXPECT_GT(Pixel(renderer->ReadFrame(), 45, 80).y, 0.95f);
 }
 
+// Lit meshes with a texture are drawn with it, one by one and as instances; lit meshes
+// without one are drawn plain.
+TEST_P(GlRendererTest, LitMeshesShowTheirTextureAndPlainOnesTheirColour) {
+    Eye();
+    Object("Sun", {0, 0, 0})->transform().SetEulerAngles({0, 0, 0});
+    test.scene().FindObjectByName("Sun")->AddComponent<Light>()->ambientColor = {0.2f, 0.2f, 0.2f, 1};
+    auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+    settings->fog = settings->heightFog = false;
+    Bitmap stripes(2, 1);
+    stripes.Set(0, 0, {255, 0, 0, 255});
+    stripes.Set(1, 0, {0, 0, 255, 255});
+    auto striped = std::make_shared<Material>("Lit");
+    striped->SetColor("_SpecColor", {1, 1, 1, 0});
+    striped->SetTexture("_MainTex", std::make_shared<Texture2D>(stripes));
+    auto plain = std::make_shared<Material>("Lit");
+    plain->SetColor({0, 1, 0, 1});
+    plain->SetColor("_SpecColor", {1, 1, 1, 0});
+    const auto quad = [&](glm::vec3 at, std::shared_ptr<Material> material) {
+        GameObject* object = Object("Quad", at);  // facing the camera
+        auto* r = object->AddComponent<MeshRenderer>();
+        r->mesh = Primitives::Shared("quad");
+        r->sharedMaterial = std::move(material);
+    };
+    // Two striped quads (drawn as instances) above, one plain below.
+    quad({-0.6f, 1.0f, 4}, striped);
+    quad({0.6f, 1.0f, 4}, striped);
+    quad({0, -1.0f, 4}, plain);
+    renderer->RenderFrame(test.scene());
+    Bitmap frame = renderer->ReadFrame();
+    int red = 0, blue = 0, green = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 90; ++x) {
+            glm::vec3 p = Pixel(frame, x, y);
+            if (p.x > 0.5f && p.z < 0.2f) ++red;
+            if (p.z > 0.5f && p.x < 0.2f && p.y < 0.2f) ++blue;
+        }
+    for (int y = 80; y < 160; ++y)
+        for (int x = 0; x < 90; ++x)
+            if (Pixel(frame, x, y).y > 0.5f && Pixel(frame, x, y).x < 0.2f) ++green;
+    EXPECT_GT(red, 50);
+    EXPECT_GT(blue, 50);
+    EXPECT_GT(green, 100);
+}
+
 TEST_P(GlRendererTest, TheMaskOnTheDeviceMatchesTheCpuOneAndHidesTheDugFace) {
     RenderTexture mask(64, 64);
     mask.Clear({1, 1, 1, 1});
@@ -153,6 +197,34 @@ TEST_P(GlRendererTest, TheMaskOnTheDeviceMatchesTheCpuOneAndHidesTheDugFace) {
     EXPECT_GT(hole.z, 0.9f);
     EXPECT_LT(hole.x, 0.1f);
     EXPECT_GT(solid.x, 0.2f) << "the face, not sky";
+}
+
+// The dig mask's own format: one channel on the device, read back as grey, with no copy left in
+// memory once the device holds it; a fresh one starts transparent black without one.
+TEST_P(GlRendererTest, AOneChannelMaskKeepsItsTexelsOnTheDeviceOnly) {
+    RenderTexture fresh(8, 8, false, TextureFormat::R8);
+    EXPECT_EQ(fresh.ReadPixels().At(3, 3), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_FALSE(fresh.hasCpuTexels());
+
+    RenderTexture mask(64, 64, false, TextureFormat::R8);
+    mask.Clear({1, 1, 1, 1});
+    EXPECT_FALSE(mask.hasCpuTexels());
+    Material brush("MaskBrush");
+    brush.SetVector("_ScaleOffset", {10, 20, 8, 4});
+    Mesh circle = Circle({12, 21}, 1.0f, 32);
+    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 0);
+    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 1);
+    Bitmap dug = mask.ReadPixels();
+    EXPECT_EQ(dug.At(16, 16), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_EQ(dug.At(16, 47), glm::u8vec4(255, 255, 255, 255));
+    double area = glm::pi<double>() * 8 * 16;
+    EXPECT_NEAR(CountDark(dug), area, area * 0.05);
+
+    // A mask drawn in memory first (as the null renderer does) starts its device copy from it.
+    RenderTexture drawn(4, 4, false, TextureFormat::R8);
+    drawn.FillTexels({200, 10, 10, 255});
+    EXPECT_EQ(drawn.ReadPixels().At(1, 2), glm::u8vec4(200, 200, 200, 255));
+    EXPECT_FALSE(drawn.hasCpuTexels());
 }
 
 TEST_P(GlRendererTest, OverlayPassesDrawOnTopInCanvasUnits) {
