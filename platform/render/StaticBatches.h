@@ -83,6 +83,7 @@ private:
         const Material* material = nullptr;
         glm::mat4 model{1.0f};
         int frames = 0;
+        long seen = 0;  // the last frame it was a candidate in
     };
     struct Member {
         const MeshRenderer* renderer;
@@ -106,4 +107,5 @@ private:
     std::unordered_map<const MeshRenderer*, Still> still_;
     std::map<Key, Group> groups_;
     long merges_ = 0;
+    long frame_ = 0;
 };
