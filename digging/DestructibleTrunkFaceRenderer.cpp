@@ -8,7 +8,7 @@
 
 std::shared_ptr<RenderTexture> DestructibleTrunkFaceRenderer::GetRenderTexture() {
     if (renderTexture) return renderTexture;
-    renderTexture = std::make_shared<RenderTexture>(kMaskSize, kMaskSize, false);
+    renderTexture = std::make_shared<RenderTexture>(kMaskSize, kMaskSize, false, TextureFormat::R8);
     renderTexture->Clear({1.0f, 1.0f, 1.0f, 1.0f}, false);
     return renderTexture;
 }

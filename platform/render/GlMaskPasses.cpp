@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/render/GlRendererImpl.h"
 #include "platform/render/Material.h"
@@ -19,9 +21,22 @@ GpuTarget& GlRenderer::Impl::TargetFor(const RenderTexture& rt) {
     gpu.texture = MakeTexture();
     glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // The device copy starts from what the texture held so far.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rt.width(), rt.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rt.cpuTexels().pixels.data());
+    bool r8 = rt.format() == TextureFormat::R8;
+    // The device copy starts from what the texture held so far, if it was ever drawn in memory.
+    std::vector<std::uint8_t> reds;
+    const void* start = nullptr;
+    if (rt.hasCpuTexels()) {
+        const std::vector<std::uint8_t>& rgba = rt.cpuTexels().pixels;
+        if (r8) {
+            reds.resize(rgba.size() / 4);
+            for (size_t i = 0; i < reds.size(); ++i) reds[i] = rgba[4 * i];
+            start = reds.data();
+        } else {
+            start = rgba.data();
+        }
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, rt.width(), rt.height(), 0, r8 ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, start);
     ApplySampling(rt);
     gpu.framebuffer = MakeFramebuffer();
     GLint previous = 0;
@@ -35,12 +50,24 @@ GpuTarget& GlRenderer::Impl::TargetFor(const RenderTexture& rt) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gpu.depth.get());
     }
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status == GL_FRAMEBUFFER_COMPLETE && !start) {
+        // Storage made without content holds anything: a fresh texture is transparent black.
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        GLfloat clear[4] = {0, 0, 0, 0};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(clear[0], clear[1], clear[2], clear[3]);
+        if (scissor) glEnable(GL_SCISSOR_TEST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         targets.erase(rt.resourceId());
         throw std::runtime_error("a " + std::to_string(rt.width()) + " x " + std::to_string(rt.height()) +
                                  " render texture cannot be drawn into on this device");
     }
+    rt.ReleaseCpuTexels();
     return gpu;
 }
 
@@ -111,5 +138,6 @@ Bitmap GlRenderer::ReadPixels(const RenderTexture& target) {
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, texels.width, texels.height, GL_RGBA, GL_UNSIGNED_BYTE, texels.pixels.data());
     });
+    target.KeepStoredChannels(texels);
     return texels;
 }

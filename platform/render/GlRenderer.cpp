@@ -114,7 +114,15 @@ void gl_renderer::ApplySampling(const Texture& texture) {
 }
 
 Program& GlRenderer::Impl::Use(std::string_view name) {
-    Program& p = programs.find(name)->second;
+    auto found = programs.find(name);
+    // Variants few scenes need are linked when first drawn with.
+    if (found == programs.end())
+        found = programs
+                    .emplace(std::string(name),
+                             Program(Link(GlShaderSourceFor(name), std::string(name),
+                                          desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)))
+                    .first;
+    Program& p = found->second;
     glUseProgram(p.program.get());
     return p;
 }
@@ -268,29 +276,86 @@ void GlRenderer::Impl::SetMaterial(Program& p, const Material& material, const g
     }
 }
 
+void GlRenderer::Impl::UploadInstances(const std::vector<RenderList::Item>& items,
+                                       std::vector<size_t>& firsts) {
+    firsts.assign(items.size(), 0);
+    instanceData.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        firsts[i] = instanceData.size() / kInstanceFloats;
+        for (const RenderList::Instance& instance : items[i].instances) {
+            const float* m = glm::value_ptr(instance.model);
+            instanceData.insert(instanceData.end(), m, m + 16);
+            glm::mat3 normal = NormalMatrix(instance.model);
+            const float* n = glm::value_ptr(normal);
+            instanceData.insert(instanceData.end(), n, n + 9);
+            const float* c = glm::value_ptr(instance.color);
+            instanceData.insert(instanceData.end(), c, c + 4);
+        }
+    }
+    if (instanceData.empty()) return;
+    if (!instanceBuffer) instanceBuffer = MakeBuffer();
+    // A new store each frame: the last frame's draws may still read the old one.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData.size() * sizeof(float)),
+                 instanceData.data(), GL_STREAM_DRAW);
+}
+
+void GlRenderer::Impl::DrawInstances(const GpuMesh& gpu, size_t first, size_t count) {
+    // The mesh's own vertex array, with the instance attributes pointing at this item's run
+    // for the one draw.
+    glBindVertexArray(gpu.vao.get());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer.get());
+    const GLsizei stride = kInstanceFloats * sizeof(float);
+    const size_t base = first * kInstanceFloats * sizeof(float);
+    const auto attribute = [&](GLuint location, GLint size, size_t floatOffset) {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(base + floatOffset * sizeof(float)));
+        glVertexAttribDivisor(location, 1);
+    };
+    for (GLuint column = 0; column < 4; ++column) attribute(4 + column, 4, 4 * column);
+    for (GLuint column = 0; column < 3; ++column) attribute(8 + column, 3, 16 + 3 * column);
+    attribute(11, 4, 25);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(count));
+    for (GLuint location = 4; location <= 11; ++location) glDisableVertexAttribArray(location);
+    ++owner.stats_.drawCalls;
+    owner.stats_.triangles += static_cast<long>(gpu.indexCount / 3) * static_cast<long>(count);
+}
+
 void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
+    std::vector<size_t> firsts;
+    UploadInstances(items, firsts);
     // The list comes sorted by shader and material: set a material's values once for its run.
     const Material* lastMaterial = nullptr;
     glm::vec4 lastColor(-1.0f);
     Program* p = nullptr;
-    for (const RenderList::Item& item : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const RenderList::Item& item = items[i];
         const std::string& shader = item.material->shader();
+        bool instanced = !item.instances.empty();
         // Sky, brush and particle shaders have no meaning on a scene mesh: draw those unlit.
         bool lit = shader == "Lit" || shader == "LitMasked" || shader == "Water";
-        Program& program = UseForFrame(lit ? shader : "Unlit");
+        std::string name = instanced ? "LitInstanced" : lit ? shader : "Unlit";
+        if (lit && item.material->GetTexture("_MainTex")) name += " textured";
+        Program& program = UseForFrame(name);
         if (&program != p) {
             p = &program;
             lastMaterial = nullptr;
         }
-        if (item.material != lastMaterial || item.color != lastColor) {
+        if (item.material != lastMaterial || (!instanced && item.color != lastColor)) {
             SetMaterial(program, *item.material, item.color);
             lastMaterial = item.material;
             lastColor = item.color;
         }
+        owner.stats_.meshes += item.renderers;
+        if (instanced) {
+            DrawInstances(MeshFor(*item.mesh), firsts[i], item.instances.size());
+            continue;
+        }
         program.Set(kModel, item.model);
         program.Set(kNormalMatrix, NormalMatrix(item.model));
         DrawGpuMesh(MeshFor(*item.mesh), item.firstIndex, item.indexCount);
-        owner.stats_.meshes += item.renderers;
     }
 }
 
@@ -399,7 +464,8 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     impl_->version = versionText ? versionText : "";
     glGetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->samples = samples == kAutomatic ? (softwareRasterizer() ? 0 : 4) : samples;
-    for (const char* name : {"Lit", "LitMasked", "Water", "Unlit", "Sky", "MaskBrush", "Overlay"})
+    for (const char* name :
+         {"Lit", "LitMasked", "Water", "LitInstanced", "Unlit", "Sky", "MaskBrush", "Overlay"})
         impl_->programs.emplace(name,
                                 Program(Link(GlShaderSourceFor(name), name,
                                              impl_->desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)));
@@ -462,6 +528,7 @@ void GlRenderer::RenderFrame(Scene& scene) {
     ++d.frame;
     d.Sweep();
     d.list = RenderList::Build(scene, aspect(), d.reported, &d.batches, static_cast<float>(d.target.size.y));
+    d.list.GatherInstances();
     stats_.culled = d.list.culled;
 
     glBindFramebuffer(GL_FRAMEBUFFER, d.target.drawTarget());

@@ -24,6 +24,7 @@ namespace gl_renderer {
 
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, uv 2, colour 4
 constexpr int kOverlayFloats = 8;     // position 2, uv 2, colour 4
+constexpr int kInstanceFloats = 29;   // model 16, normal matrix 9, colour 4
 
 // Every uniform the programs use, looked up once when a program is linked.
 enum Uniform {
@@ -155,6 +156,9 @@ struct GlRenderer::Impl {
     GlBuffer particleIndices;
     size_t particleVertexCapacity = 0;
     size_t particleIndexCapacity = 0;
+    // Every instanced item's instances of the frame, uploaded once before the first draw.
+    GlBuffer instanceBuffer;
+    std::vector<float> instanceData;
     std::set<std::uint64_t> reported;
     std::vector<float> scratch;
     StaticBatches batches;
@@ -175,6 +179,9 @@ struct GlRenderer::Impl {
     void Sweep();
     void ResizeTarget(glm::ivec2 size);
     void SetMaterial(gl_renderer::Program& p, const Material& material, const glm::vec4& colour);
+    // Uploads the instances of the items and notes where each item's begin (in instances).
+    void UploadInstances(const std::vector<RenderList::Item>& items, std::vector<size_t>& firsts);
+    void DrawInstances(const gl_renderer::GpuMesh& gpu, size_t first, size_t count);
     void DrawItems(const std::vector<RenderList::Item>& items);
     void DrawSky();
     void CreateParticleBuffers();

@@ -8,18 +8,33 @@ layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
+#ifdef INSTANCED
+layout(location = 4) in mat4 a_model;
+layout(location = 8) in mat3 a_normalMatrix;
+layout(location = 11) in vec4 a_tint;
+out vec4 v_tint;
+#else
 uniform mat4 u_model;
-uniform mat4 u_viewProj;
 uniform mat3 u_normalMatrix;
+#endif
+uniform mat4 u_viewProj;
 uniform int u_toTarget;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
-    vec4 world = u_model * vec4(a_position, 1.0);
+#ifdef INSTANCED
+    mat4 model = a_model;
+    mat3 normalMatrix = a_normalMatrix;
+    v_tint = a_tint;
+#else
+    mat4 model = u_model;
+    mat3 normalMatrix = u_normalMatrix;
+#endif
+    vec4 world = model * vec4(a_position, 1.0);
     v_world = world.xyz;
-    v_normal = u_normalMatrix * a_normal;
+    v_normal = normalMatrix * a_normal;
     v_uv = a_uv;
     v_color = a_color;
     gl_Position = u_toTarget != 0 ? vec4(world.xy * 2.0 - 1.0, 0.0, 1.0) : u_viewProj * world;
@@ -58,11 +73,19 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
+#ifdef INSTANCED
+in vec4 v_tint;
+#define TINT v_tint
+#else
 uniform vec4 u_color;
+#define TINT u_color
+#endif
 uniform vec4 u_specColor;
 uniform float u_glossiness;
 uniform vec3 u_emission;
+#ifdef MAIN_TEX
 uniform sampler2D u_mainTex;
+#endif
 #ifdef DIG_MASK
 uniform sampler2D u_maskTex;
 #endif
@@ -77,8 +100,12 @@ void main() {
 #ifdef DIG_MASK
     if (texture(u_maskTex, v_uv).r < 0.5) discard;
 #endif
+#ifdef MAIN_TEX
     vec4 texel = texture(u_mainTex, v_uv);
-    vec3 base = u_color.rgb * v_color.rgb * texel.rgb;
+#else
+    const vec4 texel = vec4(1.0);
+#endif
+    vec3 base = TINT.rgb * v_color.rgb * texel.rgb;
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
 #ifdef WATER
@@ -101,7 +128,7 @@ void main() {
     float shininess = mix(4.0, 128.0, clamp(u_glossiness, 0.0, 1.0));
     float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), shininess) * u_specColor.a : 0.0;
     vec3 colour = base * (u_ambient + u_lightColor * diffuse) + u_specColor.rgb * u_lightColor * specular + u_emission;
-    fragColor = vec4(ApplyFog(colour, v_world), u_color.a * v_color.a * texel.a);
+    fragColor = vec4(ApplyFog(colour, v_world), TINT.a * v_color.a * texel.a);
 }
 )";
 
@@ -208,14 +235,29 @@ std::string GlslHeader(GlslDialect dialect) {
 
 GlShaderSource GlShaderSourceFor(std::string_view program) {
     static const std::string lit = Join(kFogFunctions, kLitFragment);
+    // A texture costs a software rasteriser a lookup per pixel: only textured materials pay.
+    static const std::string textured = "#define MAIN_TEX 1\n";
+    static const std::string litTextured = textured + lit;
     // Only dug meshes pay for the mask: a shader that may discard keeps a software rasteriser
     // from testing depth before it shades.
     static const std::string litMasked = "#define DIG_MASK 1\n" + lit;
+    static const std::string litMaskedTextured = textured + litMasked;
     static const std::string water = "#define WATER 1\n" + lit;
+    static const std::string waterTextured = textured + water;
+    // Many copies of one mesh in one draw, each with its own transform and colour.
+    static const std::string instanced = "#define INSTANCED 1\n";
+    static const std::string litInstancedVertex = instanced + kMeshVertex;
+    static const std::string litInstanced = instanced + lit;
+    static const std::string litInstancedTextured = textured + litInstanced;
     static const std::string unlit = Join(kFogFunctions, kUnlitFragment);
     if (program == "Lit") return {kMeshVertex, lit.c_str()};
+    if (program == "Lit textured") return {kMeshVertex, litTextured.c_str()};
     if (program == "LitMasked") return {kMeshVertex, litMasked.c_str()};
+    if (program == "LitMasked textured") return {kMeshVertex, litMaskedTextured.c_str()};
     if (program == "Water") return {kMeshVertex, water.c_str()};
+    if (program == "Water textured") return {kMeshVertex, waterTextured.c_str()};
+    if (program == "LitInstanced") return {litInstancedVertex.c_str(), litInstanced.c_str()};
+    if (program == "LitInstanced textured") return {litInstancedVertex.c_str(), litInstancedTextured.c_str()};
     if (program == "Unlit" || program == "Particle") return {kMeshVertex, unlit.c_str()};
     if (program == "Sky") return {kSkyVertex, kSkyFragment};
     if (program == "MaskBrush") return {kMaskBrushVertex, kMaskBrushFragment};

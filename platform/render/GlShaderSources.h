@@ -14,5 +14,7 @@ enum class GlslDialect { Desktop330, Es300 };
 
 std::string GlslHeader(GlslDialect dialect);
 
-// Programs: "Lit", "LitMasked", "Unlit", "Sky", "MaskBrush", "Overlay". Particles use "Unlit".
+// Programs: "Lit", "LitMasked", "Water", "LitInstanced" (lit, transform and colour per
+// instance), each also "... textured" (sampling "_MainTex"; without it the texture is white),
+// "Unlit", "Sky", "MaskBrush", "Overlay". Particles use "Unlit".
 GlShaderSource GlShaderSourceFor(std::string_view program);

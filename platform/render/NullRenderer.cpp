@@ -157,5 +157,7 @@ void NullRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::
 }
 
 Bitmap NullRenderer::ReadPixels(const RenderTexture& target) {
-    return target.cpuTexels();
+    Bitmap texels = target.cpuTexels();
+    target.KeepStoredChannels(texels);
+    return texels;
 }

@@ -29,7 +29,9 @@ public:
     // What to draw for a mesh of which one unit of its own space covers the given pixels on
     // screen: the shared sphere, capsule and cylinder with fewer segments when they are small
     // there (their outline keeps within about three quarters of a pixel of the full mesh's),
-    // else the mesh. Below kCoarsestBelow pixels of radius (and for 0) the coarsest stand-in.
+    // else the mesh. Below kCoarsestBelow pixels of radius (and for 0) the coarse stand-in that
+    // merged batches use; below kTinyBelow (but above 0) one coarser still.
     static const Mesh* ForScreenScale(const Mesh* mesh, float pixelsPerUnit);
     static constexpr float kCoarsestBelow = 10.0f;
+    static constexpr float kTinyBelow = 5.0f;
 };

@@ -1,6 +1,8 @@
 #include "platform/render/RenderList.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -54,12 +56,12 @@ bool RenderList::InView(const glm::mat4& viewProjection, const glm::mat4& model,
     return true;
 }
 
-void RenderList::Add(RenderList& list, const glm::mat4& viewProjection, const Mesh* mesh,
-                     const Material* material, const glm::mat4& model, const glm::vec4& color,
-                     bool transparent, int renderers) {
+RenderList::Item* RenderList::Add(RenderList& list, const glm::mat4& viewProjection, const Mesh* mesh,
+                                  const Material* material, const glm::mat4& model, const glm::vec4& color,
+                                  bool transparent, int renderers) {
     if (!InView(viewProjection, model, mesh->boundsMin(), mesh->boundsMax())) {
         list.culled += renderers;
-        return;
+        return nullptr;
     }
     Item item;
     item.material = material;
@@ -70,7 +72,9 @@ void RenderList::Add(RenderList& list, const glm::mat4& viewProjection, const Me
     item.distance = glm::length(centre - list.cameraPosition);
     item.mesh =
         list.pixelHeight > 0.0f ? Primitives::ForScreenScale(mesh, list.PixelsPerUnit(model, centre)) : mesh;
-    (transparent ? list.transparent : list.opaque).push_back(item);
+    std::vector<Item>& part = transparent ? list.transparent : list.opaque;
+    part.push_back(std::move(item));
+    return &part.back();
 }
 
 float RenderList::PixelsPerUnit(const glm::mat4& model, glm::vec3 centre) const {
@@ -80,6 +84,45 @@ float RenderList::PixelsPerUnit(const glm::mat4& model, glm::vec3 centre) const 
     // Close to the camera, or around it, it may fill the screen.
     if (depth <= scale) return pixelHeight;
     return scale * projection[1][1] * 0.5f * pixelHeight / depth;
+}
+
+void RenderList::GatherInstances() {
+    // Masked meshes are dug ones, each its own; other shaders have no instanced program.
+    const auto shareable = [](const Item& item) {
+        return item.instances.empty() && !item.settling && item.renderers == 1 && item.firstIndex == 0 &&
+               item.indexCount == 0 && item.material->shader() == "Lit";
+    };
+    std::map<std::pair<const Mesh*, const Material*>, std::vector<size_t>> repeats;
+    for (size_t i = 0; i < opaque.size(); ++i)
+        if (shareable(opaque[i])) repeats[{opaque[i].mesh, opaque[i].material}].push_back(i);
+    std::vector<bool> gathered(opaque.size(), false);
+    std::vector<Item> groups;
+    for (auto& [key, indices] : repeats) {
+        if (indices.size() < 2) continue;
+        std::sort(indices.begin(), indices.end(),
+                  [&](size_t a, size_t b) { return opaque[a].distance < opaque[b].distance; });
+        Item group;
+        group.mesh = key.first;
+        group.material = key.second;
+        group.color = opaque[indices.front()].color;
+        group.distance = opaque[indices.front()].distance;
+        group.renderers = static_cast<int>(indices.size());
+        group.instances.reserve(indices.size());
+        for (size_t i : indices) {
+            group.instances.push_back({opaque[i].model, opaque[i].color});
+            gathered[i] = true;
+        }
+        groups.push_back(std::move(group));
+    }
+    if (groups.empty()) return;
+    std::vector<Item> rest;
+    rest.reserve(opaque.size());
+    for (size_t i = 0; i < opaque.size(); ++i)
+        if (!gathered[i]) rest.push_back(std::move(opaque[i]));
+    for (Item& group : groups) rest.push_back(std::move(group));
+    opaque = std::move(rest);
+    std::stable_sort(opaque.begin(), opaque.end(),
+                     [](const Item& a, const Item& b) { return a.distance < b.distance; });
 }
 
 RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uint64_t>& reported,
@@ -149,8 +192,8 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
         Add(list, viewProjection, mesh, material, model, color, transparent);
     }
     if (batches) {
-        std::vector<bool> taken;
-        for (const StaticBatches::Batch& batch : batches->Update(candidates, taken)) {
+        std::vector<StaticBatches::Fate> fates;
+        for (const StaticBatches::Batch& batch : batches->Update(candidates, fates)) {
             glm::vec4 color = batch.overrideColor ? batch.color : batch.material->color();
             // One draw for each run of members in view, culled as they would be on their own;
             // a run of members small on screen draws their coarse stand-ins.
@@ -189,10 +232,11 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
             flush();
         }
         for (size_t i = 0; i < candidates.size(); ++i) {
-            if (taken[i]) continue;
+            if (fates[i] == StaticBatches::Fate::Batched) continue;
             const StaticBatches::Candidate& c = candidates[i];
-            Add(list, viewProjection, c.mesh, c.material, c.model,
-                c.overrideColor ? c.color : c.material->color(), false);
+            Item* item = Add(list, viewProjection, c.mesh, c.material, c.model,
+                             c.overrideColor ? c.color : c.material->color(), false);
+            if (item) item->settling = fates[i] == StaticBatches::Fate::Settling;
         }
     }
     // Near to far: what the first meshes hide fails the depth test before it is shaded, and on a

@@ -16,6 +16,12 @@ class StaticBatches;
 // light, sky and fog, and the visible mesh renderers, opaque ones near to far (what they hide
 // is not shaded) and transparent ones far to near.
 struct RenderList {
+    // One copy of a mesh in a draw of many (instanced).
+    struct Instance {
+        glm::mat4 model{1.0f};
+        glm::vec4 color{1.0f};
+    };
+
     struct Item {
         const Mesh* mesh = nullptr;
         const Material* material = nullptr;
@@ -26,6 +32,11 @@ struct RenderList {
         // The triangles drawn, as a range of the mesh's triangle list; all when indexCount is 0.
         size_t firstIndex = 0;
         size_t indexCount = 0;
+        // When not empty, the whole mesh drawn once for each, near to far; model and color are
+        // then unused.
+        std::vector<Instance> instances;
+        // About to join a static batch: drawn on its own until then, so it is not gathered.
+        bool settling = false;
     };
 
     bool hasCamera = false;
@@ -72,9 +83,14 @@ struct RenderList {
     // its longest axis.
     float PixelsPerUnit(const glm::mat4& model, glm::vec3 centre) const;
 
+    // For a device that draws instances: opaque lit items of one whole mesh and one material
+    // become one item of instances, in the near-to-far order of its nearest.
+    void GatherInstances();
+
 private:
-    // Puts a mesh in view into the opaque or the transparent part, else counts it culled.
-    static void Add(RenderList& list, const glm::mat4& viewProjection, const Mesh* mesh,
-                    const Material* material, const glm::mat4& model, const glm::vec4& color,
-                    bool transparent, int renderers = 1);
+    // Puts a mesh in view into the opaque or the transparent part and returns it, else counts it
+    // culled.
+    static Item* Add(RenderList& list, const glm::mat4& viewProjection, const Mesh* mesh,
+                     const Material* material, const glm::mat4& model, const glm::vec4& color,
+                     bool transparent, int renderers = 1);
 };

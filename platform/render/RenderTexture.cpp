@@ -4,8 +4,20 @@
 
 #include "platform/render/Renderer.h"
 
-RenderTexture::RenderTexture(int width, int height, bool depthBuffer)
-    : Texture(std::max(width, 1), std::max(height, 1)), depth_(depthBuffer) {}
+RenderTexture::RenderTexture(int width, int height, bool depthBuffer, TextureFormat format)
+    : Texture(std::max(width, 1), std::max(height, 1)), depth_(depthBuffer), format_(format) {}
+
+void RenderTexture::KeepStoredChannels(Bitmap& texels) const {
+    if (format_ != TextureFormat::R8) return;
+    for (size_t i = 0; i + 3 < texels.pixels.size(); i += 4) {
+        texels.pixels[i + 1] = texels.pixels[i + 2] = texels.pixels[i];
+        texels.pixels[i + 3] = 255;
+    }
+}
+
+void RenderTexture::ReleaseCpuTexels() const {
+    texels_ = Bitmap();
+}
 
 Bitmap& RenderTexture::cpuTexels() {
     if (texels_.empty()) texels_ = Bitmap(width_, height_);

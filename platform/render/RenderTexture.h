@@ -9,6 +9,8 @@ class Material;
 class Mesh;
 
 // A colour texture the renderer draws into (the dig mask), then samples like any texture.
+// An R8 one keeps only the red channel on the device (a mask needs no more, at a quarter of
+// the memory) and reads back as grey: red copied into green and blue, alpha opaque.
 //
 // DrawMesh places a mesh by a matrix that maps its vertices into the texture's uv square:
 // (0, 0) is the first texel row's left end, (1, 1) the far corner; z is ignored. Some shaders
@@ -18,16 +20,20 @@ class Mesh;
 class RenderTexture : public Texture {
 public:
     // Starts cleared to transparent black.
-    RenderTexture(int width, int height, bool depthBuffer = false);
+    RenderTexture(int width, int height, bool depthBuffer = false,
+                  TextureFormat format = TextureFormat::RGBA8);
     ~RenderTexture() override = default;
 
     bool hasDepthBuffer() const { return depth_; }
+    TextureFormat format() const { return format_; }
 
     void Clear(const glm::vec4& colour, bool clearDepth = true);
     // pass picks one of the shader's passes (see Shaders.h); a pass the shader lacks draws nothing.
     void DrawMesh(const Mesh& mesh, const glm::mat4& matrix, const Material& material, int pass = 0);
     // The texels, bottom row first (row 0 is v = 0).
     Bitmap ReadPixels() const;
+    // Texels read back as this format keeps them (grey for R8), for the renderers' read backs.
+    void KeepStoredChannels(Bitmap& texels) const;
 
     // The renderer's side: texels as the null renderer keeps them, and the starting content of
     // a device copy made later. The copy in memory is made on first use (a dig mask is 4 MB, and
@@ -36,8 +42,13 @@ public:
     const Bitmap& cpuTexels() const;
     void FillTexels(glm::u8vec4 colour);
     void MarkDrawn() { Changed(); }
+    // Whether texels in memory were made (else it is still transparent black).
+    bool hasCpuTexels() const { return !texels_.empty(); }
+    // A device copy holds the texels from now on: the copy in memory is given back.
+    void ReleaseCpuTexels() const;
 
 private:
     bool depth_;
+    TextureFormat format_;
     mutable Bitmap texels_;
 };

@@ -50,27 +50,27 @@ void StaticBatches::Merge(const std::vector<Member>& members, bool coarse, Mesh&
 }
 
 std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candidate>& candidates,
-                                                        std::vector<bool>& taken) {
-    taken.assign(candidates.size(), false);
-    // Who stood still since the last frame; renderers not seen this frame are forgotten.
-    std::unordered_map<const MeshRenderer*, Still> still;
-    still.reserve(candidates.size());
+                                                        std::vector<Fate>& fates) {
+    fates.assign(candidates.size(), Fate::Alone);
+    // Who stood still since the last frame, updated in place; renderers not seen this frame are
+    // forgotten below.
+    ++frame_;
     std::map<Key, std::vector<size_t>> wanted;
     for (size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
-        Still now{c.mesh, c.mesh->version(), c.material, c.model, 0};
-        if (auto before = still_.find(c.renderer); before != still_.end()) {
-            const Still& b = before->second;
-            if (b.mesh == now.mesh && b.meshVersion == now.meshVersion && b.material == now.material &&
-                b.model == now.model)
-                now.frames = b.frames + 1;
-        }
-        still[c.renderer] = now;
-        if (now.frames >= kSettleFrames && !c.mesh->dynamic() &&
-            c.mesh->triangleCount() <= kMaxMemberTriangles)
+        auto [entry, added] = still_.try_emplace(c.renderer);
+        Still& s = entry->second;
+        bool seenBefore = !added && s.seen == frame_ - 1;
+        bool unchanged = seenBefore && s.mesh == c.mesh && s.meshVersion == c.mesh->version() &&
+                         s.material == c.material && s.model == c.model;
+        s = {c.mesh, c.mesh->version(), c.material, c.model, unchanged ? s.frames + 1 : 0, frame_};
+        if (c.mesh->dynamic() || c.mesh->triangleCount() > kMaxMemberTriangles) continue;
+        if (s.frames >= kSettleFrames)
             wanted[KeyOf(c)].push_back(i);
+        else if (s.frames > 0 || !seenBefore)
+            fates[i] = Fate::Settling;
     }
-    still_ = std::move(still);
+    std::erase_if(still_, [this](const auto& entry) { return entry.second.seen != frame_; });
 
     std::map<Key, Group> groups;
     std::vector<Batch> batches;
@@ -81,7 +81,7 @@ std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candid
         for (size_t i : indices) {
             const Candidate& c = candidates[i];
             members.push_back({c.renderer, c.mesh, c.mesh->version(), c.model});
-            taken[i] = true;
+            fates[i] = Fate::Batched;
         }
         Group group;
         if (auto old = groups_.find(key); old != groups_.end()) group = std::move(old->second);

@@ -62,9 +62,16 @@ public:
         const std::vector<Part>* coarseParts = nullptr;
     };
 
-    // Takes the frame's opaque candidates (in scene order) and returns the batches; taken[i]
-    // tells whether candidate i is drawn inside one of them.
-    std::vector<Batch> Update(const std::vector<Candidate>& candidates, std::vector<bool>& taken);
+    // What becomes of a candidate this frame.
+    enum class Fate {
+        Batched,   // drawn inside one of the batches
+        Settling,  // new, or still for fewer than kSettleFrames: may join a batch soon
+        Alone,     // moving, or left out of every batch: on its own for now
+    };
+
+    // Takes the frame's opaque candidates (in scene order) and returns the batches; fates[i]
+    // tells what becomes of candidate i.
+    std::vector<Batch> Update(const std::vector<Candidate>& candidates, std::vector<Fate>& fates);
 
     // Merged meshes built so far (a figure for tests and benchmarks).
     long merges() const { return merges_; }
@@ -76,6 +83,7 @@ private:
         const Material* material = nullptr;
         glm::mat4 model{1.0f};
         int frames = 0;
+        long seen = 0;  // the last frame it was a candidate in
     };
     struct Member {
         const MeshRenderer* renderer;
@@ -99,4 +107,5 @@ private:
     std::unordered_map<const MeshRenderer*, Still> still_;
     std::map<Key, Group> groups_;
     long merges_ = 0;
+    long frame_ = 0;
 };

@@ -113,6 +113,50 @@ TEST_P(GlRendererTest, DrawsTheSkyBehindAndALitMeshInFrontWithItsThemeColour) {
     EXPECT_GT(Pixel(renderer->ReadFrame(), 45, 80).y, 0.95f);
 }
 
+// Lit meshes with a texture are drawn with it, one by one and as instances; lit meshes
+// without one are drawn plain.
+TEST_P(GlRendererTest, LitMeshesShowTheirTextureAndPlainOnesTheirColour) {
+    Eye();
+    Object("Sun", {0, 0, 0})->transform().SetEulerAngles({0, 0, 0});
+    test.scene().FindObjectByName("Sun")->AddComponent<Light>()->ambientColor = {0.2f, 0.2f, 0.2f, 1};
+    auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+    settings->fog = settings->heightFog = false;
+    Bitmap stripes(2, 1);
+    stripes.Set(0, 0, {255, 0, 0, 255});
+    stripes.Set(1, 0, {0, 0, 255, 255});
+    auto striped = std::make_shared<Material>("Lit");
+    striped->SetColor("_SpecColor", {1, 1, 1, 0});
+    striped->SetTexture("_MainTex", std::make_shared<Texture2D>(stripes));
+    auto plain = std::make_shared<Material>("Lit");
+    plain->SetColor({0, 1, 0, 1});
+    plain->SetColor("_SpecColor", {1, 1, 1, 0});
+    const auto quad = [&](glm::vec3 at, std::shared_ptr<Material> material) {
+        GameObject* object = Object("Quad", at);  // facing the camera
+        auto* r = object->AddComponent<MeshRenderer>();
+        r->mesh = Primitives::Shared("quad");
+        r->sharedMaterial = std::move(material);
+    };
+    // Two striped quads (drawn as instances) above, one plain below.
+    quad({-0.6f, 1.0f, 4}, striped);
+    quad({0.6f, 1.0f, 4}, striped);
+    quad({0, -1.0f, 4}, plain);
+    renderer->RenderFrame(test.scene());
+    Bitmap frame = renderer->ReadFrame();
+    int red = 0, blue = 0, green = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 90; ++x) {
+            glm::vec3 p = Pixel(frame, x, y);
+            if (p.x > 0.5f && p.z < 0.2f) ++red;
+            if (p.z > 0.5f && p.x < 0.2f && p.y < 0.2f) ++blue;
+        }
+    for (int y = 80; y < 160; ++y)
+        for (int x = 0; x < 90; ++x)
+            if (Pixel(frame, x, y).y > 0.5f && Pixel(frame, x, y).x < 0.2f) ++green;
+    EXPECT_GT(red, 50);
+    EXPECT_GT(blue, 50);
+    EXPECT_GT(green, 100);
+}
+
 TEST_P(GlRendererTest, TheMaskOnTheDeviceMatchesTheCpuOneAndHidesTheDugFace) {
     RenderTexture mask(64, 64);
     mask.Clear({1, 1, 1, 1});
@@ -153,6 +197,34 @@ TEST_P(GlRendererTest, TheMaskOnTheDeviceMatchesTheCpuOneAndHidesTheDugFace) {
     EXPECT_GT(hole.z, 0.9f);
     EXPECT_LT(hole.x, 0.1f);
     EXPECT_GT(solid.x, 0.2f) << "the face, not sky";
+}
+
+// The dig mask's own format: one channel on the device, read back as grey, with no copy left in
+// memory once the device holds it; a fresh one starts transparent black without one.
+TEST_P(GlRendererTest, AOneChannelMaskKeepsItsTexelsOnTheDeviceOnly) {
+    RenderTexture fresh(8, 8, false, TextureFormat::R8);
+    EXPECT_EQ(fresh.ReadPixels().At(3, 3), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_FALSE(fresh.hasCpuTexels());
+
+    RenderTexture mask(64, 64, false, TextureFormat::R8);
+    mask.Clear({1, 1, 1, 1});
+    EXPECT_FALSE(mask.hasCpuTexels());
+    Material brush("MaskBrush");
+    brush.SetVector("_ScaleOffset", {10, 20, 8, 4});
+    Mesh circle = Circle({12, 21}, 1.0f, 32);
+    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 0);
+    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 1);
+    Bitmap dug = mask.ReadPixels();
+    EXPECT_EQ(dug.At(16, 16), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_EQ(dug.At(16, 47), glm::u8vec4(255, 255, 255, 255));
+    double area = glm::pi<double>() * 8 * 16;
+    EXPECT_NEAR(CountDark(dug), area, area * 0.05);
+
+    // A mask drawn in memory first (as the null renderer does) starts its device copy from it.
+    RenderTexture drawn(4, 4, false, TextureFormat::R8);
+    drawn.FillTexels({200, 10, 10, 255});
+    EXPECT_EQ(drawn.ReadPixels().At(1, 2), glm::u8vec4(200, 200, 200, 255));
+    EXPECT_FALSE(drawn.hasCpuTexels());
 }
 
 TEST_P(GlRendererTest, OverlayPassesDrawOnTopInCanvasUnits) {
@@ -301,6 +373,68 @@ TEST_P(GlRendererTest, StillMeshesDrawnMergedLookAsTheyDidOneByOne) {
     for (size_t i = 0; i < themed.pixels.size(); i += 4)
         if (themed.pixels[i + 1] > merged.pixels[i + 1] + 40) ++greener;
     EXPECT_GT(greener, 100);
+}
+
+// Many copies of one mesh: one instanced draw, each copy in its own place, turn, scale and
+// colour, as they looked each drawn on its own; ones that move every frame are gathered too.
+TEST_P(GlRendererTest, CopiesOfOneMeshDrawnAsInstancesLookAsTheyDidOneByOne) {
+    Eye();
+    Object("Sun", {0, 0, 0})->transform().SetEulerAngles({40, -30, 0});
+    test.scene().FindObjectByName("Sun")->AddComponent<Light>();
+    auto paint = std::make_shared<Material>("Lit");
+    paint->SetColor({0.8f, 0.4f, 0.2f, 1});
+    // Too many triangles to be merged with its neighbours.
+    auto ball = std::make_shared<Mesh>(Primitives::Sphere(0.5f, 24, 16));
+    auto box = Primitives::Shared("box");
+    std::vector<MeshRenderer*> balls, boxes;
+    for (int i = 0; i < 9; ++i) {
+        GameObject* object =
+            Object("Piece", {static_cast<float>(i % 3) * 1.1f - 1.1f, static_cast<float>(i / 3) * 1.3f - 1.3f,
+                             7.0f + 0.4f * static_cast<float>(i)});
+        object->transform().SetEulerAngles({static_cast<float>(i) * 20.0f, static_cast<float>(i) * 35.0f, 0});
+        object->transform().SetLocalScale({0.6f + 0.05f * static_cast<float>(i), 0.9f, 0.5f});
+        auto* renderer = object->AddComponent<MeshRenderer>();
+        renderer->mesh = i < 6 ? ball : box;
+        renderer->sharedMaterial = paint;
+        if (i % 3 == 1) renderer->SetColor({0.1f, 0.2f, 0.6f, 1});
+        (i < 6 ? balls : boxes).push_back(renderer);
+    }
+    const auto nudge = [&](float by) {
+        for (MeshRenderer* b : boxes) {
+            glm::vec3 p = b->transform().position();
+            b->transform().SetPosition({p.x, p.y + by, p.z});
+        }
+    };
+
+    // Each its own mesh: one draw each.
+    for (MeshRenderer* b : balls) b->mesh = std::make_shared<Mesh>(*ball);
+    for (MeshRenderer* b : boxes) b->mesh = std::make_shared<Mesh>(*box);
+    for (int i = 0; i < 2; ++i) {
+        nudge(i == 0 ? 0.0f : 0.01f);
+        renderer->RenderFrame(test.scene());
+    }
+    Bitmap alone = renderer->ReadFrame();
+    EXPECT_EQ(renderer->stats().drawCalls, 10);
+
+    for (MeshRenderer* b : balls) b->mesh = ball;
+    for (MeshRenderer* b : boxes) b->mesh = box;
+    nudge(-0.01f);
+    renderer->RenderFrame(test.scene());
+    nudge(0.01f);
+    renderer->RenderFrame(test.scene());
+    Bitmap instanced = renderer->ReadFrame();
+    EXPECT_EQ(renderer->stats().drawCalls, 3) << "the balls, the moving boxes and the sky";
+    EXPECT_EQ(renderer->stats().meshes, 9);
+
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < alone.pixels.size(); ++i) {
+        int d = std::abs(static_cast<int>(alone.pixels[i]) - static_cast<int>(instanced.pixels[i]));
+        worst = std::max(worst, d);
+        if (d > 0) ++differing;
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(differing, static_cast<int>(alone.pixels.size() / 200));
+    EXPECT_GT(CountDark(instanced), 20) << "the copies of their own colour are drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, GlRendererTest, ::testing::Values(false, true),
