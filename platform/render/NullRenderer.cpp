@@ -150,7 +150,10 @@ void NullRenderer::DrawMesh(RenderTexture& target, const Mesh& mesh, const glm::
         last_.mesh == mesh.resourceId() && last_.meshVersion == mesh.version() && last_.colour == colour &&
         last_.uvs == uvs)
         return;
-    Rasterize(target.cpuTexels(), uvs, mesh.triangles(), colour);
+    size_t bytes = uvs.size() * sizeof(glm::vec2) + mesh.triangles().size() * sizeof(std::uint32_t);
+    target.DeferCpuDraw([uvs, triangles = mesh.triangles(),
+                         colour](Bitmap& texels) { Rasterize(texels, uvs, triangles, colour); },
+                        bytes);
     target.MarkDrawn();
     last_ = {target.resourceId(), target.version(), mesh.resourceId(),
              mesh.version(),      colour,           std::move(uvs)};

@@ -4,7 +4,7 @@
 
 // The renderer of headless runs: no device and no frames. Render textures live on the CPU;
 // meshes drawn into them with the Unlit or MaskBrush shader are rasterised there, so the dig
-// mask holds the same shapes as on a device.
+// mask holds the same shapes as on a device (when the texels are next looked at).
 class NullRenderer : public Renderer {
 public:
     std::string name() const override { return "Null"; }

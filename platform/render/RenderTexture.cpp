@@ -17,19 +17,41 @@ void RenderTexture::KeepStoredChannels(Bitmap& texels) const {
 
 void RenderTexture::ReleaseCpuTexels() const {
     texels_ = Bitmap();
+    deferred_.clear();
+    deferredBytes_ = 0;
 }
 
 Bitmap& RenderTexture::cpuTexels() {
     if (texels_.empty()) texels_ = Bitmap(width_, height_);
+    DrawDeferred();
     return texels_;
 }
 
 const Bitmap& RenderTexture::cpuTexels() const {
     if (texels_.empty()) texels_ = Bitmap(width_, height_);
+    DrawDeferred();
     return texels_;
 }
 
+void RenderTexture::DeferCpuDraw(std::function<void(Bitmap&)> draw, size_t bytes) {
+    constexpr size_t kMostDeferredBytes = 4u << 20;
+    deferred_.push_back(std::move(draw));
+    deferredBytes_ += bytes;
+    if (deferredBytes_ > kMostDeferredBytes) cpuTexels();
+}
+
+void RenderTexture::DrawDeferred() const {
+    if (deferred_.empty()) return;
+    // Taken out first: a draw must not find itself still waiting.
+    std::vector<std::function<void(Bitmap&)>> draws;
+    draws.swap(deferred_);
+    deferredBytes_ = 0;
+    for (auto& draw : draws) draw(texels_);
+}
+
 void RenderTexture::FillTexels(glm::u8vec4 colour) {
+    deferred_.clear();
+    deferredBytes_ = 0;
     if (texels_.empty())
         texels_ = Bitmap(width_, height_, colour);
     else

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/render/Bitmap.h"
 #include "platform/render/Texture.h"
@@ -46,9 +49,17 @@ public:
     bool hasCpuTexels() const { return !texels_.empty(); }
     // A device copy holds the texels from now on: the copy in memory is given back.
     void ReleaseCpuTexels() const;
+    // The null renderer's side: a draw into the texels in memory, done when they are next looked
+    // at (a headless run reads most masks never), in the order given; a clear drops the ones
+    // still waiting. bytes is what the draw holds, and past a few megabytes they are done at once.
+    void DeferCpuDraw(std::function<void(Bitmap&)> draw, size_t bytes);
 
 private:
+    void DrawDeferred() const;
+
     bool depth_;
     TextureFormat format_;
     mutable Bitmap texels_;
+    mutable std::vector<std::function<void(Bitmap&)>> deferred_;
+    mutable size_t deferredBytes_ = 0;
 };
