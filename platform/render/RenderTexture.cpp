@@ -17,18 +17,25 @@ void RenderTexture::KeepStoredChannels(Bitmap& texels) const {
 
 void RenderTexture::ReleaseCpuTexels() const {
     texels_ = Bitmap();
+    fill_.reset();
     deferred_.clear();
     deferredBytes_ = 0;
 }
 
 Bitmap& RenderTexture::cpuTexels() {
-    if (texels_.empty()) texels_ = Bitmap(width_, height_);
+    if (texels_.empty()) {
+        texels_ = fill_ ? Bitmap(width_, height_, *fill_) : Bitmap(width_, height_);
+        fill_.reset();
+    }
     DrawDeferred();
     return texels_;
 }
 
 const Bitmap& RenderTexture::cpuTexels() const {
-    if (texels_.empty()) texels_ = Bitmap(width_, height_);
+    if (texels_.empty()) {
+        texels_ = fill_ ? Bitmap(width_, height_, *fill_) : Bitmap(width_, height_);
+        fill_.reset();
+    }
     DrawDeferred();
     return texels_;
 }
@@ -50,12 +57,12 @@ void RenderTexture::DrawDeferred() const {
 }
 
 void RenderTexture::FillTexels(glm::u8vec4 colour) {
+    // Written when the texels are next looked at: a fresh dig mask is cleared and then, in a
+    // headless run, most often never read.
     deferred_.clear();
     deferredBytes_ = 0;
-    if (texels_.empty())
-        texels_ = Bitmap(width_, height_, colour);
-    else
-        texels_.Fill(colour);
+    texels_ = Bitmap();
+    fill_ = colour;
 }
 
 void RenderTexture::Clear(const glm::vec4& colour, bool clearDepth) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <glm/glm.hpp>
+#include <optional>
 #include <vector>
 
 #include "platform/render/Bitmap.h"
@@ -45,8 +46,8 @@ public:
     const Bitmap& cpuTexels() const;
     void FillTexels(glm::u8vec4 colour);
     void MarkDrawn() { Changed(); }
-    // Whether texels in memory were made (else it is still transparent black).
-    bool hasCpuTexels() const { return !texels_.empty(); }
+    // Whether texels in memory were made or wait to be (else it is still transparent black).
+    bool hasCpuTexels() const { return !texels_.empty() || fill_ || !deferred_.empty(); }
     // A device copy holds the texels from now on: the copy in memory is given back.
     void ReleaseCpuTexels() const;
     // The null renderer's side: a draw into the texels in memory, done when they are next looked
@@ -60,6 +61,8 @@ private:
     bool depth_;
     TextureFormat format_;
     mutable Bitmap texels_;
+    // A clear still to be written into texels_, which are made on the first look.
+    mutable std::optional<glm::u8vec4> fill_;
     mutable std::vector<std::function<void(Bitmap&)>> deferred_;
     mutable size_t deferredBytes_ = 0;
 };
