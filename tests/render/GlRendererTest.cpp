@@ -70,6 +70,22 @@ int CountDark(const Bitmap& b) {
         if (b.pixels[i] < 128) ++n;
     return n;
 }
+
+// A 64 x 64 mask cleared white, dug by one brush stroke (an ellipse of radii 8 and 16 texels
+// around texel (16, 16)), and read back.
+void DigOneStroke(RenderTexture& mask) {
+    mask.Clear({1, 1, 1, 1});
+    Material brush("MaskBrush");
+    brush.SetVector("_ScaleOffset", {10, 20, 8, 4});
+    Mesh circle = Circle({12, 21}, 1.0f, 32);
+    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 0);
+    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 1);
+    Bitmap dug = mask.ReadPixels();
+    EXPECT_EQ(dug.At(16, 16), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_EQ(dug.At(16, 47), glm::u8vec4(255, 255, 255, 255));
+    double area = glm::pi<double>() * 8 * 16;
+    EXPECT_NEAR(CountDark(dug), area, area * 0.05);
+}
 }  // namespace
 
 TEST_P(GlRendererTest, DrawsTheSkyBehindAndALitMeshInFrontWithItsThemeColour) {
@@ -159,17 +175,7 @@ TEST_P(GlRendererTest, LitMeshesShowTheirTextureAndPlainOnesTheirColour) {
 
 TEST_P(GlRendererTest, TheMaskOnTheDeviceMatchesTheCpuOneAndHidesTheDugFace) {
     RenderTexture mask(64, 64);
-    mask.Clear({1, 1, 1, 1});
-    Material brush("MaskBrush");
-    brush.SetVector("_ScaleOffset", {10, 20, 8, 4});
-    Mesh circle = Circle({12, 21}, 1.0f, 32);
-    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 0);
-    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 1);
-    Bitmap dug = mask.ReadPixels();
-    EXPECT_EQ(dug.At(16, 16), glm::u8vec4(0, 0, 0, 255));
-    EXPECT_EQ(dug.At(16, 47), glm::u8vec4(255, 255, 255, 255));
-    double area = glm::pi<double>() * 8 * 16;
-    EXPECT_NEAR(CountDark(dug), area, area * 0.05);
+    DigOneStroke(mask);
 
     // The dig face: a quad whose uvs span the mask, drawn with it. Where the mask is dug the
     // face is not drawn and the sky shows through.
@@ -207,18 +213,8 @@ TEST_P(GlRendererTest, AOneChannelMaskKeepsItsTexelsOnTheDeviceOnly) {
     EXPECT_FALSE(fresh.hasCpuTexels());
 
     RenderTexture mask(64, 64, false, TextureFormat::R8);
-    mask.Clear({1, 1, 1, 1});
+    DigOneStroke(mask);
     EXPECT_FALSE(mask.hasCpuTexels());
-    Material brush("MaskBrush");
-    brush.SetVector("_ScaleOffset", {10, 20, 8, 4});
-    Mesh circle = Circle({12, 21}, 1.0f, 32);
-    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 0);
-    mask.DrawMesh(circle, glm::mat4(1.0f), brush, 1);
-    Bitmap dug = mask.ReadPixels();
-    EXPECT_EQ(dug.At(16, 16), glm::u8vec4(0, 0, 0, 255));
-    EXPECT_EQ(dug.At(16, 47), glm::u8vec4(255, 255, 255, 255));
-    double area = glm::pi<double>() * 8 * 16;
-    EXPECT_NEAR(CountDark(dug), area, area * 0.05);
 
     // A mask drawn in memory first (as the null renderer does) starts its device copy from it.
     RenderTexture drawn(4, 4, false, TextureFormat::R8);
