@@ -349,9 +349,7 @@ void BulletWorld::ParkFallen() {
         btVector3 min, max;
         b->body->getAabb(min, max);
         if (!(max.y() < fallLimit_)) continue;
-        b->body->setLinearVelocity(btVector3(0, 0, 0));
-        b->body->setAngularVelocity(btVector3(0, 0, 0));
-        b->body->forceActivationState(ISLAND_SLEEPING);
+        b->rb->Sleep();
         b->fallen = true;
         anyFallen_ = true;
         pairs->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
@@ -377,9 +375,7 @@ void BulletWorld::UnparkWoken() {
         btVector3 min, max;
         b->body->getAabb(min, max);
         if (max.y() < fallLimit_) {
-            b->body->setLinearVelocity(btVector3(0, 0, 0));
-            b->body->setAngularVelocity(btVector3(0, 0, 0));
-            b->body->forceActivationState(ISLAND_SLEEPING);
+            b->rb->Sleep();
             anyFallen_ = true;
             continue;
         }

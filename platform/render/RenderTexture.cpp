@@ -18,8 +18,7 @@ void RenderTexture::KeepStoredChannels(Bitmap& texels) const {
 void RenderTexture::ReleaseCpuTexels() const {
     texels_ = Bitmap();
     fill_.reset();
-    deferred_.clear();
-    deferredBytes_ = 0;
+    DropDeferred();
 }
 
 Bitmap& RenderTexture::cpuTexels() {
@@ -47,6 +46,11 @@ void RenderTexture::DeferCpuDraw(std::function<void(Bitmap&)> draw, size_t bytes
     if (deferredBytes_ > kMostDeferredBytes) cpuTexels();
 }
 
+void RenderTexture::DropDeferred() const {
+    deferred_.clear();
+    deferredBytes_ = 0;
+}
+
 void RenderTexture::DrawDeferred() const {
     if (deferred_.empty()) return;
     // Taken out first: a draw must not find itself still waiting.
@@ -59,8 +63,7 @@ void RenderTexture::DrawDeferred() const {
 void RenderTexture::FillTexels(glm::u8vec4 colour) {
     // Written when the texels are next looked at: a fresh dig mask is cleared and then, in a
     // headless run, most often never read.
-    deferred_.clear();
-    deferredBytes_ = 0;
+    DropDeferred();
     texels_ = Bitmap();
     fill_ = colour;
 }

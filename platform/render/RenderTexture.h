@@ -57,6 +57,7 @@ public:
 
 private:
     void DrawDeferred() const;
+    void DropDeferred() const;
 
     bool depth_;
     TextureFormat format_;
