@@ -320,6 +320,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     bool wasKinematic = b.kinematic;
     b.mass = rb.mass;
     b.kinematic = rb.isKinematic;
+    ++looseGeneration_;
     b.gravity = rb.useGravity;
     b.constraints = rb.constraints;
     b.detection = rb.collisionDetection;

@@ -31,7 +31,7 @@ constexpr float kContactOffset = 0.01f;
 // How far below the lowest collider that holds still a dynamic body has left the game.
 constexpr float kFallDepth = 30.0f;
 // How long a body stays slow, or a kinematic body still, before it falls asleep.
-constexpr float kRestBeforeSleep = 1.0f;
+constexpr float kRestBeforeSleep = 0.5f;
 
 const ColliderRecord* RecordOfShape(const btCollisionShape* shape) {
     return shape ? static_cast<const ColliderRecord*>(shape->getUserPointer()) : nullptr;
@@ -264,6 +264,7 @@ void BulletWorld::Add(Rigidbody& rb) {
     rb.record_ = record.get();
     bodies_.push_back(std::move(record));
     ++generation_;
+    ++looseGeneration_;
     writeOrderDirty_ = true;
 }
 
@@ -285,8 +286,10 @@ void BulletWorld::Remove(Rigidbody& rb) {
     }
     b->colliders.clear();
     rb.record_ = nullptr;
+    std::erase(fallen_, b);
     std::erase_if(bodies_, [b](const auto& r) { return r.get() == b; });
     ++generation_;
+    ++looseGeneration_;
     writeOrderDirty_ = true;
 }
 
@@ -334,12 +337,18 @@ void BulletWorld::ParkFallen() {
         fallLimit_ = LowestStill() - kFallDepth;
         fallLimitGeneration_ = stillGeneration_ + generation_;
     }
+    if (looseListed_ != looseGeneration_) {
+        loose_.clear();
+        for (auto& b : bodies_)
+            if (!b->kinematic) loose_.push_back(b.get());
+        looseListed_ = looseGeneration_;
+    }
     fallCandidates_.clear();
-    for (auto& b : bodies_) {
+    for (BodyRecord* b : loose_) {
         if (!b->inWorld || b->kinematic || b->fallen || !b->body->isActive()) continue;
         btVector3 min, max;
         b->body->getAabb(min, max);
-        if (max.y() < fallLimit_) fallCandidates_.push_back(b.get());
+        if (max.y() < fallLimit_) fallCandidates_.push_back(b);
     }
     if (fallCandidates_.empty()) return;
     // Moving kinematic bodies may have gone lower since the limit was worked out.
@@ -351,7 +360,7 @@ void BulletWorld::ParkFallen() {
         if (!(max.y() < fallLimit_)) continue;
         b->rb->Sleep();
         b->fallen = true;
-        anyFallen_ = true;
+        fallen_.push_back(b);
         pairs->cleanProxyFromPairs(b->body->getBroadphaseHandle(), dispatcher_.get());
         for (ColliderRecord* c : b->colliders) {
             if (!c->objectInWorld || c->tag.kind != ObjectKind::BodyPart) continue;
@@ -364,19 +373,14 @@ void BulletWorld::ParkFallen() {
 // Game code woke a fallen body: put back above the limit, it takes part again; pushed where it
 // lies, it stays stopped.
 void BulletWorld::UnparkWoken() {
-    if (!anyFallen_) return;
-    anyFallen_ = false;
-    for (auto& b : bodies_) {
-        if (!b->fallen) continue;
-        if (!b->body->isActive()) {
-            anyFallen_ = true;
-            continue;
-        }
+    if (fallen_.empty()) return;
+    for (BodyRecord* b : fallen_) {
+        // One taken out of the world since it fell is no longer fallen.
+        if (!b->fallen || !b->body->isActive()) continue;
         btVector3 min, max;
         b->body->getAabb(min, max);
         if (max.y() < fallLimit_) {
             b->rb->Sleep();
-            anyFallen_ = true;
             continue;
         }
         b->fallen = false;
@@ -387,6 +391,7 @@ void BulletWorld::UnparkWoken() {
             world_->refreshBroadphaseProxy(c->object.get());
         }
     }
+    std::erase_if(fallen_, [](const BodyRecord* b) { return !b->fallen; });
 }
 
 void BulletWorld::WakeBodiesNear(const btVector3& min, const btVector3& max) {

@@ -341,6 +341,11 @@ private:
     std::uint64_t fallLimitGeneration_ = ~0ull;
     std::uint64_t stillGeneration_ = 0;  // bumped when a static collider joins or leaves
     std::vector<BodyRecord*> fallCandidates_;
-    bool anyFallen_ = false;
+    // The bodies that are not kinematic (the only ones that can fall), listed again when a body
+    // joins, leaves or is rebuilt; and the fallen ones, so that a step looks at these alone.
+    std::vector<BodyRecord*> loose_;
+    std::uint64_t looseGeneration_ = 0;
+    std::uint64_t looseListed_ = ~0ull;
+    std::vector<BodyRecord*> fallen_;
     double lastStepSeconds_ = 0.0;  // of stepSimulation alone
 };

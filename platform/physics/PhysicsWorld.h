@@ -27,7 +27,7 @@ class Rigidbody;
 // that throws is logged as an error and the others go on.
 //
 // Resting: a dynamic body sleeps once it has moved slower than 0.25 m/s and turned slower than
-// 0.5 rad/s for a second, and a kinematic body once it has stood still for a second;
+// 0.5 rad/s for half a second, and a kinematic body once it has stood still for half a second;
 // moving, pushing or waking a body wakes it, and what it touches.
 //
 // Falling out: a dynamic body that falls more than 30 m below the lowest collider that is not

@@ -28,8 +28,9 @@ namespace {
 // volumes of log stacks and brick walls stopped pairing with their own pieces (the same), and
 // when a body with one box where it stands began to use the box without a compound around it, and
 // when bodies at rest began to fall asleep after one second instead of two, and when the solver
-// went down from ten passes a step to six.
-constexpr const char* kRecordedHash = "b223b7faa04c41b5";
+// went down from ten passes a step to six, and when bodies at rest began to fall asleep after
+// half a second.
+constexpr const char* kRecordedHash = "853268179a6cfef1";
 
 std::vector<std::string> HashLines(const std::string& output) {
     std::vector<std::string> lines;

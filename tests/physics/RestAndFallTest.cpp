@@ -20,7 +20,7 @@ TEST(PhysicsRest, LoosePiecesAgainstAStillKinematicBlockSleepAndItsMoveWakesThem
         GameObject* piece = rig.Box("Piece", {x, 0.5f, 0}, {1, 1, 1})->gameObject();
         pieces.push_back(piece->AddComponent<Rigidbody>());
     }
-    // A second for the block to fall asleep, one more for the pieces.
+    // Time enough for the block to fall asleep, and as much again for the pieces.
     rig.Steps(2 * 128 + 16);
     for (Rigidbody* piece : pieces) EXPECT_TRUE(piece->IsSleeping()) << "the still block keeps nobody awake";
 
