@@ -49,8 +49,12 @@ glm::mat4 Transform::localMatrix() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-    Transform* p = parent();
-    return p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+    if (!(known_ & kMatrix)) {
+        Transform* p = parent();
+        worldMatrix_ = p ? p->localToWorldMatrix() * localMatrix() : localMatrix();
+        known_ |= kMatrix;
+    }
+    return worldMatrix_;
 }
 
 glm::vec3 Transform::position() const {
@@ -59,13 +63,21 @@ glm::vec3 Transform::position() const {
 }
 
 glm::quat Transform::rotation() const {
-    Transform* p = parent();
-    return p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+    if (!(known_ & kRotation)) {
+        Transform* p = parent();
+        worldRotation_ = p ? glm::normalize(p->rotation() * localRotation_) : localRotation_;
+        known_ |= kRotation;
+    }
+    return worldRotation_;
 }
 
 glm::vec3 Transform::lossyScale() const {
-    Transform* p = parent();
-    return p ? p->lossyScale() * localScale_ : localScale_;
+    if (!(known_ & kScale)) {
+        Transform* p = parent();
+        worldScale_ = p ? p->lossyScale() * localScale_ : localScale_;
+        known_ |= kScale;
+    }
+    return worldScale_;
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -108,6 +120,7 @@ void Transform::Rotate(const glm::vec3& localEulerDegrees) {
 
 void Transform::MarkChanged() {
     ++changes_;
+    known_ = 0;
     for (size_t i = 0; i < owner_.childCount(); ++i) owner_.child(i)->transform().MarkChanged();
 }
 
@@ -128,6 +141,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         glm::vec3 parentScale = newParent ? newParent->lossyScale() : glm::vec3(1.0f);
         for (int i = 0; i < 3; ++i)
             localScale_[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : worldScale[i];
+        MarkChanged();
     }
 }
 

@@ -6,7 +6,9 @@
 
 class GameObject;
 
-// Local pose of a scene object relative to its parent; world values are computed on demand.
+// Local pose of a scene object relative to its parent. World values are computed on demand and
+// kept until this object or an ancestor changes (the world pose of a deep object is read far more
+// often than it is written, and every read would otherwise walk up to the root).
 // World +z is forward, +y up, +x right.
 class Transform {
 public:
@@ -102,4 +104,11 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t changes_ = 0;
+
+    // The world values as last worked out; a bit of `known_` per value, all cleared by a change.
+    enum Known : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4 };
+    mutable std::uint8_t known_ = 0;
+    mutable glm::mat4 worldMatrix_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldScale_{1.0f};
 };

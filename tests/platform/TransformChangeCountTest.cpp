@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/GameObject.h"
@@ -9,12 +10,13 @@
 
 namespace {
 
-TEST(TransformChangeCount, EveryWriteAndParentChangeCountsForTheObjectAndItsDescendantsOnly) {
-    struct Case {
-        const char* name;
-        std::function<void(Transform& t, Transform& elsewhere)> write;
-    };
-    const std::vector<Case> cases = {
+struct Case {
+    const char* name;
+    std::function<void(Transform& t, Transform& elsewhere)> write;
+};
+
+std::vector<Case> Writes() {
+    return {
         {"local position",
          [](Transform& t, Transform&) {
              t.SetLocalPosition({1, 0, 0});
@@ -42,8 +44,13 @@ TEST(TransformChangeCount, EveryWriteAndParentChangeCountsForTheObjectAndItsDesc
          }},
         {"the same value again", [](Transform& t, Transform&) { t.SetLocalPosition(t.localPosition()); }},
         {"new parent", [](Transform& t, Transform& elsewhere) { t.SetParent(&elsewhere); }},
+        {"new parent, local pose kept",
+         [](Transform& t, Transform& elsewhere) { t.SetParent(&elsewhere, false); }},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(TransformChangeCount, EveryWriteAndParentChangeCountsForTheObjectAndItsDescendantsOnly) {
+    for (const Case& c : Writes()) {
         SCOPED_TRACE(c.name);
         TestEngine test;
         GameObject* root = test.scene().CreateObject("Root");
@@ -58,6 +65,48 @@ TEST(TransformChangeCount, EveryWriteAndParentChangeCountsForTheObjectAndItsDesc
         EXPECT_GT(leaf->transform().changeCount(), l);
         EXPECT_EQ(root->transform().changeCount(), r);
         EXPECT_EQ(sibling->transform().changeCount(), s);
+    }
+}
+
+// The world pose kept from an earlier read must follow every write above it: a leaf read before
+// its parent changed reads as a twin leaf that was never read before.
+TEST(TransformChangeCount, AWorldPoseReadBeforeAnAncestorChangedFollowsTheChange) {
+    for (const Case& c : Writes()) {
+        SCOPED_TRACE(c.name);
+        TestEngine test;
+        struct Tree {
+            GameObject* middle;
+            GameObject* leaf;
+            GameObject* elsewhere;
+        };
+        auto build = [&](const char* suffix) {
+            GameObject* root = test.scene().CreateObject(std::string("Root") + suffix);
+            root->transform().SetLocalPosition({3, 1, -2});
+            root->transform().SetLocalEulerAngles({0, 30, 0});
+            GameObject* middle = test.scene().CreateObject("Middle", root);
+            middle->transform().SetLocalScale({2, 1, 1});
+            GameObject* leaf = test.scene().CreateObject("Leaf", middle);
+            leaf->transform().SetLocalPosition({0, 0, 1});
+            GameObject* elsewhere = test.scene().CreateObject(std::string("Elsewhere") + suffix);
+            elsewhere->transform().SetLocalPosition({-5, 0, 4});
+            elsewhere->transform().SetLocalEulerAngles({10, 0, 0});
+            elsewhere->transform().SetLocalScale({1, 3, 1});
+            return Tree{middle, leaf, elsewhere};
+        };
+        Tree read = build("Read"), fresh = build("Fresh");
+        // Read everything first, so that it is kept.
+        (void)read.leaf->transform().position();
+        (void)read.leaf->transform().rotation();
+        (void)read.leaf->transform().lossyScale();
+        (void)read.leaf->transform().localToWorldMatrix();
+        c.write(read.middle->transform(), read.elsewhere->transform());
+        c.write(fresh.middle->transform(), fresh.elsewhere->transform());
+        const Transform& a = read.leaf->transform();
+        const Transform& b = fresh.leaf->transform();
+        EXPECT_EQ(a.position(), b.position());
+        EXPECT_EQ(a.rotation(), b.rotation());
+        EXPECT_EQ(a.lossyScale(), b.lossyScale());
+        EXPECT_EQ(a.localToWorldMatrix(), b.localToWorldMatrix());
     }
 }
 
