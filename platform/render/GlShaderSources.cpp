@@ -87,7 +87,14 @@ uniform vec3 u_emission;
 uniform sampler2D u_mainTex;
 #endif
 #ifdef DIG_MASK
+#ifdef MASK_LAYERS
+uniform highp sampler2DArray u_maskTex;
+uniform float u_maskLayer;
+#define MASK_TEXEL texture(u_maskTex, vec3(v_uv, u_maskLayer))
+#else
 uniform sampler2D u_maskTex;
+#define MASK_TEXEL texture(u_maskTex, v_uv)
+#endif
 #endif
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
@@ -98,7 +105,7 @@ uniform float u_time;
 out vec4 fragColor;
 void main() {
 #ifdef DIG_MASK
-    if (texture(u_maskTex, v_uv).r < 0.5) discard;
+    if (MASK_TEXEL.r < 0.5) discard;
 #endif
 #ifdef MAIN_TEX
     vec4 texel = texture(u_mainTex, v_uv);
@@ -242,6 +249,9 @@ GlShaderSource GlShaderSourceFor(std::string_view program) {
     // from testing depth before it shades.
     static const std::string litMasked = "#define DIG_MASK 1\n" + lit;
     static const std::string litMaskedTextured = textured + litMasked;
+    // Masks that are layers of one array texture.
+    static const std::string litLayered = "#define MASK_LAYERS 1\n" + litMasked;
+    static const std::string litLayeredTextured = textured + litLayered;
     static const std::string water = "#define WATER 1\n" + lit;
     static const std::string waterTextured = textured + water;
     // Many copies of one mesh in one draw, each with its own transform and colour.
@@ -254,6 +264,8 @@ GlShaderSource GlShaderSourceFor(std::string_view program) {
     if (program == "Lit textured") return {kMeshVertex, litTextured.c_str()};
     if (program == "LitMasked") return {kMeshVertex, litMasked.c_str()};
     if (program == "LitMasked textured") return {kMeshVertex, litMaskedTextured.c_str()};
+    if (program == "LitMasked layered") return {kMeshVertex, litLayered.c_str()};
+    if (program == "LitMasked layered textured") return {kMeshVertex, litLayeredTextured.c_str()};
     if (program == "Water") return {kMeshVertex, water.c_str()};
     if (program == "Water textured") return {kMeshVertex, waterTextured.c_str()};
     if (program == "LitInstanced") return {litInstancedVertex.c_str(), litInstanced.c_str()};
