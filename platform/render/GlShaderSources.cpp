@@ -12,7 +12,6 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in mat4 a_model;
 layout(location = 8) in mat3 a_normalMatrix;
 layout(location = 11) in vec4 a_tint;
-out vec4 v_tint;
 #else
 uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
@@ -27,7 +26,6 @@ void main() {
 #ifdef INSTANCED
     mat4 model = a_model;
     mat3 normalMatrix = a_normalMatrix;
-    v_tint = a_tint;
 #else
     mat4 model = u_model;
     mat3 normalMatrix = u_normalMatrix;
@@ -36,7 +34,12 @@ void main() {
     v_world = world.xyz;
     v_normal = normalMatrix * a_normal;
     v_uv = a_uv;
+#ifdef INSTANCED
+    // The copy's colour is the same at all its corners: one value for the rasteriser to carry.
+    v_color = a_tint * a_color;
+#else
     v_color = a_color;
+#endif
     gl_Position = u_toTarget != 0 ? vec4(world.xy * 2.0 - 1.0, 0.0, 1.0) : u_viewProj * world;
 }
 )";
@@ -74,8 +77,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 #ifdef INSTANCED
-in vec4 v_tint;
-#define TINT v_tint
+#define TINT vec4(1.0)
 #else
 uniform vec4 u_color;
 #define TINT u_color
@@ -130,11 +132,16 @@ void main() {
 #endif
     vec3 toLight = -u_lightDir;
     float diffuse = max(dot(n, toLight), 0.0);
-    vec3 toEye = normalize(u_cameraPos - v_world);
-    vec3 halfway = normalize(toLight + toEye);
-    float shininess = mix(4.0, 128.0, clamp(u_glossiness, 0.0, 1.0));
-    float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), shininess) * u_specColor.a : 0.0;
-    vec3 colour = base * (u_ambient + u_lightColor * diffuse) + u_specColor.rgb * u_lightColor * specular + u_emission;
+    vec3 colour = base * (u_ambient + u_lightColor * diffuse) + u_emission;
+    // Most of the world is matt: the same test for every pixel of a draw, so a matt one skips
+    // the highlight's work altogether.
+    if (u_specColor.a > 0.0) {
+        vec3 toEye = normalize(u_cameraPos - v_world);
+        vec3 halfway = normalize(toLight + toEye);
+        float shininess = mix(4.0, 128.0, clamp(u_glossiness, 0.0, 1.0));
+        float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), shininess) * u_specColor.a : 0.0;
+        colour += u_specColor.rgb * u_lightColor * specular;
+    }
     fragColor = vec4(ApplyFog(colour, v_world), TINT.a * v_color.a * texel.a);
 }
 )";
