@@ -228,6 +228,10 @@ void GlRenderer::Impl::Sweep() {
         if (entry.second.layers) entry.second.layers->freed.push_back(entry.second.layer);
         return true;
     });
+    // Storage whose masks have all gone (a level left) is given back.
+    std::erase_if(maskLayers, [](const auto& entry) {
+        return entry.second.freed.size() == static_cast<size_t>(entry.second.used);
+    });
 }
 
 void GlRenderer::Impl::ResizeTarget(glm::ivec2 size) {
@@ -339,6 +343,7 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
     const Material* lastMaterial = nullptr;
     glm::vec4 lastColor(-1.0f);
     Program* p = nullptr;
+    std::map<const Program*, glm::mat4> models;  // the transform each program holds
     for (size_t i = 0; i < items.size(); ++i) {
         const RenderList::Item& item = items[i];
         const std::string& shader = item.material->shader();
@@ -363,8 +368,14 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
             DrawInstances(MeshFor(*item.mesh), firsts[i], item.instances.size());
             continue;
         }
-        program.Set(kModel, item.model);
-        program.Set(kNormalMatrix, NormalMatrix(item.model));
+        // Merged batches all stand in world space: a software rasteriser takes every change of
+        // a uniform as new state, so an unchanged transform is not given again.
+        auto [placed, first] = models.try_emplace(&program, item.model);
+        if (first || placed->second != item.model) {
+            placed->second = item.model;
+            program.Set(kModel, item.model);
+            program.Set(kNormalMatrix, NormalMatrix(item.model));
+        }
         DrawGpuMesh(MeshFor(*item.mesh), item.firstIndex, item.indexCount);
     }
 }

@@ -244,6 +244,23 @@ TEST_P(GlRendererTest, OneChannelMasksKeepTheirOwnTexelsAsTheyAreAdded) {
     EXPECT_EQ(copy.ReadPixels().At(16, 16).x, 255);
 }
 
+// When every mask of a size has gone (a level left), the next one starts on new storage, as
+// fresh as the first.
+TEST_P(GlRendererTest, MasksMadeAfterAllOthersWentStartCleared) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            RenderTexture first(32, 32, false, TextureFormat::R8), second(32, 32, false, TextureFormat::R8);
+            EXPECT_EQ(first.ReadPixels().At(3, 3), glm::u8vec4(0, 0, 0, 255));
+            first.Clear({1, 1, 1, 1});
+            second.Clear({0.5f, 0.5f, 0.5f, 1});
+            EXPECT_EQ(first.ReadPixels().At(3, 3), glm::u8vec4(255, 255, 255, 255));
+            EXPECT_EQ(second.ReadPixels().At(3, 3).x, 128);
+        }
+        renderer->RenderFrame(test.scene());
+    }
+}
+
 // The dig mask's own format: one channel on the device, read back as grey, with no copy left in
 // memory once the device holds it; a fresh one starts transparent black without one.
 TEST_P(GlRendererTest, AOneChannelMaskKeepsItsTexelsOnTheDeviceOnly) {
