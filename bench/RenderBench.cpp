@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -70,11 +71,18 @@ public:
     }
     void SetScript(const std::string& text) { script_ = InputScript::ParseText(text, "bench input"); }
 
-    // One frame drawn and finished on the device.
+    // One frame drawn and finished on the device; how long the commands took to give, and how
+    // long the device then needed to finish them, are summed apart.
     void Draw() {
+        auto start = std::chrono::steady_clock::now();
         renderer_->RenderFrame(engine_->scene());
+        auto given = std::chrono::steady_clock::now();
         renderer_->Finish();
+        submitSeconds_ += std::chrono::duration<double>(given - start).count();
+        finishSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - given).count();
     }
+    double submitSeconds() const { return submitSeconds_; }
+    double finishSeconds() const { return finishSeconds_; }
 
 private:
     RenderRig() : settings_(Settings::OpenInMemory()) {
@@ -99,6 +107,8 @@ private:
     std::unique_ptr<UiRenderer> ui_;
     std::unique_ptr<Engine> engine_;
     std::optional<InputScript> script_;
+    double submitSeconds_ = 0.0;
+    double finishSeconds_ = 0.0;
 };
 
 // Processor time of every thread of the process: the rasteriser's threads do most of the work.
@@ -108,9 +118,12 @@ double ProcessCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// Sums of the frames' counts, reported per frame.
+// Sums of the frames' counts, reported per frame: submit_ms is the main thread's time giving a
+// frame's commands, finish_ms the wait for the rasteriser's threads after it.
 class FrameCounts {
 public:
+    explicit FrameCounts(const RenderRig& rig)
+        : rig_(rig), cpu_(ProcessCpuSeconds()), submit_(rig.submitSeconds()), finish_(rig.finishSeconds()) {}
     void Add(const RenderStats& stats) {
         ++frames_;
         drawCalls_ += stats.drawCalls;
@@ -120,9 +133,12 @@ public:
         maxDrawCalls_ = std::max(maxDrawCalls_, stats.drawCalls);
         maxTriangles_ = std::max(maxTriangles_, static_cast<double>(stats.triangles));
     }
-    void Report(benchmark::State& state, GlRenderer& renderer, double cpuSeconds) const {
+    void Report(benchmark::State& state, GlRenderer& renderer) const {
         double n = std::max(frames_, 1.0);
         state.counters["samples"] = renderer.samples();
+        state.counters["submit_ms"] = (rig_.submitSeconds() - submit_) * 1e3 / n;
+        state.counters["finish_ms"] = (rig_.finishSeconds() - finish_) * 1e3 / n;
+        double cpuSeconds = ProcessCpuSeconds() - cpu_;
         state.counters["drawCalls"] = drawCalls_ / n;
         state.counters["meshes"] = meshes_ / n;
         state.counters["triangles"] = triangles_ / n;
@@ -135,6 +151,8 @@ public:
     }
 
 private:
+    const RenderRig& rig_;
+    double cpu_, submit_, finish_;
     double frames_ = 0.0;
     double drawCalls_ = 0.0, meshes_ = 0.0, culled_ = 0.0, triangles_ = 0.0;
     int maxDrawCalls_ = 0;
@@ -212,13 +230,12 @@ int StartRace(RenderRig& rig, benchmark::State& state, Level which) {
 // the city theme.
 // The benchmark's loop for a still camera: one drawn frame per iteration, with its counts.
 void DrawFrames(benchmark::State& state, RenderRig& rig) {
-    FrameCounts counts;
-    double cpu = ProcessCpuSeconds();
+    FrameCounts counts(rig);
     for (auto _ : state) {
         rig.Draw();
         counts.Add(rig.renderer().stats());
     }
-    counts.Report(state, rig.renderer(), ProcessCpuSeconds() - cpu);
+    counts.Report(state, rig.renderer());
 }
 
 void BM_MainSceneRaceFrame(benchmark::State& state) {
@@ -269,8 +286,7 @@ void BM_LevelFlythrough(benchmark::State& state) {
     const float to = script->levelEnd->transform().position().z;
     const int steps = std::max(1, static_cast<int>(std::abs(to - from)));
     int step = 0;
-    FrameCounts counts;
-    double cpu = ProcessCpuSeconds();
+    FrameCounts counts(*rig);
     for (auto _ : state) {
         float z = from + (to - from) * static_cast<float>(step) / static_cast<float>(steps);
         // The camera keeps its height, lane and angle from the race; only its run moves.
@@ -279,7 +295,7 @@ void BM_LevelFlythrough(benchmark::State& state) {
         rig->Draw();
         counts.Add(rig->renderer().stats());
     }
-    counts.Report(state, rig->renderer(), ProcessCpuSeconds() - cpu);
+    counts.Report(state, rig->renderer());
     state.counters["level"] = level;
     state.counters["metres"] = steps;
 }

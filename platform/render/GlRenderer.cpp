@@ -104,13 +104,13 @@ void gl_renderer::Upload(GLenum target, GLuint buffer, size_t& capacity, const v
     capacity = size;
 }
 
-void gl_renderer::ApplySampling(const Texture& texture) {
+void gl_renderer::ApplySampling(const Texture& texture, GLenum target) {
     GLint filter = texture.filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR;
     GLint wrap = texture.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
 }
 
 Program& GlRenderer::Impl::Use(std::string_view name) {
@@ -184,7 +184,7 @@ void GlRenderer::Impl::DrawGpuMesh(const GpuMesh& gpu, size_t firstIndex, size_t
 
 GLuint GlRenderer::Impl::TextureName(const Texture* texture) {
     if (!texture) texture = Texture2D::White().get();
-    if (const auto* rt = dynamic_cast<const RenderTexture*>(texture)) return TargetFor(*rt).texture.get();
+    if (const auto* rt = dynamic_cast<const RenderTexture*>(texture)) return FlatTexture(*rt);
     const auto* t2d = dynamic_cast<const Texture2D*>(texture);
     if (!t2d) return TextureName(nullptr);
     GpuTexture& gpu = textures[t2d->resourceId()];
@@ -223,7 +223,15 @@ void GlRenderer::Impl::BindTexture(int unit, const Texture* texture) {
 void GlRenderer::Impl::Sweep() {
     std::erase_if(meshes, [](const auto& entry) { return entry.second.life.expired(); });
     std::erase_if(textures, [](const auto& entry) { return entry.second.life.expired(); });
-    std::erase_if(targets, [](const auto& entry) { return entry.second.life.expired(); });
+    std::erase_if(targets, [](const auto& entry) {
+        if (!entry.second.life.expired()) return false;
+        if (entry.second.layers) entry.second.layers->freed.push_back(entry.second.layer);
+        return true;
+    });
+    // Storage whose masks have all gone (a level left) is given back.
+    std::erase_if(maskLayers, [](const auto& entry) {
+        return entry.second.freed.size() == static_cast<size_t>(entry.second.used);
+    });
 }
 
 void GlRenderer::Impl::ResizeTarget(glm::ivec2 size) {
@@ -270,10 +278,15 @@ void GlRenderer::Impl::SetMaterial(Program& p, const Material& material, const g
     p.Set(kEmission, glm::vec3(material.GetColor("_EmissionColor")));
     p.Set(kUseFog, 1);
     BindTexture(0, material.GetTexture("_MainTex").get());
-    if (material.shader() == "LitMasked") {
-        auto mask = material.GetTexture("_MaskTex");
-        BindTexture(1, mask ? mask.get() : nullptr);
+    if (material.shader() != "LitMasked") return;
+    if (const GpuTarget* layered = LayeredMask(material)) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D_ARRAY, layered->layers->texture.get());
+        p.Set(kMaskLayer, static_cast<float>(layered->layer));
+        return;
     }
+    auto mask = material.GetTexture("_MaskTex");
+    BindTexture(1, mask ? mask.get() : nullptr);
 }
 
 void GlRenderer::Impl::UploadInstances(const std::vector<RenderList::Item>& items,
@@ -330,6 +343,7 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
     const Material* lastMaterial = nullptr;
     glm::vec4 lastColor(-1.0f);
     Program* p = nullptr;
+    std::map<const Program*, glm::mat4> models;  // the transform each program holds
     for (size_t i = 0; i < items.size(); ++i) {
         const RenderList::Item& item = items[i];
         const std::string& shader = item.material->shader();
@@ -337,6 +351,7 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
         // Sky, brush and particle shaders have no meaning on a scene mesh: draw those unlit.
         bool lit = shader == "Lit" || shader == "LitMasked" || shader == "Water";
         std::string name = instanced ? "LitInstanced" : lit ? shader : "Unlit";
+        if (shader == "LitMasked" && LayeredMask(*item.material)) name += " layered";
         if (lit && item.material->GetTexture("_MainTex")) name += " textured";
         Program& program = UseForFrame(name);
         if (&program != p) {
@@ -353,8 +368,14 @@ void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
             DrawInstances(MeshFor(*item.mesh), firsts[i], item.instances.size());
             continue;
         }
-        program.Set(kModel, item.model);
-        program.Set(kNormalMatrix, NormalMatrix(item.model));
+        // Merged batches all stand in world space: a software rasteriser takes every change of
+        // a uniform as new state, so an unchanged transform is not given again.
+        auto [placed, first] = models.try_emplace(&program, item.model);
+        if (first || placed->second != item.model) {
+            placed->second = item.model;
+            program.Set(kModel, item.model);
+            program.Set(kNormalMatrix, NormalMatrix(item.model));
+        }
         DrawGpuMesh(MeshFor(*item.mesh), item.firstIndex, item.indexCount);
     }
 }
@@ -464,8 +485,8 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     impl_->version = versionText ? versionText : "";
     glGetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->samples = samples == kAutomatic ? (softwareRasterizer() ? 0 : 4) : samples;
-    for (const char* name :
-         {"Lit", "LitMasked", "Water", "LitInstanced", "Unlit", "Sky", "MaskBrush", "Overlay"})
+    for (const char* name : {"Lit", "LitMasked", "LitMasked layered", "Water", "LitInstanced", "Unlit", "Sky",
+                             "MaskBrush", "Overlay"})
         impl_->programs.emplace(name,
                                 Program(Link(GlShaderSourceFor(name), name,
                                              impl_->desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)));

@@ -43,6 +43,7 @@ enum Uniform {
     kLightColor,
     kLightDir,
     kMainTex,
+    kMaskLayer,
     kMaskTex,
     kModel,
     kNormalMatrix,
@@ -61,11 +62,11 @@ enum Uniform {
 };
 
 inline constexpr const char* kUniformNames[kUniformCount] = {
-    "u_alphaTexture", "u_ambient",     "u_cameraPos",  "u_canvasSize", "u_color",          "u_emission",
-    "u_fog",          "u_fogColor",    "u_glossiness", "u_heightFog",  "u_heightFogColor", "u_invViewProj",
-    "u_lightColor",   "u_lightDir",    "u_mainTex",    "u_maskTex",    "u_model",          "u_normalMatrix",
-    "u_scaleOffset",  "u_skyExponent", "u_skyHigh",    "u_skyLow",     "u_specColor",      "u_tex",
-    "u_time",         "u_toTarget",    "u_useFog",     "u_value",      "u_viewProj",
+    "u_alphaTexture", "u_ambient",     "u_cameraPos",   "u_canvasSize", "u_color",          "u_emission",
+    "u_fog",          "u_fogColor",    "u_glossiness",  "u_heightFog",  "u_heightFogColor", "u_invViewProj",
+    "u_lightColor",   "u_lightDir",    "u_mainTex",     "u_maskLayer",  "u_maskTex",        "u_model",
+    "u_normalMatrix", "u_scaleOffset", "u_skyExponent", "u_skyHigh",    "u_skyLow",         "u_specColor",
+    "u_tex",          "u_time",        "u_toTarget",    "u_useFog",     "u_value",          "u_viewProj",
 };
 
 struct Program {
@@ -106,11 +107,27 @@ struct GpuTexture {
     bool r8 = false;
 };
 
+// One-channel render textures (dig masks) of one size and sampling, each a layer of one array
+// texture: a frame that samples many masks binds one texture, and a software rasteriser stalls
+// on every new texture it is given within a frame.
+struct MaskLayers {
+    GlTexture texture;  // GL_TEXTURE_2D_ARRAY
+    glm::ivec2 size{0};
+    int capacity = 0;  // layers of storage
+    int used = 0;      // layers handed out so far, freed ones included
+    std::vector<int> freed;
+};
+
 struct GpuTarget {
     std::weak_ptr<const void> life;
-    GlTexture texture;
+    GlTexture texture;  // its own storage, unless it is a layer
     GlFramebuffer framebuffer;
     GlRenderbuffer depth;
+    MaskLayers* layers = nullptr;
+    int layer = -1;
+    // A layer's texels copied into a texture of its own, for what samples it as a plain one.
+    GlTexture flat;
+    std::uint64_t flatVersion = 0;
 };
 
 // The offscreen target a frame is drawn into, and its single-sample copy that is read back.
@@ -129,7 +146,7 @@ struct FrameTarget {
 void SetMeshLayout();
 // Puts data into a buffer, in place when it fits a dynamic one.
 void Upload(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes, bool dynamic);
-void ApplySampling(const Texture& texture);
+void ApplySampling(const Texture& texture, GLenum target = GL_TEXTURE_2D);
 
 }  // namespace gl_renderer
 
@@ -145,6 +162,9 @@ struct GlRenderer::Impl {
     std::unordered_map<std::uint64_t, gl_renderer::GpuMesh> meshes;
     std::unordered_map<std::uint64_t, gl_renderer::GpuTexture> textures;
     std::unordered_map<std::uint64_t, gl_renderer::GpuTarget> targets;
+    // By width, height, filter and repeat.
+    std::map<std::array<int, 4>, gl_renderer::MaskLayers> maskLayers;
+    int maxLayers = 0;
     gl_renderer::FrameTarget target;
     GlVertexArray skyVao;
     GlBuffer skyBuffer;
@@ -173,6 +193,13 @@ struct GlRenderer::Impl {
     // The whole mesh, or indexCount of its indices from firstIndex on.
     void DrawGpuMesh(const gl_renderer::GpuMesh& gpu, size_t firstIndex = 0, size_t indexCount = 0);
     gl_renderer::GpuTarget& TargetFor(const RenderTexture& rt);
+    // A layer for a new one-channel target, or null when it keeps a texture of its own.
+    gl_renderer::MaskLayers* LayersFor(const RenderTexture& rt, int& layer);
+    void GrowLayers(gl_renderer::MaskLayers& layers, int capacity);
+    // The render texture as a plain texture: a layer is copied out when it changed.
+    GLuint FlatTexture(const RenderTexture& rt);
+    // The material's dig mask when it is a layer (the shader then samples the array), else null.
+    const gl_renderer::GpuTarget* LayeredMask(const Material& material);
     GLuint TextureName(const Texture* texture);
     void BindTexture(int unit, const Texture* texture);
     // Device copies of meshes and textures that have died since the last frame.

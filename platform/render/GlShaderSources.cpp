@@ -12,7 +12,6 @@ layout(location = 3) in vec4 a_color;
 layout(location = 4) in mat4 a_model;
 layout(location = 8) in mat3 a_normalMatrix;
 layout(location = 11) in vec4 a_tint;
-out vec4 v_tint;
 #else
 uniform mat4 u_model;
 uniform mat3 u_normalMatrix;
@@ -27,7 +26,6 @@ void main() {
 #ifdef INSTANCED
     mat4 model = a_model;
     mat3 normalMatrix = a_normalMatrix;
-    v_tint = a_tint;
 #else
     mat4 model = u_model;
     mat3 normalMatrix = u_normalMatrix;
@@ -36,7 +34,12 @@ void main() {
     v_world = world.xyz;
     v_normal = normalMatrix * a_normal;
     v_uv = a_uv;
+#ifdef INSTANCED
+    // The copy's colour is the same at all its corners: one value for the rasteriser to carry.
+    v_color = a_tint * a_color;
+#else
     v_color = a_color;
+#endif
     gl_Position = u_toTarget != 0 ? vec4(world.xy * 2.0 - 1.0, 0.0, 1.0) : u_viewProj * world;
 }
 )";
@@ -74,8 +77,7 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 #ifdef INSTANCED
-in vec4 v_tint;
-#define TINT v_tint
+#define TINT vec4(1.0)
 #else
 uniform vec4 u_color;
 #define TINT u_color
@@ -87,7 +89,14 @@ uniform vec3 u_emission;
 uniform sampler2D u_mainTex;
 #endif
 #ifdef DIG_MASK
+#ifdef MASK_LAYERS
+uniform highp sampler2DArray u_maskTex;
+uniform float u_maskLayer;
+#define MASK_TEXEL texture(u_maskTex, vec3(v_uv, u_maskLayer))
+#else
 uniform sampler2D u_maskTex;
+#define MASK_TEXEL texture(u_maskTex, v_uv)
+#endif
 #endif
 uniform vec3 u_lightDir;
 uniform vec3 u_lightColor;
@@ -98,7 +107,7 @@ uniform float u_time;
 out vec4 fragColor;
 void main() {
 #ifdef DIG_MASK
-    if (texture(u_maskTex, v_uv).r < 0.5) discard;
+    if (MASK_TEXEL.r < 0.5) discard;
 #endif
 #ifdef MAIN_TEX
     vec4 texel = texture(u_mainTex, v_uv);
@@ -123,11 +132,16 @@ void main() {
 #endif
     vec3 toLight = -u_lightDir;
     float diffuse = max(dot(n, toLight), 0.0);
-    vec3 toEye = normalize(u_cameraPos - v_world);
-    vec3 halfway = normalize(toLight + toEye);
-    float shininess = mix(4.0, 128.0, clamp(u_glossiness, 0.0, 1.0));
-    float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), shininess) * u_specColor.a : 0.0;
-    vec3 colour = base * (u_ambient + u_lightColor * diffuse) + u_specColor.rgb * u_lightColor * specular + u_emission;
+    vec3 colour = base * (u_ambient + u_lightColor * diffuse) + u_emission;
+    // Most of the world is matt: the same test for every pixel of a draw, so a matt one skips
+    // the highlight's work altogether.
+    if (u_specColor.a > 0.0) {
+        vec3 toEye = normalize(u_cameraPos - v_world);
+        vec3 halfway = normalize(toLight + toEye);
+        float shininess = mix(4.0, 128.0, clamp(u_glossiness, 0.0, 1.0));
+        float specular = diffuse > 0.0 ? pow(max(dot(n, halfway), 0.0), shininess) * u_specColor.a : 0.0;
+        colour += u_specColor.rgb * u_lightColor * specular;
+    }
     fragColor = vec4(ApplyFog(colour, v_world), TINT.a * v_color.a * texel.a);
 }
 )";
@@ -242,6 +256,9 @@ GlShaderSource GlShaderSourceFor(std::string_view program) {
     // from testing depth before it shades.
     static const std::string litMasked = "#define DIG_MASK 1\n" + lit;
     static const std::string litMaskedTextured = textured + litMasked;
+    // Masks that are layers of one array texture.
+    static const std::string litLayered = "#define MASK_LAYERS 1\n" + litMasked;
+    static const std::string litLayeredTextured = textured + litLayered;
     static const std::string water = "#define WATER 1\n" + lit;
     static const std::string waterTextured = textured + water;
     // Many copies of one mesh in one draw, each with its own transform and colour.
@@ -254,6 +271,8 @@ GlShaderSource GlShaderSourceFor(std::string_view program) {
     if (program == "Lit textured") return {kMeshVertex, litTextured.c_str()};
     if (program == "LitMasked") return {kMeshVertex, litMasked.c_str()};
     if (program == "LitMasked textured") return {kMeshVertex, litMaskedTextured.c_str()};
+    if (program == "LitMasked layered") return {kMeshVertex, litLayered.c_str()};
+    if (program == "LitMasked layered textured") return {kMeshVertex, litLayeredTextured.c_str()};
     if (program == "Water") return {kMeshVertex, water.c_str()};
     if (program == "Water textured") return {kMeshVertex, waterTextured.c_str()};
     if (program == "LitInstanced") return {litInstancedVertex.c_str(), litInstanced.c_str()};

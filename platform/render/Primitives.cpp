@@ -245,24 +245,30 @@ std::shared_ptr<const Mesh> Primitives::Shared(std::string_view name) {
 
 const Mesh* Primitives::ForScreenScale(const Mesh* mesh, float pixelsPerUnit) {
     // A polygon of n sides strays r (1 - cos(pi / n)) from its circle of radius r: three
-    // quarters of a pixel at a radius of 39 pixels for 16 sides, 22 for 12 and 10 for 8; below
-    // 5 pixels the round caps of spheres and capsules are 8-sided too (a cylinder has none).
-    // Sides in fours keep the full mesh's bounds.
+    // quarters of a pixel at a radius of 39 pixels for 16 sides, 22 for 12, 10 for 8 and 2.5
+    // for 4; below 5 pixels the round caps of spheres and capsules are 8-sided too. Sides in
+    // fours keep the full mesh's bounds.
     static const Mesh* sphere = Shared("sphere").get();
     static const Mesh* capsule = Shared("capsule").get();
     static const Mesh* cylinder = Shared("cylinder").get();
     if (!mesh || (mesh != sphere && mesh != capsule && mesh != cylinder)) return mesh;
     float radius = 0.5f * pixelsPerUnit;  // all three are half a unit round
     if (radius >= 39.0f) return mesh;
-    static const Mesh spheres[4] = {Sphere(0.5f, 16, 10), Sphere(0.5f, 12, 8), Sphere(0.5f, 8, 6),
-                                    Sphere(0.5f, 8, 4)};
-    static const Mesh capsules[4] = {Capsule(0.5f, 2.0f, 16, 5), Capsule(0.5f, 2.0f, 12, 4),
-                                     Capsule(0.5f, 2.0f, 8, 3), Capsule(0.5f, 2.0f, 8, 2)};
-    static const Mesh cylinders[3] = {Cylinder(0.5f, 2.0f, 16), Cylinder(0.5f, 2.0f, 12),
-                                      Cylinder(0.5f, 2.0f, 8)};
+    static const Mesh spheres[5] = {Sphere(0.5f, 16, 10), Sphere(0.5f, 12, 8), Sphere(0.5f, 8, 6),
+                                    Sphere(0.5f, 8, 4), Sphere(0.5f, 4, 2)};
+    static const Mesh capsules[5] = {Capsule(0.5f, 2.0f, 16, 5), Capsule(0.5f, 2.0f, 12, 4),
+                                     Capsule(0.5f, 2.0f, 8, 3), Capsule(0.5f, 2.0f, 8, 2),
+                                     Capsule(0.5f, 2.0f, 4, 1)};
+    static const Mesh cylinders[5] = {Cylinder(0.5f, 2.0f, 16), Cylinder(0.5f, 2.0f, 12),
+                                      Cylinder(0.5f, 2.0f, 8), Cylinder(0.5f, 2.0f, 8),
+                                      Cylinder(0.5f, 2.0f, 4)};
     // A size of 0 (unknown) gets the coarse stand-in the merged batches are built with.
-    bool tiny = radius > 0.0f && radius < kTinyBelow && mesh != cylinder;
-    int level = tiny ? 3 : radius < kCoarsestBelow ? 2 : radius < 22.0f ? 1 : 0;
+    int level = radius <= 0.0f            ? 2
+                : radius < kSpeckBelow    ? 4
+                : radius < kTinyBelow     ? (mesh == cylinder ? 2 : 3)
+                : radius < kCoarsestBelow ? 2
+                : radius < 22.0f          ? 1
+                                          : 0;
     return (mesh == sphere ? spheres : mesh == capsule ? capsules : cylinders) + level;
 }
 

@@ -30,8 +30,10 @@ public:
     // screen: the shared sphere, capsule and cylinder with fewer segments when they are small
     // there (their outline keeps within about three quarters of a pixel of the full mesh's),
     // else the mesh. Below kCoarsestBelow pixels of radius (and for 0) the coarse stand-in that
-    // merged batches use; below kTinyBelow (but above 0) one coarser still.
+    // merged batches use; below kTinyBelow (but above 0) one coarser still, and below
+    // kSpeckBelow four-sided ones, of a handful of triangles.
     static const Mesh* ForScreenScale(const Mesh* mesh, float pixelsPerUnit);
     static constexpr float kCoarsestBelow = 10.0f;
     static constexpr float kTinyBelow = 5.0f;
+    static constexpr float kSpeckBelow = 2.5f;
 };

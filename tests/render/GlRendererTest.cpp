@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <memory>
+#include <vector>
 
 #include "platform/core/Scene.h"
 #include "platform/particles/ParticleSystem.h"
@@ -57,6 +59,35 @@ protected:
         return eye->AddComponent<Camera>();
     }
     glm::vec3 Pixel(const Bitmap& frame, int x, int y) { return glm::vec3(frame.At(x, y)) / 255.0f; }
+
+    // The dig face: a quad whose uvs span the mask (dug by DigOneStroke), drawn with it. Where
+    // the mask is dug the face is not drawn and the sky shows through.
+    void ExpectFaceDugWhereTheMaskIs(RenderTexture& mask) {
+        Camera* eye = Eye();
+        auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+        settings->fog = settings->heightFog = false;
+        settings->skyColorLow = settings->skyColorHigh = {0, 0, 1, 1};
+        auto face = std::make_shared<Material>("LitMasked");
+        face->SetColor({1, 1, 1, 1});
+        face->SetTexture("_MaskTex", std::shared_ptr<const Texture>(&mask, [](const Texture*) {}));
+        GameObject* quad = Object("Face", {0, 0, 3});
+        quad->transform().SetLocalScale({2, 2, 1});
+        auto* renderer3d = quad->AddComponent<MeshRenderer>();
+        renderer3d->mesh = Primitives::Shared("quad");
+        renderer3d->sharedMaterial = face;
+        renderer->RenderFrame(test.scene());
+        Bitmap frame = renderer->ReadFrame();
+        // The quad spans (-1, -1) to (1, 1): its uv (0.25, 0.25) is dug, blue sky shows there;
+        // at (0.75, 0.75) the face is drawn.
+        auto at = [&](glm::vec3 world) {
+            glm::vec3 v = eye->WorldToViewportPoint(world, renderer->aspect());
+            return Pixel(frame, static_cast<int>(v.x * 90), static_cast<int>((1.0f - v.y) * 160));
+        };
+        glm::vec3 hole = at({-0.5f, -0.5f, 3}), solid = at({0.5f, 0.5f, 3});
+        EXPECT_GT(hole.z, 0.9f);
+        EXPECT_LT(hole.x, 0.1f);
+        EXPECT_GT(solid.x, 0.2f) << "the face, not sky";
+    }
 
     TestEngine test;
     std::unique_ptr<Window> window;
@@ -176,33 +207,58 @@ TEST_P(GlRendererTest, LitMeshesShowTheirTextureAndPlainOnesTheirColour) {
 TEST_P(GlRendererTest, TheMaskOnTheDeviceMatchesTheCpuOneAndHidesTheDugFace) {
     RenderTexture mask(64, 64);
     DigOneStroke(mask);
+    ExpectFaceDugWhereTheMaskIs(mask);
+}
 
-    // The dig face: a quad whose uvs span the mask, drawn with it. Where the mask is dug the
-    // face is not drawn and the sky shows through.
-    Camera* eye = Eye();
-    auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
-    settings->fog = settings->heightFog = false;
-    settings->skyColorLow = settings->skyColorHigh = {0, 0, 1, 1};
-    auto face = std::make_shared<Material>("LitMasked");
-    face->SetColor({1, 1, 1, 1});
-    face->SetTexture("_MaskTex", std::shared_ptr<const Texture>(&mask, [](const Texture*) {}));
-    GameObject* quad = Object("Face", {0, 0, 3});
-    quad->transform().SetLocalScale({2, 2, 1});
-    auto* renderer3d = quad->AddComponent<MeshRenderer>();
-    renderer3d->mesh = Primitives::Shared("quad");
-    renderer3d->sharedMaterial = face;
-    renderer->RenderFrame(test.scene());
-    Bitmap frame = renderer->ReadFrame();
-    // The quad spans (-1, -1) to (1, 1): its uv (0.25, 0.25) is dug, blue sky shows there; at
-    // (0.75, 0.75) the face is drawn.
-    auto at = [&](glm::vec3 world) {
-        glm::vec3 v = eye->WorldToViewportPoint(world, renderer->aspect());
-        return Pixel(frame, static_cast<int>(v.x * 90), static_cast<int>((1.0f - v.y) * 160));
-    };
-    glm::vec3 hole = at({-0.5f, -0.5f, 3}), solid = at({0.5f, 0.5f, 3});
-    EXPECT_GT(hole.z, 0.9f);
-    EXPECT_LT(hole.x, 0.1f);
-    EXPECT_GT(solid.x, 0.2f) << "the face, not sky";
+// One-channel masks are layers of one texture that grows as masks are made: each keeps its own
+// texels through the growth, is sampled from its own layer, and a layer given back starts a new
+// mask cleared.
+TEST_P(GlRendererTest, OneChannelMasksKeepTheirOwnTexelsAsTheyAreAdded) {
+    RenderTexture dug(64, 64, false, TextureFormat::R8);
+    DigOneStroke(dug);
+    std::vector<std::unique_ptr<RenderTexture>> others;
+    for (int i = 0; i < 9; ++i) {
+        others.push_back(std::make_unique<RenderTexture>(64, 64, false, TextureFormat::R8));
+        others.back()->Clear(glm::vec4(static_cast<float>(i + 1) / 10.0f));
+    }
+    Bitmap kept = dug.ReadPixels();
+    EXPECT_EQ(kept.At(16, 16), glm::u8vec4(0, 0, 0, 255));
+    EXPECT_EQ(kept.At(16, 47), glm::u8vec4(255, 255, 255, 255));
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(others[i]->ReadPixels().At(5, 5).x, (i + 1) * 25.5, 1.0) << i;
+    others[3].reset();
+    renderer->RenderFrame(test.scene());  // gives the dead mask's layer back
+    RenderTexture fresh(64, 64, false, TextureFormat::R8);
+    EXPECT_EQ(fresh.ReadPixels().At(5, 5), glm::u8vec4(0, 0, 0, 255));
+    ExpectFaceDugWhereTheMaskIs(dug);
+
+    // Sampled as a plain texture, it shows its texels too, and their later changes.
+    RenderTexture copy(64, 64);
+    Material show("Unlit");
+    show.SetTexture("_MainTex", std::shared_ptr<const Texture>(&dug, [](const Texture*) {}));
+    const glm::mat4 square = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f, 0.5f, 0.0f));
+    copy.DrawMesh(*Primitives::Shared("quad"), square, show);
+    EXPECT_EQ(copy.ReadPixels().At(16, 16).x, 0);
+    EXPECT_EQ(copy.ReadPixels().At(16, 47).x, 255);
+    dug.Clear({1, 1, 1, 1});
+    copy.DrawMesh(*Primitives::Shared("quad"), square, show);
+    EXPECT_EQ(copy.ReadPixels().At(16, 16).x, 255);
+}
+
+// When every mask of a size has gone (a level left), the next one starts on new storage, as
+// fresh as the first.
+TEST_P(GlRendererTest, MasksMadeAfterAllOthersWentStartCleared) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        {
+            RenderTexture first(32, 32, false, TextureFormat::R8), second(32, 32, false, TextureFormat::R8);
+            EXPECT_EQ(first.ReadPixels().At(3, 3), glm::u8vec4(0, 0, 0, 255));
+            first.Clear({1, 1, 1, 1});
+            second.Clear({0.5f, 0.5f, 0.5f, 1});
+            EXPECT_EQ(first.ReadPixels().At(3, 3), glm::u8vec4(255, 255, 255, 255));
+            EXPECT_EQ(second.ReadPixels().At(3, 3).x, 128);
+        }
+        renderer->RenderFrame(test.scene());
+    }
 }
 
 // The dig mask's own format: one channel on the device, read back as grey, with no copy left in

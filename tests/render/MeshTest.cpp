@@ -191,7 +191,7 @@ TEST(PrimitivesTest, SmallRoundOnesAreDrawnWithFewerTriangles) {
         object->transform().SetPosition({0.0f, 0.0f, z});
         object->AddComponent<MeshRenderer>()->mesh = Primitives::Shared(primitive);
     };
-    const float distances[] = {3.0f, 15.0f, 30.0f, 100.0f};
+    const float distances[] = {3.0f, 15.0f, 30.0f, 100.0f, 250.0f};
     for (float z : distances) {
         place("sphere", z);
         place("capsule", z);
