@@ -19,6 +19,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/StaticBatches.h"
+#include "platform/render/Texture.h"
 
 namespace gl_renderer {
 
@@ -174,6 +175,7 @@ struct GlRenderer::Impl {
     void DrawGpuMesh(const gl_renderer::GpuMesh& gpu, size_t firstIndex = 0, size_t indexCount = 0);
     gl_renderer::GpuTarget& TargetFor(const RenderTexture& rt);
     GLuint TextureName(const Texture* texture);
+    void UploadBlocks(gl_renderer::GpuTexture& gpu, const Texture2D& t2d);
     void BindTexture(int unit, const Texture* texture);
     // Device copies of meshes and textures that have died since the last frame.
     void Sweep();
