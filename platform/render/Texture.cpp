@@ -17,7 +17,10 @@ size_t ByteSize(int w, int h, int bytesPerTexel) {
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, TexelCopy copy)
     : Texture(std::max(width, 1), std::max(height, 1)), format_(format), copy_(copy) {
-    if (copy_ == TexelCopy::InMemory) texels_.assign(ByteSize(width_, height_, bytesPerTexel()), 0);
+    if (copy_ == TexelCopy::InMemory)
+        texels_.assign(ByteSize(width_, height_, bytesPerTexel()), 0);
+    else
+        blocks_.push_back(Block{0, 0, width_, height_, {}});  // the device's storage starts undefined
 }
 
 Texture2D::Texture2D(const Bitmap& bitmap)

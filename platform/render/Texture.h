@@ -40,11 +40,9 @@ protected:
 // A texture whose texels come from the CPU and are uploaded when they change. Rows run bottom
 // first: row 0 is v = 0, so a picture loaded from a PNG stands upright at uv (0, 1) top-left.
 //
-// A DeviceOnly texture keeps no full copy in memory: each write waits as a block until the
-// renderer takes it, so the device holds the only whole copy. On the device, texels never
-// written or cleared are undefined (and a software rasteriser keeps them out of memory): it is
-// for textures that sample only what they wrote, like an atlas. Its texels are made in memory,
-// from transparent black, only when looked at before the renderer took any block (tests and
+// A DeviceOnly texture starts transparent black and keeps no full copy in memory: each write
+// waits as a block until the renderer takes it, so the device holds the only whole copy. Its
+// texels are made in memory only when looked at before the renderer took any block (tests and
 // renderer-less runs); looked at afterwards, it throws std::logic_error.
 class Texture2D : public Texture {
 public:

@@ -37,9 +37,6 @@ bool SpriteAtlas::Shelves::Place(int width, int height, glm::ivec2& at) {
 }
 
 SpriteAtlas::SpriteAtlas() {
-    // Sprites are sampled only within their padding, which they write; glyphs are sampled up to
-    // the part's zeros around them.
-    texture_.ClearRegion(0, 0, kWidth, kHeight - kSpriteRows);
     Add(kPlaceholder, Bitmap(8, 8, {255, 0, 255, 255}));
     placeholder_ = Find(kPlaceholder);
     for (const std::string& name : ShapeSprites::Names()) {

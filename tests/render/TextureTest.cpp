@@ -36,12 +36,15 @@ TEST(TextureTest, TheRendererTakesTheBlocksAndAClearDropsWhatItCovers) {
     device.SetRegion(6, 6, 2, 2, block.data());
     device.ClearRegion(0, 0, 4, 4);
     std::vector<Texture2D::Block> blocks = device.TakeBlocks();
-    // The block outside the clear, and the clear; the block under it is not sent.
-    ASSERT_EQ(blocks.size(), 2u);
-    EXPECT_EQ(glm::ivec2(blocks[0].x, blocks[0].y), glm::ivec2(6, 6));
-    EXPECT_EQ(blocks[0].texels, block);
-    EXPECT_EQ(glm::ivec4(blocks[1].x, blocks[1].y, blocks[1].w, blocks[1].h), glm::ivec4(0, 0, 4, 4));
-    EXPECT_TRUE(blocks[1].texels.empty()) << "cleared";
+    // The fresh storage's clear, the block outside the later clear, and that clear; the block
+    // under it is not sent.
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(glm::ivec4(blocks[0].x, blocks[0].y, blocks[0].w, blocks[0].h), glm::ivec4(0, 0, 8, 8));
+    EXPECT_TRUE(blocks[0].texels.empty()) << "cleared";
+    EXPECT_EQ(glm::ivec2(blocks[1].x, blocks[1].y), glm::ivec2(6, 6));
+    EXPECT_EQ(blocks[1].texels, block);
+    EXPECT_EQ(glm::ivec4(blocks[2].x, blocks[2].y, blocks[2].w, blocks[2].h), glm::ivec4(0, 0, 4, 4));
+    EXPECT_TRUE(blocks[2].texels.empty()) << "cleared";
     EXPECT_TRUE(device.TakeBlocks().empty());
     EXPECT_THROW(device.texels(), std::logic_error) << "the device holds the only copy";
 }
