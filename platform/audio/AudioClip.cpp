@@ -105,8 +105,8 @@ AudioClipRef AudioClip::FromSamples(std::vector<std::int16_t> samples, int chann
     return clip;
 }
 
-const std::vector<std::int16_t>& AudioClip::samples() const {
-    if (!samples_.empty() || frames_ == 0 || file_.empty()) return samples_;
+const std::vector<std::int16_t>& AudioClip::ReadAgain() const {
+    if (file_.empty()) return samples_;
     const size_t count = static_cast<size_t>(frames_) * static_cast<size_t>(channels_);
     try {
         std::shared_ptr<AudioClip> again = Parse(ReadFile(file_), file_.string(), path_);

@@ -35,7 +35,9 @@ public:
     const std::string& path() const { return path_; }
     long frames() const { return frames_; }
     // Read from the file again when they were let go.
-    const std::vector<std::int16_t>& samples() const;
+    const std::vector<std::int16_t>& samples() const {
+        return samples_.empty() && frames_ > 0 ? ReadAgain() : samples_;
+    }
     // Lets the samples of a clip read from a file go until they are read again; a clip made in
     // memory keeps them.
     void ReleaseSamples() const;
@@ -53,6 +55,7 @@ public:
 private:
     static std::shared_ptr<AudioClip> Parse(const std::string& bytes, const std::string& where,
                                             const std::string& path);
+    const std::vector<std::int16_t>& ReadAgain() const;
     void MeasurePeaks();
 
     mutable std::vector<std::int16_t> samples_;
