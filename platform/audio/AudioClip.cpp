@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 
 namespace {
@@ -39,6 +40,11 @@ constexpr std::uint16_t kFormatExtensible = 0xFFFE;
 }  // namespace
 
 AudioClipRef AudioClip::FromWav(const std::string& bytes, const std::string& where, const std::string& path) {
+    return Parse(bytes, where, path);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& bytes, const std::string& where,
+                                            const std::string& path) {
     auto fail = [&](const std::string& what) -> LoadError { return LoadError(where + ": " + what); };
     if (bytes.size() < 12 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(8, 4, "WAVE") != 0)
         throw fail("not a WAV file (no RIFF/WAVE header)");
@@ -73,7 +79,14 @@ AudioClipRef AudioClip::FromWav(const std::string& bytes, const std::string& whe
             std::vector<std::int16_t> samples(size / 2);
             // WAV samples are little-endian, like every machine the game runs on.
             if (size > 0) std::memcpy(samples.data(), bytes.data() + body, size);
-            return FromSamples(std::move(samples), channels, static_cast<int>(rate), path);
+            auto clip = std::make_shared<AudioClip>();
+            clip->samples_ = std::move(samples);
+            clip->channels_ = channels;
+            clip->frequency_ = static_cast<int>(rate);
+            clip->frames_ = static_cast<long>(clip->samples_.size()) / channels;
+            clip->path_ = path;
+            clip->MeasurePeaks();
+            return clip;
         }
         at = body + size + (size & 1u);  // chunks are padded to an even length
     }
@@ -86,9 +99,33 @@ AudioClipRef AudioClip::FromSamples(std::vector<std::int16_t> samples, int chann
     clip->samples_ = std::move(samples);
     clip->channels_ = channels;
     clip->frequency_ = frequency;
+    clip->frames_ = channels > 0 ? static_cast<long>(clip->samples_.size()) / channels : 0;
     clip->path_ = path;
     clip->MeasurePeaks();
     return clip;
+}
+
+const std::vector<std::int16_t>& AudioClip::ReadAgain() const {
+    if (file_.empty()) return samples_;
+    const size_t count = static_cast<size_t>(frames_) * static_cast<size_t>(channels_);
+    try {
+        std::shared_ptr<AudioClip> again = Parse(ReadFile(file_), file_.string(), path_);
+        if (again->channels_ != channels_ || again->frequency_ != frequency_ || again->frames_ != frames_)
+            throw LoadError(file_.string() + ": the sound file changed since it was loaded");
+        samples_ = std::move(again->samples_);
+    } catch (const LoadError& error) {
+        // What was checked at load is gone: the clip keeps its length and plays silence.
+        Log::Error(std::string(error.what()) + "; the sound plays silent");
+        samples_.assign(count, 0);
+        file_.clear();
+    }
+    return samples_;
+}
+
+void AudioClip::ReleaseSamples() const {
+    if (file_.empty()) return;
+    samples_.clear();
+    samples_.shrink_to_fit();
 }
 
 void AudioClip::MeasurePeaks() {
@@ -119,7 +156,7 @@ float AudioClip::PeakWithin(double seconds, double span, bool loop) const {
 }
 
 AudioClipRef AudioClip::LoadFile(const std::filesystem::path& file) {
-    return FromWav(ReadFile(file), file.string(), file.string());
+    return Parse(ReadFile(file), file.string(), file.string());
 }
 
 AudioClipRef AudioClip::Load(const std::string& resourcePath) {
@@ -127,7 +164,9 @@ AudioClipRef AudioClip::Load(const std::string& resourcePath) {
     if (found != Cache().end()) return found->second;
     std::filesystem::path file = Resources::Root() / resourcePath;
     if (!file.has_extension()) file += ".wav";
-    AudioClipRef clip = FromWav(ReadFile(file), file.string(), resourcePath);
+    std::shared_ptr<AudioClip> clip = Parse(ReadFile(file), file.string(), resourcePath);
+    clip->file_ = file;
+    clip->ReleaseSamples();
     Cache()[resourcePath] = clip;
     return clip;
 }

@@ -10,6 +10,10 @@
 #include "platform/core/Fields.h"
 
 // A loaded sound: 16-bit PCM samples, mono or stereo, interleaved by channel.
+//
+// A clip loaded from the resources is checked whole when loaded but keeps its samples in
+// memory only while something reads them: a theme's music waits on disk until its theme comes,
+// and a device that holds its own copy (OpenAL) lets ours go (ReleaseSamples).
 class AudioClip {
 public:
     // Loads "Sounds/Coin1" (Resources/Sounds/Coin1.wav) once; later calls share the clip.
@@ -29,22 +33,35 @@ public:
     int frequency() const { return frequency_; }
     int channels() const { return channels_; }
     const std::string& path() const { return path_; }
-    long frames() const { return channels_ > 0 ? static_cast<long>(samples_.size()) / channels_ : 0; }
-    const std::vector<std::int16_t>& samples() const { return samples_; }
+    long frames() const { return frames_; }
+    // Read from the file again when they were let go.
+    const std::vector<std::int16_t>& samples() const {
+        return samples_.empty() && frames_ > 0 ? ReadAgain() : samples_;
+    }
+    // Lets the samples of a clip read from a file go until they are read again; a clip made in
+    // memory keeps them.
+    void ReleaseSamples() const;
+    bool hasSamplesInMemory() const { return !samples_.empty() || frames_ == 0; }
     // The largest sample size, in sample units, that plays from `seconds` into the clip for the
     // next `span` seconds (wrapping to the start when `loop`). Measured in 10 ms blocks, so it may
     // take in a few milliseconds before and after: never less than what really plays.
     float PeakWithin(double seconds, double span, bool loop) const;
     // One sample of one channel, 0 outside the clip.
     std::int16_t Sample(long frame, int channel) const {
-        return frame >= 0 && frame < frames() ? samples_[static_cast<size_t>(frame * channels_ + channel)]
-                                              : 0;
+        return frame >= 0 && frame < frames_ ? samples()[static_cast<size_t>(frame * channels_ + channel)]
+                                             : 0;
     }
 
 private:
+    static std::shared_ptr<AudioClip> Parse(const std::string& bytes, const std::string& where,
+                                            const std::string& path);
+    const std::vector<std::int16_t>& ReadAgain() const;
     void MeasurePeaks();
 
-    std::vector<std::int16_t> samples_;
+    mutable std::vector<std::int16_t> samples_;
+    long frames_ = 0;
+    mutable std::filesystem::path
+        file_;                       // where a released clip reads its samples again; empty: made in memory
     std::vector<float> blockPeaks_;  // the largest sample size of each 10 ms
     int channels_ = 1;
     int frequency_ = 44100;

@@ -87,6 +87,8 @@ unsigned int OpenAlBackend::BufferFor(const AudioClipRef& clip) {
     alBufferData(buffer, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
                  clip->samples().data(), static_cast<ALsizei>(clip->samples().size() * sizeof(std::int16_t)),
                  clip->frequency());
+    // The buffer holds its own copy.
+    clip->ReleaseSamples();
     buffers_[clip.get()] = {clip, buffer};
     return buffer;
 }

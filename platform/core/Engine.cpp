@@ -177,6 +177,8 @@ void Engine::LoadSceneNow(const std::string& path) {
     for (const auto& root : scene_->roots())
         if (!root->keptOnLoad()) running.emplace_back(root.get());
     std::vector<GameObject*> built = Resources::BuildScene(*data, *scene_);
+    data.reset();
+    Resources::ReleaseSceneTemplates(path);
     for (const Ref<GameObject>& root : running) scene_->Destroy(root.get());
     scene_->RunDeferredDestruction();
     // Objects kept across loads keep their routines (a request in flight goes on).

@@ -196,6 +196,11 @@ GLuint GlRenderer::Impl::TextureName(const Texture* texture) {
         gpu.version = t2d->version();
         glBindTexture(GL_TEXTURE_2D, gpu.texture.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        if (!t2d->hasTexelsInMemory()) {
+            UploadBlocks(gpu, *t2d);
+            ApplySampling(*t2d);
+            return gpu.texture.get();
+        }
         bool r8 = t2d->format() == TextureFormat::R8;
         glm::ivec2 size(t2d->width(), t2d->height());
         // New texels into the storage there is: making it again would hold both for a while.
@@ -211,6 +216,32 @@ GLuint GlRenderer::Impl::TextureName(const Texture* texture) {
         ApplySampling(*t2d);
     }
     return gpu.texture.get();
+}
+
+// A texture kept on the device only: its storage is made once, then each block written since
+// the last upload goes in as it is, and a cleared block from a small run of zeros.
+void GlRenderer::Impl::UploadBlocks(GpuTexture& gpu, const Texture2D& t2d) {
+    bool r8 = t2d.format() == TextureFormat::R8;
+    GLenum format = r8 ? GL_RED : GL_RGBA;
+    glm::ivec2 size(t2d.width(), t2d.height());
+    if (gpu.size != size || gpu.r8 != r8) {
+        glTexImage2D(GL_TEXTURE_2D, 0, r8 ? GL_R8 : GL_RGBA8, size.x, size.y, 0, format, GL_UNSIGNED_BYTE,
+                     nullptr);
+        gpu.size = size;
+        gpu.r8 = r8;
+    }
+    static const std::vector<std::uint8_t> zeros(std::size_t{1} << 16, 0);
+    for (const Texture2D::Block& block : t2d.TakeBlocks()) {
+        if (!block.texels.empty()) {
+            glTexSubImage2D(GL_TEXTURE_2D, 0, block.x, block.y, block.w, block.h, format, GL_UNSIGNED_BYTE,
+                            block.texels.data());
+            continue;
+        }
+        int rows = std::max(1, static_cast<int>(zeros.size()) / (block.w * t2d.bytesPerTexel()));
+        for (int y = block.y; y < block.y + block.h; y += rows)
+            glTexSubImage2D(GL_TEXTURE_2D, 0, block.x, y, block.w, std::min(rows, block.y + block.h - y),
+                            format, GL_UNSIGNED_BYTE, zeros.data());
+    }
 }
 
 void GlRenderer::Impl::BindTexture(int unit, const Texture* texture) {

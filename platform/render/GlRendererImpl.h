@@ -19,6 +19,7 @@
 #include "platform/render/GlRenderer.h"
 #include "platform/render/RenderList.h"
 #include "platform/render/StaticBatches.h"
+#include "platform/render/Texture.h"
 
 namespace gl_renderer {
 
@@ -201,6 +202,7 @@ struct GlRenderer::Impl {
     // The material's dig mask when it is a layer (the shader then samples the array), else null.
     const gl_renderer::GpuTarget* LayeredMask(const Material& material);
     GLuint TextureName(const Texture* texture);
+    void UploadBlocks(gl_renderer::GpuTexture& gpu, const Texture2D& t2d);
     void BindTexture(int unit, const Texture* texture);
     // Device copies of meshes and textures that have died since the last frame.
     void Sweep();

@@ -560,6 +560,25 @@ void Resources::ClearCache() {
     Cache().clear();
 }
 
+bool Resources::IsCached(const std::string& path) {
+    return Cache().contains(path);
+}
+
+void Resources::ReleaseSceneTemplates(const std::string& scenePath) {
+    auto& cache = Cache();
+    auto scene = cache.find(scenePath);
+    if (scene == cache.end()) return;
+    std::vector<std::string> paths = {scenePath};
+    if (const nlohmann::json& data = scene->second->data; data.is_object() && data.contains("objects"))
+        for (const nlohmann::json& entry : data["objects"])
+            if (entry.is_object() && entry.contains("template") && entry["template"].is_string())
+                paths.push_back(entry["template"].get<std::string>());
+    // The scene goes last: its entry holds the paths read above.
+    for (auto path = paths.rbegin(); path != paths.rend(); ++path)
+        if (auto found = cache.find(*path); found != cache.end() && found->second.use_count() == 1)
+            cache.erase(found);
+}
+
 GameObject* Resources::Instantiate(const ObjectTemplate& source, std::optional<glm::vec3> position,
                                    std::optional<glm::quat> rotation, GameObject* parent) {
     if (source.isScene()) throw LoadError(source.file.string() + ": is a scene, not an object template");

@@ -42,6 +42,11 @@ public:
     // the cache has that path already or the data is not an object.
     static void AdoptTemplate(const std::string& path, nlohmann::json data);
     static void ClearCache();
+    static bool IsCached(const std::string& path);
+    // Once a scene is built: drops the scene and the templates its objects nest directly from the
+    // cache, as nothing builds them again until the scene is loaded anew; a template that
+    // something still holds stays.
+    static void ReleaseSceneTemplates(const std::string& scenePath);
 
     // Creates an instance of a template in the running scene; position and rotation default to
     // the template's own. A broken template throws LoadError and leaves nothing behind.

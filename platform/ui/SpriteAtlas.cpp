@@ -50,10 +50,12 @@ std::optional<glm::ivec2> SpriteAtlas::Copy(Shelves& shelves, const Bitmap& imag
     if (image.width <= 0 || image.height <= 0 ||
         !shelves.Place(image.width + 2 * kPadding, image.height + 2 * kPadding, at))
         return std::nullopt;
-    // Row by row, each with its padding, into the texture whose rows run bottom first.
-    const int width = image.width + 2 * kPadding;
-    std::vector<std::uint8_t> row(static_cast<size_t>(width) * 4);
+    // One block with its padding, rows bottom first as the texture's.
+    const int width = image.width + 2 * kPadding, height = image.height + 2 * kPadding;
+    std::vector<std::uint8_t> block(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     for (int y = -kPadding; y < image.height + kPadding; ++y) {
+        std::uint8_t* row =
+            &block[static_cast<size_t>(image.height + kPadding - 1 - y) * static_cast<size_t>(width) * 4];
         for (int x = -kPadding; x < image.width + kPadding; ++x) {
             glm::u8vec4 value =
                 image.At(std::clamp(x, 0, image.width - 1), std::clamp(y, 0, image.height - 1));
@@ -63,8 +65,8 @@ std::optional<glm::ivec2> SpriteAtlas::Copy(Shelves& shelves, const Bitmap& imag
             p[2] = value.z;
             p[3] = value.w;
         }
-        texture_.SetRegion(at.x, kHeight - 1 - (at.y + kPadding + y), width, 1, row.data());
     }
+    texture_.SetRegion(at.x, kHeight - (at.y + height), width, height, block.data());
     ++version_;
     return at + kPadding;
 }
@@ -100,8 +102,7 @@ std::optional<glm::vec4> SpriteAtlas::AddGlyph(const Bitmap& image) {
 
 void SpriteAtlas::ClearGlyphs() {
     // The glyph rows, kSpriteRows down to the last, are the texture's first rows.
-    const std::vector<std::uint8_t> clear(static_cast<size_t>(kWidth) * 4, 0);
-    for (int row = 0; row < kHeight - kSpriteRows; ++row) texture_.SetRegion(0, row, kWidth, 1, clear.data());
+    texture_.ClearRegion(0, 0, kWidth, kHeight - kSpriteRows);
     glyphShelves_ = Shelves{kSpriteRows, kHeight, 0, kSpriteRows, 0};
     ++version_;
 }

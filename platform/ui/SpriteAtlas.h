@@ -33,8 +33,9 @@ struct Sprite {
 // loaded when first drawn. A name that is none of these draws as a magenta placeholder. The
 // lower part holds glyph pictures (FontAtlas), thrown away together when it is full.
 //
-// The pixels live in the atlas's texture, the one copy on the CPU; the renderer uploads them
-// whenever they change.
+// The pixels live on the device: each picture waits in memory only until the renderer has
+// uploaded it, so the atlas's 8 MB are not held twice. Looking at them on the CPU (PixelAt,
+// BottomRowFirst) works before anything was drawn, as in tests.
 class SpriteAtlas {
 public:
     static constexpr int kWidth = 1024;
@@ -92,7 +93,7 @@ private:
     std::set<std::string, std::less<>> warned_;
     std::set<std::string, std::less<>> failedFiles_;
     const Sprite* placeholder_ = nullptr;
-    Texture2D texture_{kWidth, kHeight, TextureFormat::RGBA8};
+    Texture2D texture_{kWidth, kHeight, TextureFormat::RGBA8, TexelCopy::DeviceOnly};
     Shelves spriteShelves_{0, kSpriteRows, 0, 0, 0};
     Shelves glyphShelves_{kSpriteRows, kHeight, 0, kSpriteRows, 0};
     std::uint64_t version_ = 1;

@@ -7,6 +7,7 @@
 
 #include "core/Sounds.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Log.h"
 #include "platform/core/TypeRegistry.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/support/TestEngine.h"
@@ -51,6 +52,39 @@ TEST_F(AudioClipTest, SkipsUnknownChunksAndTheirPadding) {
     AudioClipRef clip = AudioClip::Load("Sounds/Listed");
     EXPECT_EQ(clip->frames(), 3);
     EXPECT_EQ(clip->Sample(2, 0), 3);
+}
+
+// Loaded clips wait on disk: their samples come back when read, as they were.
+TEST_F(AudioClipTest, ALoadedClipKeepsItsSamplesOnlyWhileTheyAreRead) {
+    std::vector<std::int16_t> stereo = {100, -100, 200, -200, 300, -300};
+    folder.Write("Sounds/Stereo.wav", WavBytes(1, 2, 44100, 16, stereo));
+    AudioClipRef clip = AudioClip::Load("Sounds/Stereo");
+    EXPECT_FALSE(clip->hasSamplesInMemory());
+    EXPECT_EQ(clip->frames(), 3);
+    EXPECT_GT(clip->PeakWithin(0.0, 1.0, false), 299.0f) << "measured when loaded";
+    EXPECT_EQ(clip->samples(), stereo);
+    EXPECT_TRUE(clip->hasSamplesInMemory());
+    clip->ReleaseSamples();
+    EXPECT_EQ(clip->Sample(2, 1), -300);
+
+    AudioClipRef made = AudioClip::FromSamples(stereo, 2, 44100);
+    made->ReleaseSamples();
+    EXPECT_TRUE(made->hasSamplesInMemory()) << "nowhere to read them again from";
+}
+
+// A file that changed under a loaded clip plays silence of the clip's length, and says so.
+TEST_F(AudioClipTest, AFileChangedAfterLoadingPlaysSilentAndIsNamed) {
+    folder.Write("Sounds/Gone.wav", WavBytes(1, 1, 22050, 16, {5, 6, 7}));
+    folder.Write("Sounds/Shorter.wav", WavBytes(1, 1, 22050, 16, {5, 6, 7}));
+    AudioClipRef gone = AudioClip::Load("Sounds/Gone");
+    AudioClipRef shorter = AudioClip::Load("Sounds/Shorter");
+    std::filesystem::remove(folder.path() / "Sounds/Gone.wav");
+    folder.Write("Sounds/Shorter.wav", WavBytes(1, 1, 22050, 16, {5}));
+    LogCapture log;
+    EXPECT_EQ(gone->samples(), std::vector<std::int16_t>(3, 0));
+    EXPECT_EQ(shorter->samples(), std::vector<std::int16_t>(3, 0));
+    EXPECT_TRUE(log.Contains("Gone.wav: no such sound file; the sound plays silent"));
+    EXPECT_TRUE(log.Contains("Shorter.wav: the sound file changed since it was loaded"));
 }
 
 struct BrokenCase {

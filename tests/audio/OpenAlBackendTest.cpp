@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/AudioBackend.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioLimiter.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
@@ -104,6 +105,34 @@ TEST(OpenAlBackendTest, TheDeviceMixNeverReachesFullScaleAndLeavesQuietSoundsAlo
     EXPECT_NEAR(pile->master, AudioLimiter::kCeiling / (12 * 32000.0), 0.002);
     EXPECT_LT(pile->peak, 32767);
     EXPECT_NEAR(pile->peak, level * AudioLimiter::kCeiling, 0.03 * level * AudioLimiter::kCeiling);
+}
+
+// A sound from the resources plays from OpenAL's own buffer, which leaves ours to the file.
+TEST(OpenAlBackendTest, ALoadedSoundPlaysFromTheDevicesCopyAlone) {
+    TempFolder folder;
+    ResourceRoot root{folder.path()};
+    AudioClip::ClearCache();
+    folder.Write("Sounds/Hum.wav", WavBytes(1, 1, 44100, 16, ToneSamples(0.5, 16000.0, 44100)));
+    AudioClipRef hum = AudioClip::Load("Sounds/Hum");
+    std::unique_ptr<OpenAlBackend> opened = OpenAlBackend::OpenLoopback(44100);
+    if (!opened) GTEST_SKIP() << "OpenAL has no loopback device";
+    OpenAlBackend& backend = *opened;
+    AudioBackend::SetCurrent(std::move(opened));
+    int peak = 0;
+    {
+        AudioMixer::ResetMain();
+        TestEngine test;
+        AudioSource* source = test.scene().CreateObject("Hum")->AddComponent<AudioSource>();
+        source->clip = hum;
+        test.Frame();
+        source->Play();
+        backend.Update(test.now());
+        for (std::int16_t sample : backend.Render(44100 / 4)) peak = std::max(peak, std::abs(int{sample}));
+    }
+    AudioBackend::SetCurrent(nullptr);
+    AudioClip::ClearCache();
+    EXPECT_GT(peak, 4000);
+    EXPECT_FALSE(hum->hasSamplesInMemory());
 }
 
 }  // namespace

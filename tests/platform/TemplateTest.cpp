@@ -390,6 +390,23 @@ TEST_F(TemplateTest, LoadErrorsNameTheFileObjectAndFieldAndLeaveNothingBehind) {
     EXPECT_EQ(Part(keeper).count, 4);
 }
 
+// A built scene's own file and what it nests at its top are read again only by a new load.
+TEST_F(TemplateTest, ABuiltSceneLeavesTheCacheButWhatIsStillHeldStays) {
+    files.Write("Parts/Lamp.json", R"({"name": "Lamp"})");
+    files.Write("Scenes/Street.json",
+                R"({"objects": [{"template": "Parts/Car"}, {"template": "Parts/Lamp"}, {"name": "Sun"}]})");
+    TemplateRef held = Resources::LoadTemplate("Parts/Lamp");
+    test.engine().LoadScene("Scenes/Street");
+    EXPECT_TRUE(scene().FindObjectByName("Car"));
+    EXPECT_TRUE(scene().FindObjectByName("Lamp"));
+    EXPECT_FALSE(Resources::IsCached("Scenes/Street"));
+    EXPECT_FALSE(Resources::IsCached("Parts/Car"));
+    EXPECT_EQ(Resources::LoadTemplate("Parts/Lamp"), held) << "one copy of what is held";
+
+    test.engine().LoadScene("Scenes/Street");
+    EXPECT_EQ(scene().roots().size(), 3u) << "loaded anew from the files";
+}
+
 TEST_F(TemplateTest, FailedSceneLoadKeepsTheRunningScene) {
     files.Write("Scenes/Good.json", R"({"objects": [{"template": "Parts/Car"}, {"name": "Sun"}]})");
     files.Write(

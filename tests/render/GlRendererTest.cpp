@@ -304,6 +304,38 @@ TEST_P(GlRendererTest, OverlayPassesDrawOnTopInCanvasUnits) {
     EXPECT_LT(Pixel(frame, 80, 150).x, 0.5f) << "the texel of 0";
 }
 
+// The UI atlas's way: the blocks written since the last frame go to the device copy, the only
+// one, which keeps what was there before.
+TEST_P(GlRendererTest, ATextureKeptOnTheDeviceTakesEachFramesBlocksAndClears) {
+    Eye();
+    auto* sky = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+    sky->skyColorLow = sky->skyColorHigh = {0, 0, 0, 1};
+    auto atlas = std::make_shared<Texture2D>(2, 2, TextureFormat::RGBA8, TexelCopy::DeviceOnly);
+    atlas->filter = TextureFilter::Nearest;
+    const std::vector<std::uint8_t> white(2 * 2 * 4, 255);
+    atlas->SetRegion(0, 0, 2, 2, white.data());
+    renderer->AddOverlayPass([&](OverlayContext& context, Scene&) {
+        context.SetCanvasSize({90, 160});
+        context.DrawQuad({0, 0, 90, 160}, {1, 1, 1, 1}, atlas.get());
+    });
+    auto frame = [&] {
+        renderer->RenderFrame(test.scene());
+        return renderer->ReadFrame();
+    };
+    Bitmap first = frame();
+    EXPECT_GT(Pixel(first, 70, 20).x, 0.95f);
+    EXPECT_FALSE(atlas->hasTexelsInMemory());
+
+    const std::vector<std::uint8_t> red = {255, 0, 0, 255};
+    atlas->ClearRegion(1, 0, 1, 2);
+    atlas->SetRegion(0, 1, 1, 1, red.data());
+    Bitmap second = frame();
+    EXPECT_EQ(Pixel(second, 20, 20), glm::vec3(1, 0, 0)) << "the new block (the top row is v = 1)";
+    EXPECT_EQ(Pixel(second, 20, 140), glm::vec3(1, 1, 1)) << "the block of the first frame stays";
+    EXPECT_EQ(Pixel(second, 70, 20), glm::vec3(0, 0, 0)) << "cleared: transparent over the black sky";
+    EXPECT_EQ(Pixel(second, 70, 140), glm::vec3(0, 0, 0)) << "cleared: transparent over the black sky";
+}
+
 TEST_P(GlRendererTest, ParticlesAreSoftCameraFacingDotsInTheirColour) {
     Eye();
     Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>()->skyColorLow = {0, 0, 0, 1};

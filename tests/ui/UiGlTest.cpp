@@ -92,6 +92,17 @@ TEST_F(UiGlTest, DrawsSpritesFillsAndTextOnScreen) {
         for (int x = 50; x < 490; ++x) white += frame.At(x, y) == glm::u8vec4(255, 255, 255, 255);
     EXPECT_GT(white, 2000) << "the label's letters";
     EXPECT_EQ(renderer_->stats().drawCalls, 1) << "the whole canvas in one call";
+    EXPECT_FALSE(ui_->texture().hasTexelsInMemory()) << "the atlas lives on the device only";
+
+    // New glyphs later go in beside the ones the device already has.
+    label->text = "WON 345";
+    renderer_->RenderFrame(engine_.scene());
+    frame = renderer_->ReadFrame();
+    white = 0;
+    for (int y = 600; y < 750; ++y)
+        for (int x = 50; x < 490; ++x) white += frame.At(x, y) == glm::u8vec4(255, 255, 255, 255);
+    EXPECT_GT(white, 2000) << "the new label's letters";
+    EXPECT_EQ(At(frame, 300, 300), glm::u8vec4(255, 0, 0, 255)) << "the circle is still there";
 }
 
 }  // namespace
