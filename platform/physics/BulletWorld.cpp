@@ -199,7 +199,13 @@ private:
 
 BulletWorld::BulletWorld(PhysicsWorld& owner) : owner_(owner) {
     collides_.fill(0xFFFFFFFFu);
-    configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet fills pools of 4096 contact manifolds and pair algorithms up front (about 4 MB
+    // resident from the first frame); most levels touch a few hundred, and past the pool Bullet
+    // takes from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    configuration_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<PassDispatcher>(configuration_.get());
     dispatcher_->setNearCallback(PassDispatcher::NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
