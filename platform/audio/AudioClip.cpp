@@ -79,14 +79,7 @@ std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& bytes, const std:
             std::vector<std::int16_t> samples(size / 2);
             // WAV samples are little-endian, like every machine the game runs on.
             if (size > 0) std::memcpy(samples.data(), bytes.data() + body, size);
-            auto clip = std::make_shared<AudioClip>();
-            clip->samples_ = std::move(samples);
-            clip->channels_ = channels;
-            clip->frequency_ = static_cast<int>(rate);
-            clip->frames_ = static_cast<long>(clip->samples_.size()) / channels;
-            clip->path_ = path;
-            clip->MeasurePeaks();
-            return clip;
+            return Make(std::move(samples), channels, static_cast<int>(rate), path);
         }
         at = body + size + (size & 1u);  // chunks are padded to an even length
     }
@@ -95,6 +88,11 @@ std::shared_ptr<AudioClip> AudioClip::Parse(const std::string& bytes, const std:
 
 AudioClipRef AudioClip::FromSamples(std::vector<std::int16_t> samples, int channels, int frequency,
                                     const std::string& path) {
+    return Make(std::move(samples), channels, frequency, path);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Make(std::vector<std::int16_t> samples, int channels, int frequency,
+                                           const std::string& path) {
     auto clip = std::make_shared<AudioClip>();
     clip->samples_ = std::move(samples);
     clip->channels_ = channels;

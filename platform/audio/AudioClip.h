@@ -53,6 +53,8 @@ public:
     }
 
 private:
+    static std::shared_ptr<AudioClip> Make(std::vector<std::int16_t> samples, int channels, int frequency,
+                                           const std::string& path);
     static std::shared_ptr<AudioClip> Parse(const std::string& bytes, const std::string& where,
                                             const std::string& path);
     const std::vector<std::int16_t>& ReadAgain() const;

@@ -351,7 +351,7 @@ void BulletWorld::ParkFallen() {
     }
     fallCandidates_.clear();
     for (BodyRecord* b : loose_) {
-        if (!b->inWorld || b->kinematic || b->fallen || !b->body->isActive()) continue;
+        if (!b->inWorld || b->fallen || !b->body->isActive()) continue;
         btVector3 min, max;
         b->body->getAabb(min, max);
         if (max.y() < fallLimit_) fallCandidates_.push_back(b);

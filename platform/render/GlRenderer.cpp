@@ -113,16 +113,20 @@ void gl_renderer::ApplySampling(const Texture& texture, GLenum target) {
     glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
 }
 
-Program& GlRenderer::Impl::Use(std::string_view name) {
+Program& GlRenderer::Impl::Linked(std::string_view name) {
     auto found = programs.find(name);
-    // Variants few scenes need are linked when first drawn with.
     if (found == programs.end())
         found = programs
                     .emplace(std::string(name),
                              Program(Link(GlShaderSourceFor(name), std::string(name),
                                           desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)))
                     .first;
-    Program& p = found->second;
+    return found->second;
+}
+
+Program& GlRenderer::Impl::Use(std::string_view name) {
+    // Variants few scenes need are linked when first drawn with.
+    Program& p = Linked(name);
     glUseProgram(p.program.get());
     return p;
 }
@@ -518,9 +522,7 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     impl_->samples = samples == kAutomatic ? (softwareRasterizer() ? 0 : 4) : samples;
     for (const char* name : {"Lit", "LitMasked", "LitMasked layered", "Water", "LitInstanced", "Unlit", "Sky",
                              "MaskBrush", "Overlay"})
-        impl_->programs.emplace(name,
-                                Program(Link(GlShaderSourceFor(name), name,
-                                             impl_->desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)));
+        impl_->Linked(name);
 
     const float sky[9] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
     impl_->skyVao = MakeVertexArray();

@@ -187,6 +187,8 @@ struct GlRenderer::Impl {
 
     explicit Impl(GlRenderer& renderer) : owner(renderer) {}
 
+    // The program of that name, linked when first asked for.
+    gl_renderer::Program& Linked(std::string_view name);
     gl_renderer::Program& Use(std::string_view name);
     // Uniforms every mesh program shares within a frame, set once per program per frame.
     gl_renderer::Program& UseForFrame(std::string_view name);

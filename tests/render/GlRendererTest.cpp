@@ -102,6 +102,19 @@ int CountDark(const Bitmap& b) {
     return n;
 }
 
+// Two frames that differ by a hair at most (transforms applied ahead of the device round
+// differently): no channel by more than 2, under one value in 200 at all.
+void ExpectAlmostTheSame(const Bitmap& a, const Bitmap& b) {
+    int differing = 0, worst = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        int d = std::abs(static_cast<int>(a.pixels[i]) - static_cast<int>(b.pixels[i]));
+        worst = std::max(worst, d);
+        if (d > 0) ++differing;
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_LE(differing, static_cast<int>(a.pixels.size() / 200));
+}
+
 // A 64 x 64 mask cleared white, dug by one brush stroke (an ellipse of radii 8 and 16 texels
 // around texel (16, 16)), and read back.
 void DigOneStroke(RenderTexture& mask) {
@@ -438,14 +451,7 @@ TEST_P(GlRendererTest, StillMeshesDrawnMergedLookAsTheyDidOneByOne) {
     EXPECT_EQ(drawsAlone, 13);
 
     // Transforms applied ahead round differently from the device's, by a hair at most.
-    int differing = 0, worst = 0;
-    for (size_t i = 0; i < alone.pixels.size(); ++i) {
-        int d = std::abs(static_cast<int>(alone.pixels[i]) - static_cast<int>(merged.pixels[i]));
-        worst = std::max(worst, d);
-        if (d > 0) ++differing;
-    }
-    EXPECT_LE(worst, 2);
-    EXPECT_LE(differing, static_cast<int>(alone.pixels.size() / 200));
+    ExpectAlmostTheSame(alone, merged);
     EXPECT_GT(CountDark(merged), 20) << "the boxes of their own colour are drawn";
 
     // A theme colour still reaches the merged draw.
@@ -510,14 +516,7 @@ TEST_P(GlRendererTest, CopiesOfOneMeshDrawnAsInstancesLookAsTheyDidOneByOne) {
     EXPECT_EQ(renderer->stats().drawCalls, 3) << "the balls, the moving boxes and the sky";
     EXPECT_EQ(renderer->stats().meshes, 9);
 
-    int differing = 0, worst = 0;
-    for (size_t i = 0; i < alone.pixels.size(); ++i) {
-        int d = std::abs(static_cast<int>(alone.pixels[i]) - static_cast<int>(instanced.pixels[i]));
-        worst = std::max(worst, d);
-        if (d > 0) ++differing;
-    }
-    EXPECT_LE(worst, 2);
-    EXPECT_LE(differing, static_cast<int>(alone.pixels.size() / 200));
+    ExpectAlmostTheSame(alone, instanced);
     EXPECT_GT(CountDark(instanced), 20) << "the copies of their own colour are drawn";
 }
 
