@@ -492,13 +492,11 @@ void BulletWorld::ApplyPending(BodyRecord& b, float seconds) {
         rb.moveRotation_.reset();
         world_->updateSingleAabb(&body);
     }
-    // Most loose pieces of a level lie asleep with nothing to apply.
-    if (!b.kinematic && !body.isActive()) {
-        const glm::vec3 zero(0.0f);
-        if (rb.pendingForce_ == zero && rb.pendingAcceleration_ == zero && rb.pendingImpulse_ == zero &&
-            rb.pendingVelocityChange_ == zero && rb.pendingTorque_ == zero &&
-            rb.pendingAngularAcceleration_ == zero && rb.pendingTorqueImpulse_ == zero &&
-            rb.pendingAngularVelocityChange_ == zero) {
+    // Most pieces of a level lie asleep, or stand kinematic, with nothing to apply: their
+    // bodies are not written to at all.
+    if (!rb.pushed_) {
+        if (b.kinematic) return;
+        if (!body.isActive()) {
             b.preStepVelocity = ToGlm(body.getLinearVelocity());
             return;
         }
@@ -530,6 +528,7 @@ void BulletWorld::ApplyPending(BodyRecord& b, float seconds) {
         glm::vec3(0.0f);
     rb.pendingTorque_ = rb.pendingAngularAcceleration_ = rb.pendingTorqueImpulse_ =
         rb.pendingAngularVelocityChange_ = glm::vec3(0.0f);
+    rb.pushed_ = false;
 }
 
 void BulletWorld::WriteBack() {

@@ -401,13 +401,25 @@ void BulletWorld::UnparkWoken() {
 }
 
 void BulletWorld::WakeBodiesNear(const btVector3& min, const btVector3& max) {
-    for (auto& b : bodies_) {
-        // Kinematic bodies too: a resting piece must see a volume that moved off it.
-        if (!b->inWorld || b->body->isActive()) continue;
-        btVector3 bmin, bmax;
-        b->body->getAabb(bmin, bmax);
-        if (TestAabbAgainstAabb2(min, max, bmin, bmax)) b->body->activate(true);
-    }
+    // The broadphase knows what lies near; each candidate is tested against its body's own bounds,
+    // as a walk over every body would.
+    struct Waker : btBroadphaseAabbCallback {
+        btVector3 min, max;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            const ObjectTag* tag = TagOf(object);
+            // Kinematic bodies too: a resting piece must see a volume that moved off it.
+            if (!tag || tag->kind != ObjectKind::Body || !tag->body->inWorld || object->isActive())
+                return true;
+            btVector3 bmin, bmax;
+            tag->body->body->getAabb(bmin, bmax);
+            if (TestAabbAgainstAabb2(min, max, bmin, bmax)) tag->body->body->activate(true);
+            return true;
+        }
+    } waker;
+    waker.min = min;
+    waker.max = max;
+    world_->getBroadphase()->aabbTest(min, max, waker);
 }
 
 glm::vec3 BulletWorld::ReportVelocity(const ColliderRecord& c) const {

@@ -74,6 +74,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (isKinematic) return;
+    pushed_ = true;
     switch (mode) {
         case ForceMode::Force:
             pendingForce_ += force;
@@ -96,6 +97,7 @@ void Rigidbody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) {
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     if (isKinematic) return;
+    pushed_ = true;
     switch (mode) {
         case ForceMode::Force:
             pendingTorque_ += torque;

@@ -88,6 +88,7 @@ private:
     glm::vec3 pendingAngularAcceleration_{0.0f};
     glm::vec3 pendingTorqueImpulse_{0.0f};
     glm::vec3 pendingAngularVelocityChange_{0.0f};
+    bool pushed_ = false;  // something was added to the pending values since the last step
     std::optional<glm::vec3> movePosition_;
     std::optional<glm::quat> moveRotation_;
 };
