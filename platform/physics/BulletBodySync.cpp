@@ -422,7 +422,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     }
     b.body->setWorldTransform(frame);
     b.body->setInterpolationWorldTransform(frame);
-    b.tag = {ObjectKind::Body, nullptr, &b};
+    b.tag = {ObjectKind::Body, b.direct ? b.solids[0] : nullptr, &b};
     b.body->setUserPointer(&b.tag);
     world_->addRigidBody(b.body.get());
     ++stillGeneration_;

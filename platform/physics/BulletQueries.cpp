@@ -16,7 +16,8 @@ constexpr float kMaxRayLength = 1.0e5f;
 ColliderRecord* BulletWorld::ColliderAt(const btCollisionObject* object, int childIndex) const {
     const ObjectTag* tag = TagOf(object);
     if (!tag) return nullptr;
-    if (tag->kind != ObjectKind::Body) return tag->collider;
+    // A body of one collider names it in its tag: most contacts are found without its lists.
+    if (tag->kind != ObjectKind::Body || tag->collider) return tag->collider;
     const std::vector<ColliderRecord*>& solids = tag->body->solids;
     if (childIndex >= 0 && childIndex < static_cast<int>(solids.size()))
         return solids[static_cast<size_t>(childIndex)];

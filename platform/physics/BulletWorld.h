@@ -77,7 +77,7 @@ enum class ObjectKind {
 
 struct ObjectTag {
     ObjectKind kind = ObjectKind::Static;
-    ColliderRecord* collider = nullptr;  // Static, BodyPart
+    ColliderRecord* collider = nullptr;  // Static, BodyPart, and a Body that is one solid collider
     BodyRecord* body = nullptr;          // Body, BodyPart
 
     // For the narrowphase passes: the pose the object had at the last pass that looked at it, and
