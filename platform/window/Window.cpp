@@ -98,9 +98,9 @@ Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>(opti
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         options.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Frames are drawn offscreen and copied in: the window itself needs no depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Without one, frames are drawn offscreen and copied in: the window itself needs no depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depthBuffer ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.depthBuffer ? 8 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.resizable && !options.hidden) flags |= SDL_WINDOW_RESIZABLE;
