@@ -106,6 +106,13 @@ Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>(opti
     if (options.resizable && !options.hidden) flags |= SDL_WINDOW_RESIZABLE;
     d.window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     d.aspect.x, d.aspect.y, flags));
+    if (!d.window && options.depthBuffer) {
+        // A display without such a pixel format still gets a window, drawn through a copy.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        d.window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        d.aspect.x, d.aspect.y, flags));
+    }
     if (!d.window) throw WindowError(std::string("no window: ") + SDL_GetError());
     d.context.reset(SDL_GL_CreateContext(d.window.get()));
     if (!d.context)
