@@ -269,14 +269,18 @@ void GlRenderer::Impl::BindTexture(int unit, const Texture* texture) {
 void GlRenderer::Impl::Sweep() {
     std::erase_if(meshes, [](const auto& entry) { return entry.second.life.expired(); });
     std::erase_if(textures, [](const auto& entry) { return entry.second.life.expired(); });
+    SweepTargets();
+    // Storage whose masks have all gone (a level left) is given back.
+    std::erase_if(maskLayers, [](const auto& entry) {
+        return entry.second.freed.size() == static_cast<size_t>(entry.second.used);
+    });
+}
+
+void GlRenderer::Impl::SweepTargets() {
     std::erase_if(targets, [](const auto& entry) {
         if (!entry.second.life.expired()) return false;
         if (entry.second.layers) entry.second.layers->freed.push_back(entry.second.layer);
         return true;
-    });
-    // Storage whose masks have all gone (a level left) is given back.
-    std::erase_if(maskLayers, [](const auto& entry) {
-        return entry.second.freed.size() == static_cast<size_t>(entry.second.used);
     });
 }
 
@@ -715,6 +719,12 @@ void GlRenderer::Present(glm::ivec2 drawableSize, glm::ivec4 viewport) {
     glBlitFramebuffer(0, 0, d.target.size.x, d.target.size.y, viewport.x, viewport.y, viewport.x + viewport.z,
                       viewport.y + viewport.w, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int GlRenderer::maskLayersHeld() const {
+    int held = 0;
+    for (const auto& [key, layers] : impl_->maskLayers) held += layers.capacity;
+    return held;
 }
 
 void GlRenderer::LinkAllPrograms() {

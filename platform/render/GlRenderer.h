@@ -46,6 +46,8 @@ public:
     void RenderIntoWindow(Scene& scene, glm::ivec2 drawableSize, glm::ivec4 viewport);
     // A window with a depth buffer and a frame without multisampling (the window has none).
     bool intoWindowPossible() const;
+    // Layers of storage held for one-channel render textures (dig masks), in use or free.
+    int maskLayersHeld() const;
     // Links every program now (throws as the constructor does): whether they all build here.
     void LinkAllPrograms();
     // Waits until the device has drawn everything asked so far (benchmarks time whole frames).

@@ -224,6 +224,8 @@ struct GlRenderer::Impl {
     void BindTexture(int unit, const Texture* texture);
     // Device copies of meshes and textures that have died since the last frame.
     void Sweep();
+    // Only the render textures' copies, their layers back to the free ones.
+    void SweepTargets();
     // Notes the frame's size; storage of another size is given back.
     void ResizeTarget(glm::ivec2 size);
     void MakeTargetStorage();

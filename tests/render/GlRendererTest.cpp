@@ -296,6 +296,29 @@ TEST_P(GlRendererTest, AOneChannelMaskKeepsItsTexelsOnTheDeviceOnly) {
     EXPECT_FALSE(drawn.hasCpuTexels());
 }
 
+// A new level clears its masks while the last level's still stand (that one goes at the end of
+// the frame): they take the layers the old ones give back, so the storage does not grow, and
+// start as cleared, not with the dug texels a layer held.
+TEST_P(GlRendererTest, MasksClearedWhileTheOldOnesStandTakeTheirLayers) {
+    std::vector<std::unique_ptr<RenderTexture>> old;
+    for (int i = 0; i < 4; ++i) {
+        old.push_back(std::make_unique<RenderTexture>(64, 64, false, TextureFormat::R8));
+        DigOneStroke(*old.back());
+    }
+    ASSERT_EQ(renderer->maskLayersHeld(), 4);
+    std::vector<std::unique_ptr<RenderTexture>> next;
+    for (int i = 0; i < 4; ++i) {
+        next.push_back(std::make_unique<RenderTexture>(64, 64, false, TextureFormat::R8));
+        next.back()->Clear({1, 1, 1, 1});
+    }
+    old.clear();
+    for (auto& mask : next) {
+        EXPECT_EQ(CountDark(mask->ReadPixels()), 0) << "cleared white, nothing dug";
+        DigOneStroke(*mask);
+    }
+    EXPECT_EQ(renderer->maskLayersHeld(), 4);
+}
+
 TEST_P(GlRendererTest, OverlayPassesDrawOnTopInCanvasUnits) {
     Eye();
     Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>()->skyColorLow = {0, 0, 0, 1};
