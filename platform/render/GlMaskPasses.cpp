@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ MaskLayers* GlRenderer::Impl::LayersFor(const RenderTexture& rt, int& layer) {
     if (maxLayers == 0) glGetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &maxLayers);
     std::array<int, 4> key = {rt.width(), rt.height(), static_cast<int>(rt.filter), rt.repeat ? 1 : 0};
     MaskLayers& layers = maskLayers[key];
+    // Masks that died since the last frame give their layers back before the storage grows.
+    if (layers.freed.empty() && layers.used == layers.capacity) SweepTargets();
     if (!layers.freed.empty()) {
         layer = layers.freed.back();
         layers.freed.pop_back();
@@ -101,7 +104,9 @@ GpuTarget& GlRenderer::Impl::TargetFor(const RenderTexture& rt) {
     // The device copy starts from what the texture held so far, if it was ever drawn in memory.
     std::vector<std::uint8_t> reds;
     const void* start = nullptr;
-    if (rt.hasCpuTexels()) {
+    // A texture only cleared so far is cleared on the device, not copied from memory.
+    const std::optional<glm::u8vec4> fill = rt.pendingFill();
+    if (rt.hasCpuTexels() && !fill) {
         const std::vector<std::uint8_t>& rgba = rt.cpuTexels().pixels;
         if (r8) {
             reds.resize(rgba.size() / 4);
@@ -143,7 +148,8 @@ GpuTarget& GlRenderer::Impl::TargetFor(const RenderTexture& rt) {
         GLfloat clear[4] = {0, 0, 0, 0};
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
         glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
+        const glm::vec4 colour = fill ? glm::vec4(*fill) / 255.0f : glm::vec4(0.0f);
+        glClearColor(colour.x, colour.y, colour.z, colour.w);
         glClear(GL_COLOR_BUFFER_BIT);
         glClearColor(clear[0], clear[1], clear[2], clear[3]);
         if (scissor) glEnable(GL_SCISSOR_TEST);
@@ -206,6 +212,15 @@ void GlRenderer::Impl::WithTarget(RenderTexture& rt, F&& f) {
 }
 
 void GlRenderer::Clear(RenderTexture& target, const glm::vec4& colour, bool clearDepth) {
+    // A texture without a device copy yet keeps the clear as all it holds: the copy is made when
+    // it is first drawn into, sampled or read back. A level's new dig masks are cleared while
+    // the last level's still stand (it goes at the end of the frame): made later, they take the
+    // layers those gave back instead of growing the storage.
+    if (!target.hasDepthBuffer() && !impl_->targets.contains(target.resourceId())) {
+        target.FillTexels(ToBytes(colour));
+        target.MarkDrawn();
+        return;
+    }
     impl_->WithTarget(target, [&](GpuTarget&) {
         glDisable(GL_SCISSOR_TEST);
         glClearColor(colour.x, colour.y, colour.z, colour.w);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -115,13 +116,23 @@ void gl_renderer::ApplySampling(const Texture& texture, GLenum target) {
 
 Program& GlRenderer::Impl::Linked(std::string_view name) {
     auto found = programs.find(name);
-    if (found == programs.end())
+    if (found == programs.end()) {
         found = programs
                     .emplace(std::string(name),
                              Program(Link(GlShaderSourceFor(name), std::string(name),
                                           desktop ? GlslDialect::Desktop330 : GlslDialect::Es300)))
                     .first;
+        compilerHeld = true;
+    }
     return found->second;
+}
+
+void GlRenderer::Impl::ReleaseCompiler() {
+    // The compiler's library of built-in functions takes several megabytes; it is made again
+    // (a few milliseconds) when a level needs a program not linked yet.
+    if (!compilerHeld || !canReleaseCompiler) return;
+    glReleaseShaderCompiler();
+    compilerHeld = false;
 }
 
 Program& GlRenderer::Impl::Use(std::string_view name) {
@@ -258,22 +269,38 @@ void GlRenderer::Impl::BindTexture(int unit, const Texture* texture) {
 void GlRenderer::Impl::Sweep() {
     std::erase_if(meshes, [](const auto& entry) { return entry.second.life.expired(); });
     std::erase_if(textures, [](const auto& entry) { return entry.second.life.expired(); });
-    std::erase_if(targets, [](const auto& entry) {
-        if (!entry.second.life.expired()) return false;
-        if (entry.second.layers) entry.second.layers->freed.push_back(entry.second.layer);
-        return true;
-    });
+    SweepTargets();
     // Storage whose masks have all gone (a level left) is given back.
     std::erase_if(maskLayers, [](const auto& entry) {
         return entry.second.freed.size() == static_cast<size_t>(entry.second.used);
     });
 }
 
+void GlRenderer::Impl::SweepTargets() {
+    std::erase_if(targets, [](const auto& entry) {
+        if (!entry.second.life.expired()) return false;
+        if (entry.second.layers) entry.second.layers->freed.push_back(entry.second.layer);
+        return true;
+    });
+}
+
 void GlRenderer::Impl::ResizeTarget(glm::ivec2 size) {
-    if (target.size == size && target.drawTarget()) return;
+    if (target.size == size) return;
+    ReleaseTargetStorage();
+    target.size = size;
+}
+
+void GlRenderer::Impl::ReleaseTargetStorage() {
+    glm::ivec2 size = target.size;
+    int targetSamples = target.samples;
     target = FrameTarget{};
     target.size = size;
-    target.samples = samples > 1 ? std::min(samples, maxSamples) : 0;
+    target.samples = targetSamples;
+}
+
+void GlRenderer::Impl::MakeTargetStorage() {
+    if (target.drawTarget()) return;
+    glm::ivec2 size = target.size;
     target.resolveFramebuffer = MakeFramebuffer();
     target.resolveColor = MakeTexture();
     glBindTexture(GL_TEXTURE_2D, target.resolveColor.get());
@@ -299,9 +326,16 @@ void GlRenderer::Impl::ResizeTarget(glm::ivec2 size) {
     }
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               target.drawDepth.get());
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        ReleaseTargetStorage();
         throw std::runtime_error("the frame target of " + std::to_string(size.x) + " x " +
                                  std::to_string(size.y) + " pixels is not supported by this device");
+    }
+}
+
+void GlRenderer::Impl::BindFrame() {
+    glBindFramebuffer(GL_FRAMEBUFFER, destination.framebuffer);
+    glViewport(destination.origin.x, destination.origin.y, target.size.x, target.size.y);
 }
 
 void GlRenderer::Impl::SetMaterial(Program& p, const Material& material, const glm::vec4& colour) {
@@ -480,7 +514,8 @@ private:
         int top = static_cast<int>(std::floor(r.y * scale.y));
         int h = static_cast<int>(std::ceil((r.y + r.w) * scale.y)) - top;
         glEnable(GL_SCISSOR_TEST);
-        glScissor(x, impl_.target.size.y - top - h, std::max(w, 0), std::max(h, 0));
+        glm::ivec2 origin = impl_.destination.origin;
+        glScissor(origin.x + x, origin.y + impl_.target.size.y - top - h, std::max(w, 0), std::max(h, 0));
     }
 
     Impl& impl_;
@@ -502,8 +537,7 @@ void GlRenderer::Impl::RunOverlays(Scene& scene) {
     overlay.Flush();
     glDisable(GL_SCISSOR_TEST);
     // An overlay pass may have drawn with its own program and buffers.
-    glBindFramebuffer(GL_FRAMEBUFFER, target.drawTarget());
-    glViewport(0, 0, target.size.x, target.size.y);
+    BindFrame();
     for (auto& [name, program] : programs) program.frame = -1;
 }
 
@@ -520,9 +554,21 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     impl_->version = versionText ? versionText : "";
     glGetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
     impl_->samples = samples == kAutomatic ? (softwareRasterizer() ? 0 : 4) : samples;
-    for (const char* name : {"Lit", "LitMasked", "LitMasked layered", "Water", "LitInstanced", "Unlit", "Sky",
-                             "MaskBrush", "Overlay"})
-        impl_->Linked(name);
+    impl_->target.samples = impl_->samples > 1 ? std::min(impl_->samples, impl_->maxSamples) : 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint windowDepth = GL_NONE;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &windowDepth);
+    if (windowDepth != GL_NONE)
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                              &impl_->windowDepthBits);
+    impl_->canReleaseCompiler =
+        !impl_->desktop || version >= 41 || epoxy_has_gl_extension("GL_ARB_ES2_compatibility");
+    // What every frame of a race draws with, so a device that cannot build them is found here.
+    // The others (dug ground, water, textured materials, the dig brush) are linked when first
+    // drawn with: a level without them does not hold them.
+    for (const char* name : {"Lit", "LitInstanced", "Unlit", "Sky", "Overlay"}) impl_->Linked(name);
+    impl_->ReleaseCompiler();
 
     const float sky[9] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
     impl_->skyVao = MakeVertexArray();
@@ -585,9 +631,14 @@ void GlRenderer::RenderFrame(Scene& scene) {
     d.list.GatherInstances();
     stats_.culled = d.list.culled;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, d.target.drawTarget());
-    glViewport(0, 0, d.target.size.x, d.target.size.y);
-    glDisable(GL_SCISSOR_TEST);
+    if (!std::exchange(d.windowFrameAsked, false)) {
+        d.MakeTargetStorage();
+        d.destination = {false, d.target.drawTarget(), {0, 0}};
+    }
+    d.BindFrame();
+    // In a window, only the game view: the bars around it stay black.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(d.destination.origin.x, d.destination.origin.y, d.target.size.x, d.target.size.y);
     glDepthMask(GL_TRUE);
     glm::vec3 clear = !d.list.hasCamera   ? glm::vec3(0.0f)
                       : d.list.clearToSky ? d.list.skyLow
@@ -598,6 +649,7 @@ void GlRenderer::RenderFrame(Scene& scene) {
     else
         glClearDepthf(1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 
     if (d.list.hasCamera) {
         glEnable(GL_DEPTH_TEST);
@@ -627,7 +679,7 @@ void GlRenderer::RenderFrame(Scene& scene) {
 
     d.RunOverlays(scene);
 
-    if (d.target.samples > 1) {
+    if (!d.destination.window && d.target.samples > 1) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, d.target.drawFramebuffer.get());
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d.target.resolveFramebuffer.get());
         glBlitFramebuffer(0, 0, d.target.size.x, d.target.size.y, 0, 0, d.target.size.x, d.target.size.y,
@@ -635,14 +687,17 @@ void GlRenderer::RenderFrame(Scene& scene) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
+    d.ReleaseCompiler();
 }
 
 Bitmap GlRenderer::ReadFrame() {
     Impl& d = *impl_;
     Bitmap frame(d.target.size.x, d.target.size.y);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.target.resolveFramebuffer.get());
+    if (!d.destination.window) d.MakeTargetStorage();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, d.destination.window ? 0 : d.target.resolveFramebuffer.get());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, frame.width, frame.height, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+    glReadPixels(d.destination.origin.x, d.destination.origin.y, frame.width, frame.height, GL_RGBA,
+                 GL_UNSIGNED_BYTE, frame.pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     frame.FlipRows();
     // The frame is opaque whatever the overlay's blending left in the alpha channel.
@@ -652,6 +707,8 @@ Bitmap GlRenderer::ReadFrame() {
 
 void GlRenderer::Present(glm::ivec2 drawableSize, glm::ivec4 viewport) {
     Impl& d = *impl_;
+    if (d.destination.window) return;
+    d.MakeTargetStorage();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, drawableSize.x, drawableSize.y);
@@ -662,6 +719,45 @@ void GlRenderer::Present(glm::ivec2 drawableSize, glm::ivec4 viewport) {
     glBlitFramebuffer(0, 0, d.target.size.x, d.target.size.y, viewport.x, viewport.y, viewport.x + viewport.z,
                       viewport.y + viewport.w, GL_COLOR_BUFFER_BIT, sameSize ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+int GlRenderer::maskLayersHeld() const {
+    int held = 0;
+    for (const auto& [key, layers] : impl_->maskLayers) held += layers.capacity;
+    return held;
+}
+
+void GlRenderer::LinkAllPrograms() {
+    for (std::string_view name : GlProgramNames()) impl_->Linked(name);
+    impl_->ReleaseCompiler();
+}
+
+bool GlRenderer::intoWindowPossible() const {
+    return impl_->windowDepthBits >= 24 && impl_->target.samples <= 1;
+}
+
+void GlRenderer::RenderIntoWindow(Scene& scene, glm::ivec2 drawableSize, glm::ivec4 viewport) {
+    Impl& d = *impl_;
+    glm::ivec2 size(viewport.z, viewport.w);
+    if (size != outputSize()) SetOutputSize(size);
+    if (!intoWindowPossible()) {
+        RenderFrame(scene);
+        Present(drawableSize, viewport);
+        return;
+    }
+    // Nothing reads this frame back: the offscreen target's memory is given back until one
+    // does (a screenshot).
+    d.ReleaseTargetStorage();
+    d.destination = {true, 0, {viewport.x, viewport.y}};
+    d.windowFrameAsked = true;
+    if (viewport != glm::ivec4(0, 0, drawableSize.x, drawableSize.y)) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glViewport(0, 0, drawableSize.x, drawableSize.y);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    RenderFrame(scene);
 }
 
 void GlRenderer::Finish() {

@@ -132,6 +132,7 @@ struct GpuTarget {
 };
 
 // The offscreen target a frame is drawn into, and its single-sample copy that is read back.
+// Its storage is made for the first frame drawn into it, not before.
 struct FrameTarget {
     glm::ivec2 size{0};
     int samples = 0;
@@ -142,6 +143,14 @@ struct FrameTarget {
     GlTexture resolveColor;
 
     GLuint drawTarget() const { return samples > 1 ? drawFramebuffer.get() : resolveFramebuffer.get(); }
+};
+
+// Where the frame being drawn goes: the offscreen target, or the window's framebuffer (0) with
+// the game view at origin (pixels from the bottom-left).
+struct FrameDestination {
+    bool window = false;
+    GLuint framebuffer = 0;
+    glm::ivec2 origin{0};
 };
 
 void SetMeshLayout();
@@ -160,6 +169,8 @@ struct GlRenderer::Impl {
     int samples = 0;
     long frame = 0;
     std::map<std::string, gl_renderer::Program, std::less<>> programs;
+    bool compilerHeld = false;  // programs linked since the compiler was last released
+    bool canReleaseCompiler = false;
     std::unordered_map<std::uint64_t, gl_renderer::GpuMesh> meshes;
     std::unordered_map<std::uint64_t, gl_renderer::GpuTexture> textures;
     std::unordered_map<std::uint64_t, gl_renderer::GpuTarget> targets;
@@ -167,6 +178,9 @@ struct GlRenderer::Impl {
     std::map<std::array<int, 4>, gl_renderer::MaskLayers> maskLayers;
     int maxLayers = 0;
     gl_renderer::FrameTarget target;
+    gl_renderer::FrameDestination destination;
+    bool windowFrameAsked = false;  // the next RenderFrame goes into the window
+    int windowDepthBits = 0;
     GlVertexArray skyVao;
     GlBuffer skyBuffer;
     GlVertexArray overlayVao;
@@ -189,6 +203,8 @@ struct GlRenderer::Impl {
 
     // The program of that name, linked when first asked for.
     gl_renderer::Program& Linked(std::string_view name);
+    // Gives back the compiler's memory once the programs asked for are linked.
+    void ReleaseCompiler();
     gl_renderer::Program& Use(std::string_view name);
     // Uniforms every mesh program shares within a frame, set once per program per frame.
     gl_renderer::Program& UseForFrame(std::string_view name);
@@ -208,7 +224,14 @@ struct GlRenderer::Impl {
     void BindTexture(int unit, const Texture* texture);
     // Device copies of meshes and textures that have died since the last frame.
     void Sweep();
+    // Only the render textures' copies, their layers back to the free ones.
+    void SweepTargets();
+    // Notes the frame's size; storage of another size is given back.
     void ResizeTarget(glm::ivec2 size);
+    void MakeTargetStorage();
+    void ReleaseTargetStorage();
+    // Binds the frame's destination with the viewport on the game view.
+    void BindFrame();
     void SetMaterial(gl_renderer::Program& p, const Material& material, const glm::vec4& colour);
     // Uploads the instances of the items and notes where each item's begin (in instances).
     void UploadInstances(const std::vector<RenderList::Item>& items, std::vector<size_t>& firsts);

@@ -1,5 +1,7 @@
 #include "platform/render/GlShaderSources.h"
 
+#include <vector>
+
 namespace {
 // Shared by the lit and unlit programs: world position, normal, uv and vertex colour, or a
 // position in a render texture's uv square.
@@ -247,7 +249,13 @@ std::string GlslHeader(GlslDialect dialect) {
     return "#version 330 core\n";
 }
 
-GlShaderSource GlShaderSourceFor(std::string_view program) {
+namespace {
+struct NamedSource {
+    std::string_view name;
+    GlShaderSource source;
+};
+
+const std::vector<NamedSource>& Programs() {
     static const std::string lit = Join(kFogFunctions, kLitFragment);
     // A texture costs a software rasteriser a lookup per pixel: only textured materials pay.
     static const std::string textured = "#define MAIN_TEX 1\n";
@@ -267,19 +275,37 @@ GlShaderSource GlShaderSourceFor(std::string_view program) {
     static const std::string litInstanced = instanced + lit;
     static const std::string litInstancedTextured = textured + litInstanced;
     static const std::string unlit = Join(kFogFunctions, kUnlitFragment);
-    if (program == "Lit") return {kMeshVertex, lit.c_str()};
-    if (program == "Lit textured") return {kMeshVertex, litTextured.c_str()};
-    if (program == "LitMasked") return {kMeshVertex, litMasked.c_str()};
-    if (program == "LitMasked textured") return {kMeshVertex, litMaskedTextured.c_str()};
-    if (program == "LitMasked layered") return {kMeshVertex, litLayered.c_str()};
-    if (program == "LitMasked layered textured") return {kMeshVertex, litLayeredTextured.c_str()};
-    if (program == "Water") return {kMeshVertex, water.c_str()};
-    if (program == "Water textured") return {kMeshVertex, waterTextured.c_str()};
-    if (program == "LitInstanced") return {litInstancedVertex.c_str(), litInstanced.c_str()};
-    if (program == "LitInstanced textured") return {litInstancedVertex.c_str(), litInstancedTextured.c_str()};
-    if (program == "Unlit" || program == "Particle") return {kMeshVertex, unlit.c_str()};
-    if (program == "Sky") return {kSkyVertex, kSkyFragment};
-    if (program == "MaskBrush") return {kMaskBrushVertex, kMaskBrushFragment};
-    if (program == "Overlay") return {kOverlayVertex, kOverlayFragment};
+    static const std::vector<NamedSource> programs = {
+        {"Lit", {kMeshVertex, lit.c_str()}},
+        {"Lit textured", {kMeshVertex, litTextured.c_str()}},
+        {"LitMasked", {kMeshVertex, litMasked.c_str()}},
+        {"LitMasked textured", {kMeshVertex, litMaskedTextured.c_str()}},
+        {"LitMasked layered", {kMeshVertex, litLayered.c_str()}},
+        {"LitMasked layered textured", {kMeshVertex, litLayeredTextured.c_str()}},
+        {"Water", {kMeshVertex, water.c_str()}},
+        {"Water textured", {kMeshVertex, waterTextured.c_str()}},
+        {"LitInstanced", {litInstancedVertex.c_str(), litInstanced.c_str()}},
+        {"LitInstanced textured", {litInstancedVertex.c_str(), litInstancedTextured.c_str()}},
+        {"Unlit", {kMeshVertex, unlit.c_str()}},
+        {"Sky", {kSkyVertex, kSkyFragment}},
+        {"MaskBrush", {kMaskBrushVertex, kMaskBrushFragment}},
+        {"Overlay", {kOverlayVertex, kOverlayFragment}},
+    };
+    return programs;
+}
+}  // namespace
+
+GlShaderSource GlShaderSourceFor(std::string_view program) {
+    for (const NamedSource& named : Programs())
+        if (named.name == program) return named.source;
     return {};
+}
+
+std::span<const std::string_view> GlProgramNames() {
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all;
+        for (const NamedSource& named : Programs()) all.push_back(named.name);
+        return all;
+    }();
+    return names;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,10 @@ enum class GlslDialect { Desktop330, Es300 };
 
 std::string GlslHeader(GlslDialect dialect);
 
-// Programs: "Lit", "LitMasked", "Water", "LitInstanced" (lit, transform and colour per
-// instance), each also "... textured" (sampling "_MainTex"; without it the texture is white),
-// "Unlit", "Sky", "MaskBrush", "Overlay". Particles use "Unlit".
+// Programs: "Lit", "LitMasked", "LitMasked layered" (its mask a layer of an array texture),
+// "Water", "LitInstanced" (lit, transform and colour per instance), each also "... textured"
+// (sampling "_MainTex"; without it the texture is white), "Unlit", "Sky", "MaskBrush",
+// "Overlay". Particles use "Unlit". An unknown name has no sources.
 GlShaderSource GlShaderSourceFor(std::string_view program);
+// Every program's name.
+std::span<const std::string_view> GlProgramNames();

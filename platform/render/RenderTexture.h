@@ -48,6 +48,10 @@ public:
     void MarkDrawn() { Changed(); }
     // Whether texels in memory were made or wait to be (else it is still transparent black).
     bool hasCpuTexels() const { return !texels_.empty() || fill_ || !deferred_.empty(); }
+    // The colour of a clear that is all the texture holds so far, when it is one.
+    std::optional<glm::u8vec4> pendingFill() const {
+        return texels_.empty() && deferred_.empty() ? fill_ : std::nullopt;
+    }
     // A device copy holds the texels from now on: the copy in memory is given back.
     void ReleaseCpuTexels() const;
     // The null renderer's side: a draw into the texels in memory, done when they are next looked

@@ -75,6 +75,7 @@ std::unique_ptr<GameDisplay> GameDisplay::Open(const Options& options) {
     WindowOptions window;
     window.size = {options.width, options.height};
     window.hidden = options.headless;
+    window.depthBuffer = !options.headless;
     try {
         impl->window = std::make_unique<Window>(window);
         // Screenshots are drawn the same way as the window's frames, so a picture taken
@@ -137,11 +138,17 @@ void GameDisplay::Render(Scene& scene, const FrameClock& clock) {
     Impl& d = *impl_;
     if (windowed()) {
         glm::ivec4 viewport = d.window->viewport();
-        if (glm::ivec2(viewport.z, viewport.w) != d.renderer->outputSize())
-            d.renderer->SetOutputSize({viewport.z, viewport.w});
-        d.renderer->RenderFrame(scene);
-        d.WriteDueScreenshots(clock);
-        d.renderer->Present(d.window->drawableSize(), viewport);
+        if (d.ScreenshotDue(clock)) {
+            // Read back from an offscreen target: pixels of a window that others cover may be
+            // lost.
+            if (glm::ivec2(viewport.z, viewport.w) != d.renderer->outputSize())
+                d.renderer->SetOutputSize({viewport.z, viewport.w});
+            d.renderer->RenderFrame(scene);
+            d.WriteDueScreenshots(clock);
+            d.renderer->Present(d.window->drawableSize(), viewport);
+        } else {
+            d.renderer->RenderIntoWindow(scene, d.window->drawableSize(), viewport);
+        }
         d.window->SetSwapInterval(Device::vSyncCount());
         d.window->Swap();
         return;

@@ -98,14 +98,21 @@ Window::Window(const WindowOptions& options) : impl_(std::make_unique<Impl>(opti
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
                         options.es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // Frames are drawn offscreen and copied in: the window itself needs no depth.
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    // Without one, frames are drawn offscreen and copied in: the window itself needs no depth.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, options.depthBuffer ? 24 : 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, options.depthBuffer ? 8 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.resizable && !options.hidden) flags |= SDL_WINDOW_RESIZABLE;
     d.window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     d.aspect.x, d.aspect.y, flags));
+    if (!d.window && options.depthBuffer) {
+        // A display without such a pixel format still gets a window, drawn through a copy.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+        d.window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        d.aspect.x, d.aspect.y, flags));
+    }
     if (!d.window) throw WindowError(std::string("no window: ") + SDL_GetError());
     d.context.reset(SDL_GL_CreateContext(d.window.get()));
     if (!d.context)

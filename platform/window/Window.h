@@ -22,6 +22,9 @@ struct WindowOptions {
     // An OpenGL ES 3.0 context instead of desktop 3.3 core: what a phone offers, so the renderer
     // can be tried on its dialect here.
     bool es = false;
+    // A depth buffer of the window's own, so the renderer can draw a frame straight into the
+    // window instead of into an offscreen target that is then copied in.
+    bool depthBuffer = false;
 };
 
 // An SDL window with an OpenGL 3.3 core (or ES 3.0) context, current on this thread while the window

@@ -28,12 +28,21 @@ namespace {
 // give such a context (in CI, where Mesa gives both, that fails).
 class GlRendererTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
+    void SetUp() override { Open(false); }
+    void TearDown() override {
+        active.reset();
+        renderer.reset();
+        window.reset();
+    }
+    // A window of its own depth buffer lets frames be drawn straight into it.
+    void Open(bool depthBuffer) {
+        TearDown();
         try {
             WindowOptions options;
             options.hidden = true;
             options.size = {90, 160};
             options.es = GetParam();
+            options.depthBuffer = depthBuffer;
             window = std::make_unique<Window>(options);
             renderer = std::make_unique<GlRenderer>(0);
         } catch (const std::exception& e) {
@@ -41,11 +50,6 @@ protected:
         }
         renderer->SetOutputSize({90, 160});
         active = std::make_unique<ActiveRenderer>(*renderer);
-    }
-    void TearDown() override {
-        active.reset();
-        renderer.reset();
-        window.reset();
     }
 
     GameObject* Object(const std::string& name, glm::vec3 position) {
@@ -292,6 +296,29 @@ TEST_P(GlRendererTest, AOneChannelMaskKeepsItsTexelsOnTheDeviceOnly) {
     EXPECT_FALSE(drawn.hasCpuTexels());
 }
 
+// A new level clears its masks while the last level's still stand (that one goes at the end of
+// the frame): they take the layers the old ones give back, so the storage does not grow, and
+// start as cleared, not with the dug texels a layer held.
+TEST_P(GlRendererTest, MasksClearedWhileTheOldOnesStandTakeTheirLayers) {
+    std::vector<std::unique_ptr<RenderTexture>> old;
+    for (int i = 0; i < 4; ++i) {
+        old.push_back(std::make_unique<RenderTexture>(64, 64, false, TextureFormat::R8));
+        DigOneStroke(*old.back());
+    }
+    ASSERT_EQ(renderer->maskLayersHeld(), 4);
+    std::vector<std::unique_ptr<RenderTexture>> next;
+    for (int i = 0; i < 4; ++i) {
+        next.push_back(std::make_unique<RenderTexture>(64, 64, false, TextureFormat::R8));
+        next.back()->Clear({1, 1, 1, 1});
+    }
+    old.clear();
+    for (auto& mask : next) {
+        EXPECT_EQ(CountDark(mask->ReadPixels()), 0) << "cleared white, nothing dug";
+        DigOneStroke(*mask);
+    }
+    EXPECT_EQ(renderer->maskLayersHeld(), 4);
+}
+
 TEST_P(GlRendererTest, OverlayPassesDrawOnTopInCanvasUnits) {
     Eye();
     Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>()->skyColorLow = {0, 0, 0, 1};
@@ -518,6 +545,53 @@ TEST_P(GlRendererTest, CopiesOfOneMeshDrawnAsInstancesLookAsTheyDidOneByOne) {
 
     ExpectAlmostTheSame(alone, instanced);
     EXPECT_GT(CountDark(instanced), 20) << "the copies of their own colour are drawn";
+}
+
+// Programs that only some levels draw with are linked when first needed: each builds too.
+TEST_P(GlRendererTest, EveryProgramBuilds) {
+    EXPECT_NO_THROW(renderer->LinkAllPrograms());
+}
+
+// A windowed frame nobody reads back goes straight into the window: the same picture as one
+// drawn offscreen, also in the game view of a letterboxed window, where an overlay's clip rect
+// follows the view. An offscreen frame after it (a screenshot) gets its target back.
+TEST_P(GlRendererTest, AFrameDrawnIntoTheWindowIsTheOneDrawnOffscreen) {
+    EXPECT_FALSE(renderer->intoWindowPossible()) << "a window without depth takes a copy";
+    Open(true);
+    if (!renderer) return;
+    ASSERT_TRUE(renderer->intoWindowPossible());
+    Eye();
+    Object("Sun", {0, 0, 0})->AddComponent<Light>()->ambientColor = {0.2f, 0.2f, 0.2f, 1};
+    auto* settings = Object("Settings", {0, 0, 0})->AddComponent<RenderSettings>();
+    settings->skyColorLow = {1, 1, 0, 1};
+    settings->skyColorHigh = {0, 0, 1, 1};
+    auto* box = Object("Box", {0.3f, -1.2f, 5})->AddComponent<MeshRenderer>();
+    box->mesh = Primitives::Shared("box");
+    box->sharedMaterial = std::make_shared<Material>("Lit");
+    box->sharedMaterial->SetColor({0, 0, 0, 1});
+    box->transform().SetEulerAngles({20, 30, 0});
+    renderer->AddOverlayPass([](OverlayContext& context, Scene&) {
+        context.SetCanvasSize({100, 100});
+        context.SetClipRect(glm::vec4(10, 20, 30, 40));
+        context.DrawQuad({0, 0, 100, 100}, {1, 1, 1, 0.5f});
+        context.SetClipRect(std::nullopt);
+    });
+    const glm::ivec2 drawable(90, 160);
+    for (glm::ivec4 viewport : {glm::ivec4(0, 0, 90, 160), glm::ivec4(15, 30, 60, 100)}) {
+        SCOPED_TRACE(::testing::Message() << "viewport at " << viewport.x << ", " << viewport.y);
+        renderer->RenderIntoWindow(test.scene(), drawable, viewport);
+        Bitmap inWindow = renderer->ReadFrame();
+        renderer->RenderFrame(test.scene());
+        Bitmap offscreen = renderer->ReadFrame();
+        ASSERT_EQ(inWindow.width, viewport.z);
+        ASSERT_EQ(offscreen.height, viewport.w);
+        // The window's pixel format may round a channel the other way now and then.
+        ExpectAlmostTheSame(inWindow, offscreen);
+        glm::vec3 clipped = Pixel(inWindow, viewport.z / 4, viewport.w * 4 / 10);
+        glm::vec3 beside = Pixel(inWindow, viewport.z * 3 / 4, viewport.w * 4 / 10);
+        EXPECT_GT(clipped.z, beside.z + 0.3f) << "the overlay inside its clip rect, the sky beside it";
+        EXPECT_GT(CountDark(inWindow), 0) << "the box";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, GlRendererTest, ::testing::Values(false, true),
