@@ -583,6 +583,11 @@ void GlRenderer::RenderFrame(Scene& scene) {
     d.Sweep();
     d.list = RenderList::Build(scene, aspect(), d.reported, &d.batches, static_cast<float>(d.target.size.y));
     d.list.GatherInstances();
+    // Dug faces first: the first draw that samples a dig mask waits for the rasteriser to finish
+    // what the frame has given it so far, and at the start that is only the clear.
+    std::stable_partition(d.list.opaque.begin(), d.list.opaque.end(), [](const RenderList::Item& item) {
+        return item.material->shader() == "LitMasked";
+    });
     stats_.culled = d.list.culled;
 
     glBindFramebuffer(GL_FRAMEBUFFER, d.target.drawTarget());
