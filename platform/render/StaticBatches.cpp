@@ -136,7 +136,10 @@ std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candid
     // Who stood still since the last frame, updated in place; renderers not seen this frame are
     // forgotten below.
     ++frame_;
-    std::map<Key, std::map<CellKey, std::vector<size_t>>> wanted;
+    // As before when every candidate is the one of last frame in the same place, unchanged,
+    // and neither starts settling nor joins now.
+    bool asBefore = candidates.size() == lastRenderers_.size();
+    std::vector<bool> fresh(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i) {
         const Candidate& c = candidates[i];
         auto [entry, added] = still_.try_emplace(c.renderer);
@@ -144,11 +147,27 @@ std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candid
         bool seenBefore = !added && s.seen == frame_ - 1;
         bool unchanged = seenBefore && s.mesh == c.mesh && s.meshVersion == c.mesh->version() &&
                          s.material == c.material && s.model == c.model;
-        s = {c.mesh, c.mesh->version(), c.material, c.model, unchanged ? s.frames + 1 : 0, frame_};
+        int frames = unchanged ? s.frames + 1 : 0;
+        asBefore = asBefore && unchanged && lastRenderers_[i] == c.renderer && frames != 1 &&
+                   frames != kSettleFrames && s.overrideColor == c.overrideColor &&
+                   (!c.overrideColor || s.color == c.color);
+        s = {c.mesh, c.mesh->version(), c.material, c.model, c.overrideColor, c.color, frames, frame_};
+        fresh[i] = !seenBefore;
+    }
+    if (asBefore) {
+        fates = lastFates_;
+        return lastBatches_;
+    }
+    lastRenderers_.clear();
+    std::map<Key, std::map<CellKey, std::vector<size_t>>> wanted;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const Candidate& c = candidates[i];
+        const Still& s = still_.at(c.renderer);
+        lastRenderers_.push_back(c.renderer);
         if (c.mesh->dynamic() || c.mesh->triangleCount() > kMaxMemberTriangles) continue;
         if (s.frames >= kSettleFrames)
             wanted[KeyOf(c)][CellOf(c)].push_back(i);
-        else if (s.frames > 0 || !seenBefore)
+        else if (s.frames > 0 || fresh[i])
             fates[i] = Fate::Settling;
     }
     std::erase_if(still_, [this](const auto& entry) { return entry.second.seen != frame_; });
@@ -205,5 +224,7 @@ std::vector<StaticBatches::Batch> StaticBatches::Update(const std::vector<Candid
         groups.emplace(key, std::move(group));
     }
     groups_ = std::move(groups);
+    lastFates_ = fates;
+    lastBatches_ = batches;
     return batches;
 }

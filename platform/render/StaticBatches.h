@@ -89,6 +89,8 @@ private:
         std::uint64_t meshVersion = 0;
         const Material* material = nullptr;
         glm::mat4 model{1.0f};
+        bool overrideColor = false;
+        glm::vec4 color{1.0f};
         int frames = 0;
         long seen = 0;  // the last frame it was a candidate in
     };
@@ -148,6 +150,11 @@ private:
 
     std::unordered_map<const MeshRenderer*, Still> still_;
     std::map<Key, Group> groups_;
+    // Last frame's candidates, fates and batches: a frame in which none of them changed, joined
+    // or left gets the same.
+    std::vector<const MeshRenderer*> lastRenderers_;
+    std::vector<Fate> lastFates_;
+    std::vector<Batch> lastBatches_;
     long merges_ = 0;
     long membersMerged_ = 0;
     long frame_ = 0;

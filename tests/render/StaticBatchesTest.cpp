@@ -101,6 +101,37 @@ TEST_F(StaticBatchesTest, AMeshThatMovesOrGoesLeavesItsBatchAndAStillOneRejoins)
     EXPECT_EQ(gone.opaque.front().mesh->triangleCount(), 3 * Primitives::Shared("box")->triangleCount());
 }
 
+// Most frames nothing changes and the batches of the last frame are kept as they are; a box
+// that moved settles from its first still frame on, and an own colour takes it out at once.
+TEST_F(StaticBatchesTest, AFrameLikeTheLastKeepsItsBatchesYetEveryChangeIsSeen) {
+    Settle();
+    long merges = batches.merges();
+    RenderList same = Build();
+    ASSERT_EQ(same.opaque.size(), 1u);
+    EXPECT_EQ(same.opaque.front().renderers, 4);
+    EXPECT_EQ(batches.merges(), merges);
+
+    const auto lone = [](const RenderList& list) -> const RenderList::Item* {
+        for (const RenderList::Item& item : list.opaque)
+            if (item.renderers == 1) return &item;
+        return nullptr;
+    };
+    boxes[1]->transform().SetPosition({1.5f, 0.5f, 14.0f});
+    RenderList moved = Build();
+    ASSERT_NE(lone(moved), nullptr);
+    EXPECT_FALSE(lone(moved)->settling);
+    RenderList still = Build();
+    ASSERT_NE(lone(still), nullptr);
+    EXPECT_TRUE(lone(still)->settling) << "standing still again: about to rejoin";
+
+    Settle();
+    boxes[2]->SetColor({1, 0, 0, 1});
+    RenderList recoloured = Build();
+    ASSERT_EQ(recoloured.opaque.size(), 2u);
+    ASSERT_NE(lone(recoloured), nullptr);
+    EXPECT_EQ(lone(recoloured)->color, glm::vec4(1, 0, 0, 1));
+}
+
 TEST_F(StaticBatchesTest,
        OwnColoursAreBatchedApartFarStretchesShareTheirMaterialsBatchAndWhatIsOutOfViewIsCulled) {
     boxes[0]->SetColor({1, 0, 0, 1});
