@@ -21,6 +21,7 @@ using namespace gl_renderer;
 
 namespace {
 constexpr int kOpaquePieces = 3;
+constexpr size_t kKeptScratchFloats = 64 * 1024;
 
 GlShader Compile(GLenum kind, const std::string& source, const std::string& what) {
     GlShader shader(glCreateShader(kind));
@@ -181,6 +182,9 @@ GpuMesh& GlRenderer::Impl::MeshFor(const Mesh& mesh) {
         Upload(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get(), gpu.indexBytes, tris.data(),
                tris.size() * sizeof(std::uint32_t), mesh.dynamic());
         gpu.indexCount = static_cast<GLsizei>(tris.size());
+        // A merged batch is large and uploaded once: its interleaved copy is not kept for the
+        // small dynamic meshes that follow.
+        if (scratch.capacity() > kKeptScratchFloats) std::vector<float>().swap(scratch);
     }
     return gpu;
 }

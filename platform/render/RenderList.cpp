@@ -219,7 +219,8 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
                 glm::vec3 centre =
                     glm::vec3(part.model * glm::vec4((part.boundsMin + part.boundsMax) * 0.5f, 1.0f));
                 float distance = glm::length(centre - list.cameraPosition);
-                bool coarse = batch.coarseMesh && pixelHeight > 0.0f &&
+                bool coarse = batch.coarseMesh && (*batch.coarseParts)[i].indexCount > 0 &&
+                              pixelHeight > 0.0f &&
                               0.5f * list.PixelsPerUnit(part.model, centre) < Primitives::kCoarsestBelow;
                 const Mesh* mesh = coarse ? batch.coarseMesh : batch.mesh;
                 const StaticBatches::Part& drawn = coarse ? (*batch.coarseParts)[i] : part;

@@ -27,6 +27,14 @@ bool StaticBatches::Round(const Member& member) {
     return Primitives::ForScreenScale(member.mesh, 0.0f) != member.mesh;
 }
 
+void StaticBatches::Arrays::Reserve(size_t vertexCount, size_t indexCount) {
+    vertices.reserve(vertexCount);
+    normals.reserve(vertexCount);
+    uvs.reserve(vertexCount);
+    colors.reserve(vertexCount);
+    triangles.reserve(indexCount);
+}
+
 void StaticBatches::Arrays::MoveInto(Mesh& mesh) {
     mesh.SetVertices(std::move(vertices));
     mesh.SetNormals(std::move(normals));
@@ -60,6 +68,14 @@ StaticBatches::Span StaticBatches::Append(const std::vector<Member>& members, bo
     }
     span.vertexCount = into.vertices.size() - span.firstVertex;
     span.indexCount = into.triangles.size() - span.firstIndex;
+    return span;
+}
+
+StaticBatches::Span StaticBatches::Placeholders(const std::vector<Member>& members, const Arrays& into,
+                                                std::vector<Part>& parts) {
+    Span span{into.vertices.size(), 0, into.triangles.size(), 0, parts.size(), members.size()};
+    for (const Member& m : members)
+        parts.push_back({into.triangles.size(), 0, m.model, m.mesh->boundsMin(), m.mesh->boundsMax()});
     return span;
 }
 
@@ -97,26 +113,39 @@ std::shared_ptr<const StaticBatches::Merged> StaticBatches::Build(const std::vec
         const std::vector<Member>& members = cells.at(key).members;
         return std::any_of(members.begin(), members.end(), Round);
     });
+    // Room for exactly what it will hold: a merged mesh keeps its lists for as long as it lives.
     Arrays full, coarse;
+    size_t vertices = 0, indices = 0, coarseVertices = 0, coarseIndices = 0;
+    for (const CellKey& key : keys)
+        for (const Member& m : cells.at(key).members) {
+            vertices += m.mesh->vertexCount();
+            indices += m.mesh->triangles().size();
+            if (!round || !std::any_of(cells.at(key).members.begin(), cells.at(key).members.end(), Round))
+                continue;
+            const Mesh& stand = *Primitives::ForScreenScale(m.mesh, 0.0f);
+            coarseVertices += stand.vertexCount();
+            coarseIndices += stand.triangles().size();
+        }
+    full.Reserve(vertices, indices);
+    coarse.Reserve(coarseVertices, coarseIndices);
     for (const CellKey& key : keys) {
         Cell& cell = cells.at(key);
+        // Only stretches with round members take room in the coarse mesh.
+        bool roundCell = std::any_of(cell.members.begin(), cell.members.end(), Round);
         if (unchanged.at(key) && cell.in) {
             // Its members as they were merged before: copied, not moved into the world again.
             const Merged& was = *cell.in;
-            Span span = cell.span;
-            cell.span = Copy(*was.mesh, span, was.parts, full, merged->parts);
-            if (round) {
-                // Without a coarse mesh before it had no round members: its coarse triangles are
-                // its own.
-                cell.coarseSpan =
-                    was.coarseMesh
-                        ? Copy(*was.coarseMesh, cell.coarseSpan, was.coarseParts, coarse, merged->coarseParts)
-                        : Copy(*was.mesh, span, was.parts, coarse, merged->coarseParts);
-            }
+            cell.span = Copy(*was.mesh, cell.span, was.parts, full, merged->parts);
+            if (round)
+                cell.coarseSpan = roundCell ? Copy(*was.coarseMesh, cell.coarseSpan, was.coarseParts, coarse,
+                                                   merged->coarseParts)
+                                            : Placeholders(cell.members, coarse, merged->coarseParts);
             continue;
         }
         cell.span = Append(cell.members, false, full, merged->parts);
-        if (round) cell.coarseSpan = Append(cell.members, true, coarse, merged->coarseParts);
+        if (round)
+            cell.coarseSpan = roundCell ? Append(cell.members, true, coarse, merged->coarseParts)
+                                        : Placeholders(cell.members, coarse, merged->coarseParts);
         membersMerged_ += static_cast<long>(cell.members.size());
     }
     merged->mesh = std::make_shared<Mesh>("static batch");

@@ -26,8 +26,8 @@ class MeshRenderer;
 // joins or leaves is merged again; the others are copied as they were. A batch holds at most
 // about kMaxBatchVertices vertices (a stretch is never split), so a change does not copy a
 // whole level's worth. Meshes of many triangles stay on their own: they gain little from sharing
-// a draw. A batch with built-in round members is merged a second time with their coarsest
-// stand-ins, for members small on screen.
+// a draw. The stretches of a batch that hold built-in round members are merged a second time
+// with their coarsest stand-ins, for members small on screen.
 class StaticBatches {
 public:
     static constexpr int kSettleFrames = 10;
@@ -62,7 +62,9 @@ public:
         bool overrideColor = false;
         glm::vec4 color{1.0f};
         const std::vector<Part>* parts = nullptr;  // in the mesh's order
-        // The same members with round ones coarse, part for part; null without round members.
+        // The stretches with round members again, those coarse, part for part with parts (a
+        // part of no triangles: its member has no stand-in, it is drawn from mesh); null
+        // without round members.
         const Mesh* coarseMesh = nullptr;
         const std::vector<Part>* coarseParts = nullptr;
     };
@@ -132,6 +134,7 @@ private:
         std::vector<glm::vec2> uvs;
         std::vector<glm::vec4> colors;
         std::vector<std::uint32_t> triangles;
+        void Reserve(size_t vertexCount, size_t indexCount);
         void MoveInto(Mesh& mesh);
     };
 
@@ -139,6 +142,10 @@ private:
     static CellKey CellOf(const Candidate& candidate);
     static bool Round(const Member& member);
     // Appends the members moved into the world (coarse: round ones as their stand-ins).
+    // Parts of no triangles, one for each member, in a coarse mesh for a stretch with no round
+    // members.
+    static Span Placeholders(const std::vector<Member>& members, const Arrays& into,
+                             std::vector<Part>& parts);
     static Span Append(const std::vector<Member>& members, bool coarse, Arrays& into,
                        std::vector<Part>& parts);
     // Appends what a span of an earlier merged mesh holds, its parts moved along with it.

@@ -194,6 +194,12 @@ TEST_F(StaticBatchesTest, OnlyTheStretchAMemberLeavesOrJoinsIsMergedAgain) {
         EXPECT_EQ(a.mesh->uvs(), b.mesh->uvs());
         EXPECT_EQ(a.mesh->triangles(), b.mesh->triangles());
     }
+    // Small on screen, the far stretch draws from the coarse mesh, which holds nothing else.
+    const RenderList::Item& farRun = kept.opaque.back();
+    EXPECT_EQ(farRun.renderers, 3);
+    EXPECT_EQ(farRun.mesh->vertexCount(),
+              Primitives::ForScreenScale(Primitives::Shared("cylinder").get(), 0.0f)->vertexCount() +
+                  2 * Primitives::Shared("box")->vertexCount());
 }
 
 // A material with more vertices than one merged mesh holds fills several, stretch by stretch; a
