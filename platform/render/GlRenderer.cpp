@@ -21,6 +21,9 @@
 using namespace gl_renderer;
 
 namespace {
+constexpr int kOpaquePieces = 3;
+constexpr size_t kKeptScratchFloats = 64 * 1024;
+
 GlShader Compile(GLenum kind, const std::string& source, const std::string& what) {
     GlShader shader(glCreateShader(kind));
     const char* text = source.c_str();
@@ -71,6 +74,12 @@ void Interleave(const Mesh& mesh, std::vector<float>& out) {
                                                 t.x,    t.y,    colour.x, colour.y, colour.z, colour.w};
         std::copy(std::begin(values), std::end(values), f);
     }
+}
+
+// The triangles an item draws.
+long Triangles(const RenderList::Item& item) {
+    if (!item.instances.empty()) return static_cast<long>(item.mesh->triangleCount() * item.instances.size());
+    return static_cast<long>(item.indexCount > 0 ? item.indexCount / 3 : item.mesh->triangleCount());
 }
 
 glm::mat3 NormalMatrix(const glm::mat4& model) {
@@ -184,6 +193,9 @@ GpuMesh& GlRenderer::Impl::MeshFor(const Mesh& mesh) {
         Upload(GL_ELEMENT_ARRAY_BUFFER, gpu.indices.get(), gpu.indexBytes, tris.data(),
                tris.size() * sizeof(std::uint32_t), mesh.dynamic());
         gpu.indexCount = static_cast<GLsizei>(tris.size());
+        // A merged batch is large and uploaded once: its interleaved copy is not kept for the
+        // small dynamic meshes that follow.
+        if (scratch.capacity() > kKeptScratchFloats) std::vector<float>().swap(scratch);
     }
     return gpu;
 }
@@ -405,15 +417,26 @@ void GlRenderer::Impl::DrawInstances(const GpuMesh& gpu, size_t first, size_t co
     owner.stats_.triangles += static_cast<long>(gpu.indexCount / 3) * static_cast<long>(count);
 }
 
-void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items) {
+void GlRenderer::Impl::DrawItems(const std::vector<RenderList::Item>& items, int pieces) {
     std::vector<size_t> firsts;
     UploadInstances(items, firsts);
+    long piece = 0;
+    if (pieces > 1) {
+        long triangles = 0;
+        for (const RenderList::Item& item : items) triangles += Triangles(item);
+        piece = triangles / pieces;
+    }
+    long handed = owner.stats_.triangles;
     // The list comes sorted by shader and material: set a material's values once for its run.
     const Material* lastMaterial = nullptr;
     glm::vec4 lastColor(-1.0f);
     Program* p = nullptr;
     std::map<const Program*, glm::mat4> models;  // the transform each program holds
     for (size_t i = 0; i < items.size(); ++i) {
+        if (piece > 0 && owner.stats_.triangles - handed >= piece) {
+            glFlush();
+            handed = owner.stats_.triangles;
+        }
         const RenderList::Item& item = items[i];
         const std::string& shader = item.material->shader();
         bool instanced = !item.instances.empty();
@@ -553,7 +576,8 @@ GlRenderer::GlRenderer(int samples) : impl_(std::make_unique<Impl>(*this)) {
     impl_->device = renderer ? renderer : "unknown device";
     impl_->version = versionText ? versionText : "";
     glGetIntegerv(GL_MAX_SAMPLES, &impl_->maxSamples);
-    impl_->samples = samples == kAutomatic ? (softwareRasterizer() ? 0 : 4) : samples;
+    impl_->software = softwareRasterizer();
+    impl_->samples = samples == kAutomatic ? (impl_->software ? 0 : 4) : samples;
     impl_->target.samples = impl_->samples > 1 ? std::min(impl_->samples, impl_->maxSamples) : 0;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GLint windowDepth = GL_NONE;
@@ -629,6 +653,11 @@ void GlRenderer::RenderFrame(Scene& scene) {
     d.Sweep();
     d.list = RenderList::Build(scene, aspect(), d.reported, &d.batches, static_cast<float>(d.target.size.y));
     d.list.GatherInstances();
+    // Dug faces first: the first draw that samples a dig mask waits for the rasteriser to finish
+    // what the frame has given it so far, and at the start that is only the clear.
+    std::stable_partition(d.list.opaque.begin(), d.list.opaque.end(), [](const RenderList::Item& item) {
+        return item.material->shader() == "LitMasked";
+    });
     stats_.culled = d.list.culled;
 
     if (!std::exchange(d.windowFrameAsked, false)) {
@@ -658,7 +687,10 @@ void GlRenderer::RenderFrame(Scene& scene) {
         glCullFace(GL_BACK);
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        d.DrawItems(d.list.opaque);
+        // On a software rasteriser the opaque meshes go in three pieces, each handed over once
+        // given, so that drawing the near ones overlaps giving the far ones.
+        d.DrawItems(d.list.opaque, d.software ? kOpaquePieces : 1);
+        if (d.software) glFlush();
 
         if (d.list.clearToSky) {
             // Behind everything: only where no mesh has written depth.

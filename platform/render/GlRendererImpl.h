@@ -165,6 +165,7 @@ struct GlRenderer::Impl {
     std::string device;
     std::string version;
     bool desktop = true;  // desktop GL, else GL ES
+    bool software = false;
     int maxSamples = 0;
     int samples = 0;
     long frame = 0;
@@ -236,7 +237,10 @@ struct GlRenderer::Impl {
     // Uploads the instances of the items and notes where each item's begin (in instances).
     void UploadInstances(const std::vector<RenderList::Item>& items, std::vector<size_t>& firsts);
     void DrawInstances(const gl_renderer::GpuMesh& gpu, size_t first, size_t count);
-    void DrawItems(const std::vector<RenderList::Item>& items);
+    // With pieces above 1, the rasteriser is handed what was given so far each time about that
+    // share of the items' triangles has been given (a software rasteriser starts on a frame only
+    // when handed it: meanwhile the rest is given).
+    void DrawItems(const std::vector<RenderList::Item>& items, int pieces = 1);
     void DrawSky();
     void CreateParticleBuffers();
     void DrawParticles(Scene& scene);

@@ -38,12 +38,17 @@ std::string ObjectPath(const GameObject& object) {
 bool RenderList::InView(const glm::mat4& viewProjection, const glm::mat4& model, glm::vec3 boundsMin,
                         glm::vec3 boundsMax) {
     glm::mat4 m = viewProjection * model;
-    // The box is out when all eight corners lie beyond the same clip plane.
+    // The box is out when all eight corners lie beyond the same clip plane. Corners are the
+    // lowest one plus the edges along x, y and z that lead to them.
+    glm::vec4 low = m * glm::vec4(boundsMin, 1.0f);
+    glm::vec3 size = boundsMax - boundsMin;
+    glm::vec4 edges[3] = {m[0] * size.x, m[1] * size.y, m[2] * size.z};
     int outside[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < 8; ++i) {
-        glm::vec3 corner((i & 1) ? boundsMax.x : boundsMin.x, (i & 2) ? boundsMax.y : boundsMin.y,
-                         (i & 4) ? boundsMax.z : boundsMin.z);
-        glm::vec4 c = m * glm::vec4(corner, 1.0f);
+        glm::vec4 c = low;
+        if (i & 1) c += edges[0];
+        if (i & 2) c += edges[1];
+        if (i & 4) c += edges[2];
         if (c.x < -c.w) ++outside[0];
         if (c.x > c.w) ++outside[1];
         if (c.y < -c.w) ++outside[2];
@@ -80,7 +85,7 @@ RenderList::Item* RenderList::Add(RenderList& list, const glm::mat4& viewProject
 float RenderList::PixelsPerUnit(const glm::mat4& model, glm::vec3 centre) const {
     float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                             glm::length(glm::vec3(model[2]))});
-    float depth = (projection * view * glm::vec4(centre, 1.0f)).w;  // along the view
+    float depth = (viewProjection * glm::vec4(centre, 1.0f)).w;  // along the view
     // Close to the camera, or around it, it may fill the screen.
     if (depth <= scale) return pixelHeight;
     return scale * projection[1][1] * 0.5f * pixelHeight / depth;
@@ -161,7 +166,8 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
     list.cameraPosition = camera->transform().position();
     list.clearToSky = camera->clearFlags == Camera::ClearFlags::Skybox;
     list.clearColor = camera->backgroundColor;
-    glm::mat4 viewProjection = list.projection * list.view;
+    list.viewProjection = list.projection * list.view;
+    const glm::mat4& viewProjection = list.viewProjection;
 
     std::vector<StaticBatches::Candidate> candidates;
     for (const MeshRenderer* renderer : scene.FindObjectsOfType<MeshRenderer>()) {
@@ -213,7 +219,8 @@ RenderList RenderList::Build(const Scene& scene, float aspect, std::set<std::uin
                 glm::vec3 centre =
                     glm::vec3(part.model * glm::vec4((part.boundsMin + part.boundsMax) * 0.5f, 1.0f));
                 float distance = glm::length(centre - list.cameraPosition);
-                bool coarse = batch.coarseMesh && pixelHeight > 0.0f &&
+                bool coarse = batch.coarseMesh && (*batch.coarseParts)[i].indexCount > 0 &&
+                              pixelHeight > 0.0f &&
                               0.5f * list.PixelsPerUnit(part.model, centre) < Primitives::kCoarsestBelow;
                 const Mesh* mesh = coarse ? batch.coarseMesh : batch.mesh;
                 const StaticBatches::Part& drawn = coarse ? (*batch.coarseParts)[i] : part;

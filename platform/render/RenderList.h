@@ -42,6 +42,7 @@ struct RenderList {
     bool hasCamera = false;
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
+    glm::mat4 viewProjection{1.0f};  // projection times view
     glm::vec3 cameraPosition{0.0f};
     bool clearToSky = true;
     glm::vec4 clearColor{0.0f, 0.0f, 0.0f, 1.0f};

@@ -97,23 +97,56 @@ void UiRenderer::Visit(const GameObject& object, glm::vec2 canvasSize, float pix
     for (size_t i = 0; i < object.childCount(); ++i) Visit(*object.child(i), canvasSize, pixelsPerUnit, look);
 }
 
-void UiRenderer::FindCanvases(const GameObject& object, glm::vec2 screenSize, glm::vec2 canvasSize) {
-    if (!Drawn(object)) return;
-    for (const Canvas* canvas : object.GetComponents<Canvas>()) {
-        if (!canvas->enabled()) continue;
-        glm::vec2 size =
-            canvasSize.x > 0.0f && canvasSize.y > 0.0f ? canvasSize : canvas->CanvasSize(screenSize);
-        float pixelsPerUnit = screenSize.x > 0.0f && size.x > 0.0f ? screenSize.x / size.x : 1.0f;
-        mesh_.BeginBatch(size);
-        Visit(object, size, pixelsPerUnit, Look{});
-        return;
-    }
-    for (size_t i = 0; i < object.childCount(); ++i) FindCanvases(*object.child(i), screenSize, canvasSize);
+void UiRenderer::DrawCanvas(const GameObject& object, const Canvas& canvas, glm::vec2 screenSize,
+                            glm::vec2 canvasSize) {
+    glm::vec2 size = canvasSize.x > 0.0f && canvasSize.y > 0.0f ? canvasSize : canvas.CanvasSize(screenSize);
+    float pixelsPerUnit = screenSize.x > 0.0f && size.x > 0.0f ? screenSize.x / size.x : 1.0f;
+    mesh_.BeginBatch(size);
+    Visit(object, size, pixelsPerUnit, Look{});
 }
 
 void UiRenderer::BuildOnce(const Scene& scene, glm::vec2 screenSize, glm::vec2 canvasSize) {
     mesh_.Clear();
-    for (const auto& root : scene.roots()) FindCanvases(*root, screenSize, canvasSize);
+    // The outermost drawn canvases, each with the first enabled canvas of its object, in the
+    // scene's order (roots in order, each depth first). A canvas inside another is drawn by
+    // the walk of the outer one. Found through the scene's list of canvases, not by walking a
+    // level's thousands of objects.
+    struct Top {
+        std::vector<size_t> path;  // child indices from the root down
+        const GameObject* object;
+        const Canvas* canvas;
+    };
+    std::vector<Top> tops;
+    for (const Canvas* canvas : scene.FindObjectsOfType<Canvas>()) {
+        const GameObject& object = *canvas->gameObject();
+        if (!Drawn(object)) continue;
+        bool inner = false;
+        for (const GameObject* up = object.parent(); up && !inner; up = up->parent()) {
+            if (up->destroyPending()) inner = true;
+            for (const Canvas* outer : up->GetComponents<Canvas>()) inner = inner || outer->enabled();
+        }
+        if (inner || std::any_of(tops.begin(), tops.end(), [&](const Top& t) { return t.object == &object; }))
+            continue;
+        Top top{{}, &object, object.GetComponent<Canvas>()};
+        for (const Canvas* first : object.GetComponents<Canvas>())
+            if (first->enabled()) {
+                top.canvas = first;
+                break;
+            }
+        for (const GameObject* at = &object; at; at = at->parent()) {
+            const GameObject* parent = at->parent();
+            size_t count = parent ? parent->childCount() : scene.roots().size();
+            for (size_t i = 0; i < count; ++i)
+                if ((parent ? parent->child(i) : scene.roots()[i].get()) == at) {
+                    top.path.push_back(i);
+                    break;
+                }
+        }
+        std::reverse(top.path.begin(), top.path.end());
+        tops.push_back(std::move(top));
+    }
+    std::sort(tops.begin(), tops.end(), [](const Top& a, const Top& b) { return a.path < b.path; });
+    for (const Top& top : tops) DrawCanvas(*top.object, *top.canvas, screenSize, canvasSize);
 }
 
 const UiMesh& UiRenderer::Build(const Scene& scene, glm::vec2 screenSize, glm::vec2 canvasSize) {

@@ -8,6 +8,7 @@
 #include "platform/ui/SpriteAtlas.h"
 #include "platform/ui/UiMesh.h"
 
+class Canvas;
 class GameObject;
 class OverlayContext;
 class Scene;
@@ -58,7 +59,8 @@ public:
 private:
     struct Look;
     void BuildOnce(const Scene& scene, glm::vec2 screenSize, glm::vec2 canvasSize);
-    void FindCanvases(const GameObject& object, glm::vec2 screenSize, glm::vec2 canvasSize);
+    void DrawCanvas(const GameObject& object, const Canvas& canvas, glm::vec2 screenSize,
+                    glm::vec2 canvasSize);
     void Visit(const GameObject& object, glm::vec2 canvasSize, float pixelsPerUnit, const Look& parent);
 
     SpriteAtlas sprites_;

@@ -101,7 +101,39 @@ TEST_F(StaticBatchesTest, AMeshThatMovesOrGoesLeavesItsBatchAndAStillOneRejoins)
     EXPECT_EQ(gone.opaque.front().mesh->triangleCount(), 3 * Primitives::Shared("box")->triangleCount());
 }
 
-TEST_F(StaticBatchesTest, OwnColoursAndFarStretchesAreBatchedApartAndABatchOutOfViewIsCulled) {
+// Most frames nothing changes and the batches of the last frame are kept as they are; a box
+// that moved settles from its first still frame on, and an own colour takes it out at once.
+TEST_F(StaticBatchesTest, AFrameLikeTheLastKeepsItsBatchesYetEveryChangeIsSeen) {
+    Settle();
+    long merges = batches.merges();
+    RenderList same = Build();
+    ASSERT_EQ(same.opaque.size(), 1u);
+    EXPECT_EQ(same.opaque.front().renderers, 4);
+    EXPECT_EQ(batches.merges(), merges);
+
+    const auto lone = [](const RenderList& list) -> const RenderList::Item* {
+        for (const RenderList::Item& item : list.opaque)
+            if (item.renderers == 1) return &item;
+        return nullptr;
+    };
+    boxes[1]->transform().SetPosition({1.5f, 0.5f, 14.0f});
+    RenderList moved = Build();
+    ASSERT_NE(lone(moved), nullptr);
+    EXPECT_FALSE(lone(moved)->settling);
+    RenderList still = Build();
+    ASSERT_NE(lone(still), nullptr);
+    EXPECT_TRUE(lone(still)->settling) << "standing still again: about to rejoin";
+
+    Settle();
+    boxes[2]->SetColor({1, 0, 0, 1});
+    RenderList recoloured = Build();
+    ASSERT_EQ(recoloured.opaque.size(), 2u);
+    ASSERT_NE(lone(recoloured), nullptr);
+    EXPECT_EQ(lone(recoloured)->color, glm::vec4(1, 0, 0, 1));
+}
+
+TEST_F(StaticBatchesTest,
+       OwnColoursAreBatchedApartFarStretchesShareTheirMaterialsBatchAndWhatIsOutOfViewIsCulled) {
     boxes[0]->SetColor({1, 0, 0, 1});
     boxes[1]->SetColor({1, 0, 0, 1});
     boxes[2]->SetColor({0, 0, 1, 1});
@@ -116,13 +148,89 @@ TEST_F(StaticBatchesTest, OwnColoursAndFarStretchesAreBatchedApartAndABatchOutOf
     glm::vec4 redColour(0.0f);
     for (const RenderList::Item& item : list.opaque) {
         sizes.push_back(item.renderers);
-        if (item.renderers == 2 && item.distance < StaticBatches::kCellSize) redColour = item.color;
+        if (item.renderers == 2) redColour = item.color;
     }
-    // Red pair, lone blue, lone wood-coloured box, and the far pair; the pair behind is culled.
+    // Red pair, lone blue, and the wood-coloured box with the far pair in one run (the stretch
+    // behind, nearest along z in the merged mesh, is culled ahead of them).
     std::multiset<int> counted(sizes.begin(), sizes.end());
-    EXPECT_EQ(counted, (std::multiset<int>{1, 1, 2, 2}));
+    EXPECT_EQ(counted, (std::multiset<int>{1, 2, 3}));
     EXPECT_EQ(redColour, glm::vec4(1, 0, 0, 1));
     EXPECT_EQ(list.culled, 2);
+}
+
+// A member that leaves or joins has only its own stretch of the world merged again; the other
+// stretches are copied as they were and end up exactly as a fresh merge of the same members.
+TEST_F(StaticBatchesTest, OnlyTheStretchAMemberLeavesOrJoinsIsMergedAgain) {
+    std::vector<MeshRenderer*> far;
+    for (int i = 0; i < 3; ++i)
+        far.push_back(Box({static_cast<float>(i) + 0.5f, 0.0f, 14.0f + 4.0f * StaticBatches::kCellSize}));
+    far[0]->mesh = Primitives::Shared("cylinder");  // a round member: the coarse copy is kept too
+    Settle();
+    EXPECT_EQ(batches.membersMerged(), 7);
+
+    far[1]->transform().SetPosition({1.5f, 0.5f, 14.0f + 4.0f * StaticBatches::kCellSize});
+    RenderList left = Build();
+    EXPECT_EQ(batches.membersMerged(), 7 + 2) << "the far stretch without the box that moved";
+    RenderList rejoined = Settle();
+    EXPECT_EQ(batches.membersMerged(), 7 + 2 + 3);
+    ASSERT_EQ(rejoined.opaque.size(), 1u);
+    EXPECT_EQ(rejoined.opaque.front().renderers, 7);
+
+    StaticBatches fresh;
+    for (int i = 0; i < StaticBatches::kSettleFrames; ++i)
+        RenderList::Build(test.scene(), 9.0f / 16.0f, reported, &fresh, 960.0f);
+    RenderList expected = RenderList::Build(test.scene(), 9.0f / 16.0f, reported, &fresh, 960.0f);
+    RenderList kept = RenderList::Build(test.scene(), 9.0f / 16.0f, reported, &batches, 960.0f);
+    ASSERT_EQ(kept.opaque.size(), expected.opaque.size());
+    for (size_t i = 0; i < kept.opaque.size(); ++i) {
+        const RenderList::Item& a = kept.opaque[i];
+        const RenderList::Item& b = expected.opaque[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(a.firstIndex, b.firstIndex);
+        EXPECT_EQ(a.indexCount, b.indexCount);
+        EXPECT_EQ(a.renderers, b.renderers);
+        EXPECT_EQ(a.mesh->vertices(), b.mesh->vertices());
+        EXPECT_EQ(a.mesh->normals(), b.mesh->normals());
+        EXPECT_EQ(a.mesh->uvs(), b.mesh->uvs());
+        EXPECT_EQ(a.mesh->triangles(), b.mesh->triangles());
+    }
+    // Small on screen, the far stretch draws from the coarse mesh, which holds nothing else.
+    const RenderList::Item& farRun = kept.opaque.back();
+    EXPECT_EQ(farRun.renderers, 3);
+    EXPECT_EQ(farRun.mesh->vertexCount(),
+              Primitives::ForScreenScale(Primitives::Shared("cylinder").get(), 0.0f)->vertexCount() +
+                  2 * Primitives::Shared("box")->vertexCount());
+}
+
+// A material with more vertices than one merged mesh holds fills several, stretch by stretch; a
+// change in one stretch leaves the other merged meshes as they are.
+TEST_F(StaticBatchesTest, AMaterialOfManyMembersFillsSeveralMergedMeshesOfWholeStretches) {
+    const size_t boxVertices = Primitives::Shared("box")->vertexCount();
+    const int perStretch = static_cast<int>(StaticBatches::kMaxBatchVertices / boxVertices / 2) + 1;
+    std::vector<MeshRenderer*> second;
+    for (int i = 0; i < perStretch; ++i) {
+        float x = 0.05f * static_cast<float>(i % 100), y = 0.05f * static_cast<float>(i / 100);
+        Box({x, y, 14.0f + StaticBatches::kCellSize});
+        second.push_back(Box({x, y, 14.0f + 2.0f * StaticBatches::kCellSize}));
+    }
+    RenderList list = Settle();
+    std::set<const Mesh*> meshes;
+    int drawn = 0;
+    for (const RenderList::Item& item : list.opaque) {
+        meshes.insert(item.mesh);
+        drawn += item.renderers;
+        EXPECT_LE(item.mesh->vertexCount(), StaticBatches::kMaxBatchVertices);
+    }
+    EXPECT_EQ(drawn, 4 + 2 * perStretch);
+    ASSERT_EQ(meshes.size(), 2u) << "the near stretches in one, the last in another";
+
+    long merges = batches.merges();
+    second[0]->transform().SetPosition({-0.5f, 0.0f, 14.0f + 2.0f * StaticBatches::kCellSize});
+    RenderList after = Build();
+    EXPECT_EQ(batches.merges(), merges + 1);
+    int kept = 0;
+    for (const RenderList::Item& item : after.opaque) kept += meshes.count(item.mesh) ? item.renderers : 0;
+    EXPECT_EQ(kept, 4 + perStretch) << "the near stretches' merged mesh is drawn as it was";
 }
 
 TEST_F(StaticBatchesTest, TheMergedMeshIsEachMemberMovedTurnedAndScaledIntoTheWorld) {
@@ -178,22 +286,19 @@ TEST_F(StaticBatchesTest, SmallRoundMembersDrawTheirCoarseStandIns) {
         return RenderList::Build(test.scene(), 9.0f / 16.0f, reported, &batches, pixelHeight).opaque;
     };
     const size_t full = Primitives::Shared("cylinder")->triangles().size();
-    for (float pixelHeight : {0.0f, 960.0f}) {
-        SCOPED_TRACE(pixelHeight);
-        std::vector<RenderList::Item> items = settle(pixelHeight);
-        ASSERT_EQ(items.size(), 2u);  // near to far
-        EXPECT_EQ(items[0].renderers, 4);
-        EXPECT_EQ(items[1].renderers, 4);
-        EXPECT_EQ(items[0].indexCount, 4 * full);
-        if (pixelHeight == 0.0f) {
-            EXPECT_EQ(items[1].indexCount, 4 * full);
-        } else {
-            EXPECT_NE(items[1].mesh, items[0].mesh);
-            EXPECT_EQ(items[1].indexCount,
-                      4 * Primitives::ForScreenScale(Primitives::Shared("cylinder").get(), 0.0f)
-                              ->triangles()
-                              .size());
-            EXPECT_LT(items[1].indexCount, 4 * full);
-        }
-    }
+    // Unknown size: near and far are one run of the full mesh.
+    std::vector<RenderList::Item> unsized = settle(0.0f);
+    ASSERT_EQ(unsized.size(), 1u);
+    EXPECT_EQ(unsized[0].renderers, 8);
+    EXPECT_EQ(unsized[0].indexCount, 8 * full);
+
+    std::vector<RenderList::Item> items = settle(960.0f);
+    ASSERT_EQ(items.size(), 2u);  // near to far
+    EXPECT_EQ(items[0].renderers, 4);
+    EXPECT_EQ(items[1].renderers, 4);
+    EXPECT_EQ(items[0].indexCount, 4 * full);
+    EXPECT_NE(items[1].mesh, items[0].mesh);
+    EXPECT_EQ(items[1].indexCount,
+              4 * Primitives::ForScreenScale(Primitives::Shared("cylinder").get(), 0.0f)->triangles().size());
+    EXPECT_LT(items[1].indexCount, 4 * full);
 }

@@ -138,6 +138,34 @@ TEST_F(UiRendererTest, EachCanvasIsOneBatchOnItsOwnSize) {
     EXPECT_EQ(texture.texels(), renderer_->sprites().BottomRowFirst());
 }
 
+// Canvases are drawn in the scene's order, whatever order they were made in; one inside a
+// drawn canvas is drawn in the outer one's batch, one under a switched-off canvas on its own.
+TEST_F(UiRendererTest, OutermostCanvasesAreDrawnInTheScenesOrder) {
+    GameObject* holder = engine_.scene().CreateObject("Holder");
+    GameObject* overlay = NewCanvas("Overlay");
+    overlay->GetComponent<Canvas>()->referenceResolution = {540, 960};
+    Picture(Element("On top", overlay, {0, 0, 100, 100}), kBlue);
+    GameObject* game = engine_.scene().CreateObject("Game", holder);
+    game->AddComponent<Canvas>();
+    game->AddComponent<RectElement>();
+    Picture(Element("Below", game, {0, 0, 100, 100}), kRed);
+    GameObject* inner = Element("Inner", game, {0, 0, 100, 100});
+    inner->AddComponent<Canvas>();
+    Picture(Element("Inside", inner, {0, 0, 10, 10}), kGreen);
+    GameObject* off = NewCanvas("Off");
+    off->GetComponent<Canvas>()->SetEnabled(false);
+    GameObject* own = Element("Own", off, {0, 0, 100, 100});
+    own->AddComponent<Canvas>()->referenceResolution = {100, 100};
+    Picture(Element("Last", own, {0, 0, 10, 10}), kGrey);
+
+    EXPECT_EQ(QuadColours(), (std::vector<glm::vec4>{kRed, kGreen, kBlue, kGrey}));
+    const UiMesh& mesh = Build();
+    ASSERT_EQ(mesh.batches().size(), 3u);
+    EXPECT_EQ(mesh.batches()[0].canvasSize, kCanvas);
+    EXPECT_EQ(mesh.batches()[1].canvasSize, kScreen);
+    EXPECT_EQ(mesh.batches()[2].canvasSize, own->GetComponent<Canvas>()->CanvasSize(kScreen));
+}
+
 TEST_F(UiRendererTest, GroupOpacityMultipliesDownTheTree) {
     GameObject* canvas = NewCanvas();
     GameObject* panel = Element("Panel", canvas, {0, 0, 500, 500});
