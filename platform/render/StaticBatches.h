@@ -33,7 +33,10 @@ public:
     static constexpr int kSettleFrames = 10;
     static constexpr size_t kMaxMemberTriangles = 256;
     static constexpr float kCellSize = 16.0f;  // metres of world along x and z per stretch
-    static constexpr size_t kMaxBatchVertices = 1 << 16;
+    // While a merged mesh is built again, the old one, the new one and the new one's upload are
+    // all held at once: at four times this size the heaviest level peaked 12 MB higher, and drew
+    // no faster.
+    static constexpr size_t kMaxBatchVertices = 1 << 14;
 
     // One opaque mesh renderer of the frame, as the render list found it.
     struct Candidate {
