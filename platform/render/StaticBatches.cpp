@@ -109,29 +109,31 @@ std::shared_ptr<const StaticBatches::Merged> StaticBatches::Build(const std::vec
                                                                   const std::map<CellKey, bool>& unchanged) {
     auto merged = std::make_shared<Merged>();
     merged->cells = keys;
-    bool round = std::any_of(keys.begin(), keys.end(), [&](const CellKey& key) {
+    // Only stretches with round members take room in the coarse mesh.
+    std::vector<bool> roundCells;
+    for (const CellKey& key : keys) {
         const std::vector<Member>& members = cells.at(key).members;
-        return std::any_of(members.begin(), members.end(), Round);
-    });
+        roundCells.push_back(std::any_of(members.begin(), members.end(), Round));
+    }
+    bool round = std::find(roundCells.begin(), roundCells.end(), true) != roundCells.end();
     // Room for exactly what it will hold: a merged mesh keeps its lists for as long as it lives.
     Arrays full, coarse;
     size_t vertices = 0, indices = 0, coarseVertices = 0, coarseIndices = 0;
-    for (const CellKey& key : keys)
-        for (const Member& m : cells.at(key).members) {
+    for (size_t k = 0; k < keys.size(); ++k)
+        for (const Member& m : cells.at(keys[k]).members) {
             vertices += m.mesh->vertexCount();
             indices += m.mesh->triangles().size();
-            if (!round || !std::any_of(cells.at(key).members.begin(), cells.at(key).members.end(), Round))
-                continue;
+            if (!roundCells[k]) continue;
             const Mesh& stand = *Primitives::ForScreenScale(m.mesh, 0.0f);
             coarseVertices += stand.vertexCount();
             coarseIndices += stand.triangles().size();
         }
     full.Reserve(vertices, indices);
     coarse.Reserve(coarseVertices, coarseIndices);
-    for (const CellKey& key : keys) {
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const CellKey& key = keys[k];
         Cell& cell = cells.at(key);
-        // Only stretches with round members take room in the coarse mesh.
-        bool roundCell = std::any_of(cell.members.begin(), cell.members.end(), Round);
+        bool roundCell = roundCells[k];
         if (unchanged.at(key) && cell.in) {
             // Its members as they were merged before: copied, not moved into the world again.
             const Merged& was = *cell.in;
