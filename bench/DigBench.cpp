@@ -77,7 +77,7 @@ struct Dig {
         trunk->resolutionY = rows;
         trunk->depth = 3.0f;
         object->SetActive(true);
-        trunk->collider->buildByParts = parts;
+        trunk->collider->SetBuildByParts(parts);
         brush->DestructibleMyTrunk = trunk;
         brush->DestructibleMyTrunks = {trunk};
         world->SyncTransforms();

@@ -68,31 +68,30 @@ struct Race {
                 GameObject* tile = scene.CreateObject("Tile", road);
                 tile->SetTag("ground");
                 tile->transform().SetLocalPosition({x, -0.5f, i * kTileLength + 1.0f});
-                tile->AddComponent<BoxCollider>()->size = {3.0f, 1.0f, kTileLength};
+                tile->AddComponent<BoxCollider>()->SetSize({3.0f, 1.0f, kTileLength});
             }
             for (int i = 0; i < 10; ++i) {
                 GameObject* volume = scene.CreateObject("Volume", road);
                 volume->transform().SetLocalPosition({x, 1.0f, 10.0f + i * 20.0f});
                 auto* box = volume->AddComponent<BoxCollider>();
-                box->size = {3.0f, 2.0f, 2.0f};
-                box->isTrigger = true;
+                box->SetSize({3.0f, 2.0f, 2.0f});
+                box->SetTrigger(true);
             }
             GameObject* racer = scene.CreateObject("Racer" + std::to_string(lane));
             racer->SetTag(lane == 0 ? "Player" : "enemy");
             racer->transform().SetLocalPosition({x, 0.95f, 1.0f});
             auto* capsule = racer->AddComponent<CapsuleCollider>();
-            capsule->radius = 0.4f;
-            capsule->height = 1.8f;
+            capsule->SetRadius(0.4f);
+            capsule->SetHeight(1.8f);
             auto* body = racer->AddComponent<Rigidbody>();
-            body->constraints.freezeRotationX = body->constraints.freezeRotationY =
-                body->constraints.freezeRotationZ = true;
+            body->SetConstraints(RigidbodyConstraints::Upright());
             // Tool models hang below the body, in reach of the ground as a held tool would be.
             for (int t = 0; t < 5; ++t) {
                 GameObject* tool = scene.CreateObject("Tool" + std::to_string(t), racer);
                 tool->transform().SetLocalPosition({0.3f * (t - 2), -0.85f, 0.4f});
                 auto* box = tool->AddComponent<BoxCollider>();
-                box->size = {0.2f, 0.3f, 0.6f};
-                box->isTrigger = true;
+                box->SetSize({0.2f, 0.3f, 0.6f});
+                box->SetTrigger(true);
             }
             racers.push_back(body);
         }

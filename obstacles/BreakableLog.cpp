@@ -30,7 +30,7 @@ void BreakableLog::SetIsKinematicWithGetComponents() {
         part->AddExplosionForce(traits_.explosionForce, centre, kExplosionRadius, kExplosionUpwards,
                                 ForceMode::Force);
         if (traits_.piecesBecomeSolid)
-            for (Collider* box : part->gameObject()->GetComponents<Collider>()) box->isTrigger = false;
+            for (Collider* box : part->gameObject()->GetComponents<Collider>()) box->SetTrigger(false);
     }
 }
 
@@ -48,7 +48,7 @@ void BreakableLog::AxeSplit(Collider& axe) {
     if (traits_.playsAxeWood && InteractionEffects::IsPlayersTool(axe))
         SoundManager::I()->PlaySound(Sounds::Axe_Wood, -1);
     if (traits_.splitMass > 0.0f)
-        Require(GetComponent<Rigidbody>(), "Rigidbody of the log").mass = traits_.splitMass;
+        Require(GetComponent<Rigidbody>(), "Rigidbody of the log").SetMass(traits_.splitMass);
     ObjectPooler_Old::SpawnFromPool(ObjectType_Old::LogParticle, transform().position(),
                                     glm::quat(1.0f, 0.0f, 0.0f, 0.0f), nullptr);
     SetIsKinematicWithGetComponents();

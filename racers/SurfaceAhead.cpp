@@ -33,7 +33,7 @@ bool IsRacerPart(const GameObject& object) {
 // Pieces that physics has freed (a split log, fallen bricks) no longer stand in the way.
 bool IsLoose(const Collider& collider) {
     const Rigidbody* body = collider.attachedRigidbody();
-    return body && !body->isKinematic;
+    return body && !body->isKinematic();
 }
 }  // namespace
 
@@ -72,7 +72,7 @@ std::optional<int> SurfaceAhead::ToolAhead(const CharacterBehaviour& racer) cons
             // A trigger is track only by its own tag or as part of a climbing wall (its push
             // volume): coins, fail volumes and fixed-tool volumes inherit nothing.
             std::optional<int> tool = ToolForSurface(object);
-            if (collider->isTrigger && !ToolForTag(object.tag()) && tool != ToolIndex::Pickaxe) continue;
+            if (collider->isTrigger() && !ToolForTag(object.tag()) && tool != ToolIndex::Pickaxe) continue;
             if (!tool) continue;
             if (*tool != ToolIndex::Shoes) return tool;  // the nearest obstacle decides
             ground = true;

@@ -118,9 +118,24 @@ void Transform::Rotate(const glm::vec3& localEulerDegrees) {
     MarkChanged();
 }
 
+void Transform::AddWatcher(TransformWatcher& watcher) {
+    watcher.nextWatcher_ = watchers_;
+    watchers_ = &watcher;
+}
+
+void Transform::RemoveWatcher(TransformWatcher& watcher) {
+    for (TransformWatcher** link = &watchers_; *link; link = &(*link)->nextWatcher_)
+        if (*link == &watcher) {
+            *link = watcher.nextWatcher_;
+            watcher.nextWatcher_ = nullptr;
+            return;
+        }
+}
+
 void Transform::MarkChanged() {
     ++changes_;
     known_ = 0;
+    TellWatchers();
     for (size_t i = 0; i < owner_.childCount(); ++i) owner_.child(i)->transform().MarkChanged();
 }
 

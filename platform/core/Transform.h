@@ -5,6 +5,22 @@
 #include <glm/gtc/quaternion.hpp>
 
 class GameObject;
+class Transform;
+
+// Told of every change of an object's world pose (a write of its own pose or an ancestor's, a new
+// parent) and of its layer, so that a system keeping its own copy of many objects (the physics
+// world) looks at the ones that changed instead of polling them all. Must not write Transforms.
+class TransformWatcher {
+public:
+    virtual void ObjectChanged() = 0;
+
+protected:
+    ~TransformWatcher() = default;
+
+private:
+    friend class Transform;
+    TransformWatcher* nextWatcher_ = nullptr;
+};
 
 // Local pose of a scene object relative to its parent. World values are computed on demand and
 // kept until this object or an ancestor changes (the world pose of a deep object is read far more
@@ -23,6 +39,14 @@ public:
     // saw): while it stands still, the world pose has not changed. A write of the same value
     // counts too.
     std::uint64_t changeCount() const { return changes_; }
+
+    // A watcher is told until it is removed; it must be removed before this Transform goes.
+    void AddWatcher(TransformWatcher& watcher);
+    void RemoveWatcher(TransformWatcher& watcher);
+    // Tells the watchers of a change that is not a pose (the object's layer).
+    void TellWatchers() {
+        for (TransformWatcher* w = watchers_; w; w = w->nextWatcher_) w->ObjectChanged();
+    }
 
     glm::vec3 localPosition() const { return localPosition_; }
     glm::quat localRotation() const { return localRotation_; }
@@ -104,6 +128,7 @@ private:
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     std::uint64_t changes_ = 0;
+    TransformWatcher* watchers_ = nullptr;
 
     // The world values as last worked out; a bit of `known_` per value, all cleared by a change.
     enum Known : std::uint8_t { kMatrix = 1, kRotation = 2, kScale = 4 };

@@ -2,14 +2,24 @@
 
 void BoxCollider::Fields(FieldVisitor& visit) {
     Collider::Fields(visit);
-    visit("center", center);
-    visit("size", size);
+    visit("center", center_);
+    visit("size", size_);
 }
 
 ColliderShape BoxCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Box;
-    s.center = center;
-    s.size = size;
+    s.center = center_;
+    s.size = size_;
     return s;
+}
+
+void BoxCollider::SetCenter(const glm::vec3& center) {
+    center_ = center;
+    SettingsChanged();
+}
+
+void BoxCollider::SetSize(const glm::vec3& size) {
+    size_ = size;
+    SettingsChanged();
 }

@@ -5,9 +5,15 @@
 // A box of `size` around `center`, both in the object's own space.
 class BoxCollider : public Collider {
 public:
-    glm::vec3 center{0.0f};
-    glm::vec3 size{1.0f};
-
     void Fields(FieldVisitor& visit) override;
     ColliderShape shape() const override;
+
+    glm::vec3 center() const { return center_; }
+    void SetCenter(const glm::vec3& center);
+    glm::vec3 size() const { return size_; }
+    void SetSize(const glm::vec3& size);
+
+private:
+    glm::vec3 center_{0.0f};
+    glm::vec3 size_{1.0f};
 };

@@ -87,20 +87,70 @@ void PoseChain::Capture(const GameObject& start, const GameObject* stop) {
 void BulletWorld::Sync() {
     bool reresolve = generation_ != syncedGeneration_;
     syncedGeneration_ = generation_;
-    for (auto& b : bodies_) SyncBody(*b);
-    for (auto& c : colliders_) SyncCollider(*c, reresolve);
-    for (auto& b : bodies_) {
-        if (b->dirty) RebuildBody(*b);
-        PlaceParts(*b);
+    // After a body joined or left every collider may belong to another body: everything is
+    // looked at. Otherwise only what changed, in the order a walk over everything would meet it.
+    bool all = reresolve || syncAll_;
+    syncAll_ = false;
+    auto byId = [](const auto* x, const auto* y) { return x->id < y->id; };
+
+    syncingBodies_.swap(queuedBodies_);
+    for (BodyRecord* b : syncingBodies_) b->queued = false;
+    if (all) {
+        for (auto& b : bodies_) SyncBody(*b);
+    } else {
+        std::sort(syncingBodies_.begin(), syncingBodies_.end(), byId);
+        for (BodyRecord* b : syncingBodies_) SyncBody(*b);
     }
+    syncingBodies_.clear();
+
+    // Taken after the bodies: a body whose scale changed has queued its colliders.
+    syncingColliders_.swap(queuedColliders_);
+    for (ColliderRecord* c : syncingColliders_) c->queued = false;
+    if (all) {
+        for (auto& c : colliders_) SyncCollider(*c, reresolve);
+    } else {
+        std::sort(syncingColliders_.begin(), syncingColliders_.end(), byId);
+        for (ColliderRecord* c : syncingColliders_) SyncCollider(*c, false);
+    }
+    syncingColliders_.clear();
+
+    if (all) {
+        for (auto& b : bodies_) {
+            if (b->dirty) RebuildBody(*b);
+            PlaceParts(*b);
+        }
+    } else {
+        if (!partBodiesListed_) {
+            partBodies_.clear();
+            for (auto& b : bodies_)
+                if (b->partCount > 0) partBodies_.push_back(b.get());
+            partBodiesListed_ = true;
+        }
+        for (BodyRecord* b : partBodies_) Revisit(*b);
+        std::sort(revisits_.begin(), revisits_.end(), byId);
+        for (BodyRecord* b : revisits_) {
+            if (b->dirty) RebuildBody(*b);
+            PlaceParts(*b);
+        }
+    }
+    for (BodyRecord* b : revisits_) b->revisit = false;
+    revisits_.clear();
+}
+
+void BulletWorld::Revisit(BodyRecord& b) {
+    if (b.revisit) return;
+    b.revisit = true;
+    revisits_.push_back(&b);
 }
 
 void BulletWorld::SyncBody(BodyRecord& b) {
     const Rigidbody& rb = *b.rb;
-    if (rb.mass != b.mass || rb.isKinematic != b.kinematic || rb.useGravity != b.gravity ||
-        !(rb.constraints == b.constraints) || rb.collisionDetection != b.detection ||
-        rb.centerOfMass != b.centerOfMass)
+    if (rb.mass() != b.mass || rb.isKinematic() != b.kinematic || rb.useGravity() != b.gravity ||
+        !(rb.constraints() == b.constraints) || rb.collisionDetection() != b.detection ||
+        rb.centerOfMass() != b.centerOfMass) {
         b.dirty = true;
+        Revisit(b);
+    }
     const GameObject& object = *rb.gameObject();
     if (b.chain.Matches(object, nullptr)) return;
     glm::vec3 scale = object.transform().lossyScale();
@@ -109,8 +159,10 @@ void BulletWorld::SyncBody(BodyRecord& b) {
         for (ColliderRecord* c : b.colliders) {
             c->keyValid = false;
             c->chain.Invalidate();
+            Queue(*c);
         }
         b.dirty = true;
+        Revisit(b);
     }
     b.depth = DepthOf(object);
     writeOrderDirty_ = true;
@@ -150,23 +202,24 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
 
     ColliderShape shape = collider.shape();
     // Most colliders of a level stand as they were: nothing to work out again.
-    if (!moved && c.keyValid && collider.isTrigger == c.trigger && object.layer() == c.layer &&
-        collider.ignoresOwnPieces == c.ignoresOwnPieces && SameAsKey(shape, c.key)) {
-        c.friction = collider.friction;
-        c.bounciness = collider.bounciness;
-        c.reportContacts = collider.reportContacts;
+    if (!moved && c.keyValid && collider.isTrigger() == c.trigger && object.layer() == c.layer &&
+        collider.ignoresOwnPieces() == c.ignoresOwnPieces && SameAsKey(shape, c.key)) {
+        c.friction = collider.friction();
+        c.bounciness = collider.bounciness();
+        c.reportContacts = collider.reportContacts();
         return;
     }
     glm::vec3 scale = moved || !c.keyValid ? glm::abs(object.transform().lossyScale()) : c.key.scale;
     ShapeKey key = MakeKey(c, shape, scale);
-    bool trigger = collider.isTrigger;
+    bool trigger = collider.isTrigger();
     int layer = ValidLayer(c, object.layer());
-    c.friction = collider.friction;
-    c.bounciness = collider.bounciness;
-    c.reportContacts = collider.reportContacts;
+    c.friction = collider.friction();
+    c.bounciness = collider.bounciness();
+    c.reportContacts = collider.reportContacts();
     bool reshape = !c.keyValid || !(key == c.key);
-    bool reflag = trigger != c.trigger || layer != c.layer || collider.ignoresOwnPieces != c.ignoresOwnPieces;
-    c.ignoresOwnPieces = collider.ignoresOwnPieces;
+    bool reflag =
+        trigger != c.trigger || layer != c.layer || collider.ignoresOwnPieces() != c.ignoresOwnPieces;
+    c.ignoresOwnPieces = collider.ignoresOwnPieces();
     if (moved) c.chain.Capture(object, stop);
 
     if (reshape && !reflag && !moved && !c.body && UpdateMeshParts(c, shape, key)) return;
@@ -175,6 +228,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
         if (c.body) {
             TakeOut(*c.body);
             c.body->dirty = true;
+            Revisit(*c.body);
         }
         RemoveObject(c);
         c.trigger = trigger;
@@ -187,6 +241,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
         if (moved && !c.body->dirty) {
             c.local = BodyFrame(*c.body).inverse() * ColliderFrame(c);
             c.body->partsPlaced = false;
+            Revisit(*c.body);
             if (c.childIndex >= 0 && c.body->direct) {
                 c.body->dirty = true;  // no longer where the body is: it needs its compound
             } else if (c.childIndex >= 0) {
@@ -212,6 +267,7 @@ void BulletWorld::Attach(ColliderRecord& c, BodyRecord* body) {
         body->colliders.push_back(&c);
         TakeOut(*body);
         body->dirty = true;
+        Revisit(*body);
     }
 }
 
@@ -221,6 +277,7 @@ void BulletWorld::Detach(ColliderRecord& c) {
         std::erase(c.body->colliders, &c);
         TakeOut(*c.body);
         c.body->dirty = true;
+        Revisit(*c.body);
         c.body = nullptr;
     }
     c.childIndex = -1;
@@ -248,7 +305,7 @@ btTransform BulletWorld::ColliderFrame(const ColliderRecord& c) const {
 btTransform BulletWorld::BodyFrame(const BodyRecord& b) const {
     const Transform& t = b.rb->transform();
     glm::quat rotation = t.rotation();
-    return btTransform(ToBt(rotation), ToBt(t.position() + rotation * (b.scale * b.rb->centerOfMass)));
+    return btTransform(ToBt(rotation), ToBt(t.position() + rotation * (b.scale * b.rb->centerOfMass())));
 }
 
 void BulletWorld::BuildStatic(ColliderRecord& c) {
@@ -318,13 +375,13 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     Rigidbody& rb = *b.rb;
     const GameObject& object = *rb.gameObject();
     bool wasKinematic = b.kinematic;
-    b.mass = rb.mass;
-    b.kinematic = rb.isKinematic;
+    b.mass = rb.mass();
+    b.kinematic = rb.isKinematic();
     ++looseGeneration_;
-    b.gravity = rb.useGravity;
-    b.constraints = rb.constraints;
-    b.detection = rb.collisionDetection;
-    b.centerOfMass = rb.centerOfMass;
+    b.gravity = rb.useGravity();
+    b.constraints = rb.constraints();
+    b.detection = rb.collisionDetection();
+    b.centerOfMass = rb.centerOfMass();
     b.scale = object.transform().lossyScale();
     b.depth = DepthOf(object);
     writeOrderDirty_ = true;
@@ -355,7 +412,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     }
 
     btCollisionShape* shape = b.direct ? b.solids[0]->shape.get() : b.shape.get();
-    float mass = rb.mass;
+    float mass = rb.mass();
     if (!(mass > 0.0f) || !std::isfinite(mass)) {
         if (!b.warnedMass) {
             Log::Error("Rigidbody on \"" + PathOf(object) + "\": mass " + std::to_string(mass) +
@@ -364,7 +421,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
         }
         mass = 1.0f;
     }
-    b.mass = rb.mass;
+    b.mass = rb.mass();
     btScalar bulletMass = b.kinematic ? 0.0f : mass;
     btVector3 inertia(0.0f, 0.0f, 0.0f);
     if (!b.kinematic) {
@@ -429,6 +486,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     b.inWorld = true;
 
     b.partCount = 0;
+    partBodiesListed_ = false;
     for (ColliderRecord* c : b.colliders) {
         if (!c->shape || c->childIndex >= 0) continue;
         ++b.partCount;

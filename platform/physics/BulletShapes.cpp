@@ -43,7 +43,7 @@ ShapeKey BulletWorld::MakeKey(ColliderRecord& c, const ColliderShape& shape, con
             key.meshVersion = shape.meshVersion;
             key.parts = shape.parts != nullptr;
             // Bullet moves only convex shapes in dynamic bodies.
-            key.hull = shape.convex || (c.body && !c.body->rb->isKinematic);
+            key.hull = shape.convex || (c.body && !c.body->rb->isKinematic());
             if (key.hull && !shape.convex && shape.vertices && !shape.vertices->empty() && !c.warnedHull) {
                 Log::Warning("MeshCollider on \"" + PathOf(*c.collider->gameObject()) +
                              "\": a dynamic body cannot carry a concave mesh; its convex hull is used");

@@ -234,13 +234,49 @@ BulletWorld::BulletWorld(PhysicsWorld& owner) : owner_(owner) {
 BulletWorld::~BulletWorld() {
     for (auto& b : bodies_) {
         TakeOut(*b, false);
+        b->rb->transform().RemoveWatcher(*b);
         b->rb->record_ = nullptr;
     }
     for (auto& c : colliders_) {
         RemoveObject(*c, false);
+        c->collider->transform().RemoveWatcher(*c);
         c->collider->record_ = nullptr;
     }
     world_.reset();
+}
+
+void ColliderRecord::ObjectChanged() {
+    bullet->Queue(*this);
+}
+
+void BodyRecord::ObjectChanged() {
+    bullet->Queue(*this);
+}
+
+void BulletWorld::Queue(ColliderRecord& c) {
+    if (c.queued) return;
+    c.queued = true;
+    queuedColliders_.push_back(&c);
+}
+
+void BulletWorld::Queue(BodyRecord& b) {
+    if (b.queued) return;
+    b.queued = true;
+    queuedBodies_.push_back(&b);
+}
+
+void BulletWorld::Forget(ColliderRecord& c) {
+    c.collider->transform().RemoveWatcher(c);
+    if (c.queued) std::erase(queuedColliders_, &c);
+    std::erase(syncingColliders_, &c);
+}
+
+void BulletWorld::Forget(BodyRecord& b) {
+    b.rb->transform().RemoveWatcher(b);
+    if (b.queued) std::erase(queuedBodies_, &b);
+    std::erase(syncingBodies_, &b);
+    std::erase(revisits_, &b);
+    partBodiesListed_ = false;
 }
 
 void BulletWorld::Add(Collider& collider) {
@@ -250,6 +286,8 @@ void BulletWorld::Add(Collider& collider) {
     record->bullet = this;
     record->id = nextId_++;
     collider.record_ = record.get();
+    collider.transform().AddWatcher(*record);
+    Queue(*record);
     colliders_.push_back(std::move(record));
 }
 
@@ -258,6 +296,7 @@ void BulletWorld::Remove(Collider& collider) {
     if (!c) return;
     Detach(*c);
     RemoveObject(*c);
+    Forget(*c);
     collider.record_ = nullptr;
     std::erase_if(colliders_, [c](const auto& r) { return r.get() == c; });
 }
@@ -266,8 +305,11 @@ void BulletWorld::Add(Rigidbody& rb) {
     auto record = std::make_unique<BodyRecord>();
     record->rb = &rb;
     record->world = &owner_;
+    record->bullet = this;
     record->id = nextId_++;
     rb.record_ = record.get();
+    rb.transform().AddWatcher(*record);
+    Queue(*record);
     bodies_.push_back(std::move(record));
     ++generation_;
     ++looseGeneration_;
@@ -289,8 +331,10 @@ void BulletWorld::Remove(Rigidbody& rb) {
         c->childIndex = -1;
         c->keyValid = false;
         c->chain.Invalidate();
+        Queue(*c);
     }
     b->colliders.clear();
+    Forget(*b);
     rb.record_ = nullptr;
     std::erase(fallen_, b);
     std::erase_if(bodies_, [b](const auto& r) { return r.get() == b; });
@@ -557,4 +601,5 @@ void BulletWorld::RefreshAll() {
     }
     for (auto& c : colliders_)
         if (!c->body) RemoveObject(*c, false);
+    syncAll_ = true;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/core/Transform.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
@@ -106,12 +107,17 @@ struct ShapeKey {
     bool operator==(const ShapeKey&) const = default;
 };
 
-struct ColliderRecord {
+// A record watches its object's Transform: the world looks at it again only when its pose, its
+// layer or one of its component's settings changed (see BulletWorld::Queue).
+struct ColliderRecord final : TransformWatcher {
     Collider* collider = nullptr;
     PhysicsWorld* world = nullptr;
-    const BulletWorld* bullet = nullptr;
-    std::uint64_t id = 0;  // fresh for every time the collider enters a world
+    BulletWorld* bullet = nullptr;
+    std::uint64_t id = 0;  // fresh for every time the collider enters a world; grows in join order
     ObjectTag tag;
+    bool queued = false;  // to be looked at by the next sync
+
+    void ObjectChanged() override;
 
     BodyRecord* body = nullptr;  // attached to, or null for a static collider
     int childIndex = -1;         // in the body's compound
@@ -139,11 +145,16 @@ struct ColliderRecord {
     bool warnedDirection = false;
 };
 
-struct BodyRecord {
+struct BodyRecord final : TransformWatcher {
     Rigidbody* rb = nullptr;
     PhysicsWorld* world = nullptr;
-    std::uint64_t id = 0;
+    BulletWorld* bullet = nullptr;
+    std::uint64_t id = 0;  // grows in join order, as for colliders
     ObjectTag tag;
+    bool queued = false;   // to be looked at by the next sync
+    bool revisit = false;  // listed to be rebuilt or have its parts placed by this sync
+
+    void ObjectChanged() override;
 
     std::vector<ColliderRecord*> colliders;   // attached, in the order they attached
     std::vector<ColliderRecord*> solids;      // in compound child order
@@ -221,6 +232,11 @@ public:
 
     // Brings the Bullet side up to date with the components and Transforms.
     void Sync();
+    // A record whose component settings, Transform or layer changed: the next sync looks at it.
+    // A sync looks at the queued records alone, in join order (the order a walk over every record
+    // would meet them), except after a body joined or left, when it looks at every record.
+    void Queue(ColliderRecord& c);
+    void Queue(BodyRecord& b);
     // Queries sync once between these (see PhysicsWorld::QueryBatch); batches may nest.
     void BeginQueryBatch() { ++batches_; }
     void EndQueryBatch() {
@@ -259,6 +275,10 @@ private:
     class LayerFilter;
 
     void SyncBody(BodyRecord& b);
+    // A body to be rebuilt or have its parts placed at the end of this sync.
+    void Revisit(BodyRecord& b);
+    void Forget(ColliderRecord& c);
+    void Forget(BodyRecord& b);
     void SyncCollider(ColliderRecord& c, bool reresolve);
     BodyRecord* FindBody(const GameObject& object) const;
     void Attach(ColliderRecord& c, BodyRecord* body);
@@ -330,6 +350,16 @@ private:
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    // What the next sync looks at (see Queue), and the lists it works through, kept for their
+    // memory.
+    std::vector<ColliderRecord*> queuedColliders_, syncingColliders_;
+    std::vector<BodyRecord*> queuedBodies_, syncingBodies_;
+    std::vector<BodyRecord*> revisits_;
+    // The bodies with trigger or mesh parts, whose parts follow them at every sync; listed again
+    // when a body is rebuilt or leaves.
+    std::vector<BodyRecord*> partBodies_;
+    bool partBodiesListed_ = false;
+    bool syncAll_ = false;  // the next sync looks at every record
     std::vector<BodyRecord*> writeOrder_;
     std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writeOrderDirty_ = true;

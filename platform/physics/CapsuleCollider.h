@@ -6,11 +6,21 @@
 // with both caps, so a height below twice the radius gives a sphere.
 class CapsuleCollider : public Collider {
 public:
-    glm::vec3 center{0.0f};
-    float radius = 0.5f;
-    float height = 2.0f;
-    int direction = 1;
-
     void Fields(FieldVisitor& visit) override;
     ColliderShape shape() const override;
+
+    glm::vec3 center() const { return center_; }
+    void SetCenter(const glm::vec3& center);
+    float radius() const { return radius_; }
+    void SetRadius(float radius);
+    float height() const { return height_; }
+    void SetHeight(float height);
+    int direction() const { return direction_; }
+    void SetDirection(int direction);
+
+private:
+    glm::vec3 center_{0.0f};
+    float radius_ = 0.5f;
+    float height_ = 2.0f;
+    int direction_ = 1;
 };

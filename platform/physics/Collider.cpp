@@ -11,11 +11,43 @@ Collider::~Collider() {
 }
 
 void Collider::Fields(FieldVisitor& visit) {
-    visit("isTrigger", isTrigger);
-    visit("friction", friction);
-    visit("bounciness", bounciness);
-    visit("reportContacts", reportContacts);
-    visit("ignoresOwnPieces", ignoresOwnPieces);
+    visit("isTrigger", isTrigger_);
+    visit("friction", friction_);
+    visit("bounciness", bounciness_);
+    visit("reportContacts", reportContacts_);
+    visit("ignoresOwnPieces", ignoresOwnPieces_);
+    // Fields are written by loading and copying, before the collider joins a world; the author
+    // tool may write them later.
+    SettingsChanged();
+}
+
+void Collider::SettingsChanged() {
+    if (record_) record_->bullet->Queue(*record_);
+}
+
+void Collider::SetTrigger(bool trigger) {
+    isTrigger_ = trigger;
+    SettingsChanged();
+}
+
+void Collider::SetFriction(float friction) {
+    friction_ = friction;
+    SettingsChanged();
+}
+
+void Collider::SetBounciness(float bounciness) {
+    bounciness_ = bounciness;
+    SettingsChanged();
+}
+
+void Collider::SetReportContacts(bool report) {
+    reportContacts_ = report;
+    SettingsChanged();
+}
+
+void Collider::SetIgnoresOwnPieces(bool ignore) {
+    ignoresOwnPieces_ = ignore;
+    SettingsChanged();
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -44,24 +44,11 @@ struct ColliderShape {
 // A trigger collider is not solid: it reports enter, stay and exit of the colliders overlapping
 // it. A collider leaves the physics world when it is disabled or its object is deactivated or
 // destroyed, and its contacts end with exit events.
+//
+// Its settings are set through setters, which tell the world: it looks at a collider again only
+// when a setting, its Transform (or an ancestor's) or its object's layer changed.
 class Collider : public Component {
 public:
-    bool isTrigger = false;
-    // Surface response, combined with the other collider's by averaging.
-    float friction = 0.6f;
-    float bounciness = 0.0f;
-    // Opt-in for a trigger: its overlaps with solid colliders are also reported as a contact, to
-    // the components of the trigger's own object only: OnCollisionEnter (with the overlap's
-    // contact points, deepest first) when the overlap begins and OnCollisionExit when it ends,
-    // beside the usual trigger events. Tool models use it to mark where they strike. Solid
-    // colliders, and triggers without it, are not affected.
-    bool reportContacts = false;
-    // Opt-in for a trigger: it does not meet the bodies beneath its own object (the pieces of a
-    // log stack or a brick wall inside the obstacle's own volume): no enter, stay or exit between
-    // them, which spares the world a pair for every piece. Whether a body is beneath is decided
-    // when the two first overlap.
-    bool ignoresOwnPieces = false;
-
     ~Collider() override;
 
     void Fields(FieldVisitor& visit) override;
@@ -71,13 +58,43 @@ public:
     // The shape as the world builds it.
     virtual ColliderShape shape() const = 0;
 
+    bool isTrigger() const { return isTrigger_; }
+    void SetTrigger(bool trigger);
+    // Surface response, combined with the other collider's by averaging.
+    float friction() const { return friction_; }
+    void SetFriction(float friction);
+    float bounciness() const { return bounciness_; }
+    void SetBounciness(float bounciness);
+    // Opt-in for a trigger: its overlaps with solid colliders are also reported as a contact, to
+    // the components of the trigger's own object only: OnCollisionEnter (with the overlap's
+    // contact points, deepest first) when the overlap begins and OnCollisionExit when it ends,
+    // beside the usual trigger events. Tool models use it to mark where they strike. Solid
+    // colliders, and triggers without it, are not affected.
+    bool reportContacts() const { return reportContacts_; }
+    void SetReportContacts(bool report);
+    // Opt-in for a trigger: it does not meet the bodies beneath its own object (the pieces of a
+    // log stack or a brick wall inside the obstacle's own volume): no enter, stay or exit between
+    // them, which spares the world a pair for every piece. Whether a body is beneath is decided
+    // when the two first overlap.
+    bool ignoresOwnPieces() const { return ignoresOwnPieces_; }
+    void SetIgnoresOwnPieces(bool ignore);
+
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+protected:
+    // Tells the world that the shape or a setting changed.
+    void SettingsChanged();
 
 private:
     friend class PhysicsWorld;
     friend class BulletWorld;
     friend class ContactEvents;
+    bool isTrigger_ = false;
+    float friction_ = 0.6f;
+    float bounciness_ = 0.0f;
+    bool reportContacts_ = false;
+    bool ignoresOwnPieces_ = false;
     ColliderRecord* record_ = nullptr;  // while the collider is in a world
 };

@@ -46,7 +46,7 @@ std::string PathOf(const GameObject& object) {
 
 void MeshCollider::Fields(FieldVisitor& visit) {
     Collider::Fields(visit);
-    visit("convex", convex);
+    visit("convex", convex_);
     visit("vertices", vertices_);
     visit("triangles", triangles_);
 }
@@ -59,6 +59,17 @@ void MeshCollider::Awake() {
         Log::Error("MeshCollider on \"" + PathOf(*gameObject()) + "\": " + problem +
                    "; the mesh is left empty");
     ++version_;
+    SettingsChanged();
+}
+
+void MeshCollider::SetConvex(bool convex) {
+    convex_ = convex;
+    SettingsChanged();
+}
+
+void MeshCollider::SetBuildByParts(bool byParts) {
+    buildByParts_ = byParts;
+    SettingsChanged();
 }
 
 void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> triangles) {
@@ -70,6 +81,7 @@ void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> tri
     parts_.clear();
     valid_ = true;
     ++version_;
+    SettingsChanged();
 }
 
 void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> triangles,
@@ -83,6 +95,7 @@ void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> tri
     parts_ = std::move(parts);
     valid_ = true;
     ++version_;
+    SettingsChanged();
 }
 
 ColliderShape MeshCollider::shape() const {
@@ -91,9 +104,9 @@ ColliderShape MeshCollider::shape() const {
     if (valid_) {
         s.vertices = &vertices_;
         s.triangles = &triangles_;
-        if (buildByParts && !parts_.empty() && !convex) s.parts = &parts_;
+        if (buildByParts_ && !parts_.empty() && !convex_) s.parts = &parts_;
     }
     s.meshVersion = version_;
-    s.convex = convex;
+    s.convex = convex_;
     return s;
 }

@@ -15,9 +15,11 @@
 // a body meets the new walls in that step.
 class MeshCollider : public Collider {
 public:
-    bool convex = false;
+    bool convex() const { return convex_; }
+    void SetConvex(bool convex);
     // Off: the parts are ignored and every change rebuilds the whole mesh as one piece.
-    bool buildByParts = true;
+    bool buildByParts() const { return buildByParts_; }
+    void SetBuildByParts(bool byParts);
 
     void Fields(FieldVisitor& visit) override;
     ColliderShape shape() const override;
@@ -36,6 +38,8 @@ public:
     void Awake() override;
 
 private:
+    bool convex_ = false;
+    bool buildByParts_ = true;
     std::vector<glm::vec3> vertices_;
     std::vector<int> triangles_;
     std::vector<MeshColliderPart> parts_;

@@ -46,6 +46,13 @@ struct RigidbodyConstraints {
     bool freezeRotationY = false;
     bool freezeRotationZ = false;
 
+    // Every turn frozen: a body that stays upright.
+    static RigidbodyConstraints Upright() {
+        RigidbodyConstraints c;
+        c.freezeRotationX = c.freezeRotationY = c.freezeRotationZ = true;
+        return c;
+    }
+
     void Fields(FieldVisitor& visit);
     bool operator==(const RigidbodyConstraints&) const = default;
     // 0 on a frozen axis, 1 on a free one.

@@ -21,14 +21,46 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::Fields(FieldVisitor& visit) {
-    visit("mass", mass);
+    visit("mass", mass_);
     visit("drag", drag);
     visit("angularDrag", angularDrag);
-    visit("useGravity", useGravity);
-    visit("isKinematic", isKinematic);
-    visit("constraints", constraints);
-    visit("collisionDetection", collisionDetection);
-    visit("centerOfMass", centerOfMass);
+    visit("useGravity", useGravity_);
+    visit("isKinematic", isKinematic_);
+    visit("constraints", constraints_);
+    visit("collisionDetection", collisionDetection_);
+    visit("centerOfMass", centerOfMass_);
+    // Fields are written by loading and copying, before the body joins a world; the author tool
+    // may write them later.
+    SettingsChanged();
+}
+
+void Rigidbody::SettingsChanged() {
+    if (record_) record_->bullet->Queue(*record_);
+}
+
+void Rigidbody::SetMass(float mass) {
+    mass_ = mass;
+    SettingsChanged();
+}
+
+void Rigidbody::SetUseGravity(bool useGravity) {
+    useGravity_ = useGravity;
+    SettingsChanged();
+}
+
+void Rigidbody::SetConstraints(const RigidbodyConstraints& constraints) {
+    constraints_ = constraints;
+    SettingsChanged();
+}
+
+void Rigidbody::SetCollisionDetection(CollisionDetection detection) {
+    collisionDetection_ = detection;
+    SettingsChanged();
+}
+
+void Rigidbody::SetCenterOfMass(const glm::vec3& centerOfMass) {
+    centerOfMass_ = centerOfMass;
+    SettingsChanged();
 }
 
 void Rigidbody::OnEnable() {
@@ -45,9 +77,9 @@ glm::vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::SetVelocity(const glm::vec3& velocity) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     // A frozen axis keeps no speed, or the body would drift along it.
-    velocity_ = velocity * constraints.positionFactor();
+    velocity_ = velocity * constraints_.positionFactor();
     if (btRigidBody* body = BulletWorld::BulletBody(*this)) {
         body->setLinearVelocity(ToBt(velocity_));
         if (velocity_ != glm::vec3(0.0f)) body->activate(true);
@@ -60,8 +92,8 @@ glm::vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(const glm::vec3& radiansPerSecond) {
-    if (isKinematic) return;
-    angularVelocity_ = radiansPerSecond * constraints.rotationFactor();
+    if (isKinematic_) return;
+    angularVelocity_ = radiansPerSecond * constraints_.rotationFactor();
     if (btRigidBody* body = BulletWorld::BulletBody(*this)) {
         body->setAngularVelocity(ToBt(angularVelocity_));
         if (angularVelocity_ != glm::vec3(0.0f)) body->activate(true);
@@ -69,11 +101,12 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& radiansPerSecond) {
 }
 
 void Rigidbody::SetKinematic(bool kinematic) {
-    isKinematic = kinematic;
+    isKinematic_ = kinematic;
+    SettingsChanged();
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     pushed_ = true;
     switch (mode) {
         case ForceMode::Force:
@@ -96,7 +129,7 @@ void Rigidbody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) {
 }
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     pushed_ = true;
     switch (mode) {
         case ForceMode::Force:
@@ -115,10 +148,10 @@ void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
 }
 
 void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worldPoint, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     // The mass-free modes are turned into a force or an impulse, which have a lever arm.
     glm::vec3 push = force;
-    if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) push = force * mass;
+    if (mode == ForceMode::Acceleration || mode == ForceMode::VelocityChange) push = force * mass_;
     bool continuous = mode == ForceMode::Force || mode == ForceMode::Acceleration;
     ForceMode as = continuous ? ForceMode::Force : ForceMode::Impulse;
     AddForce(push, as);
@@ -127,7 +160,7 @@ void Rigidbody::AddForceAtPosition(const glm::vec3& force, const glm::vec3& worl
 
 void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float radius, float upwardsModifier,
                                   ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic_) return;
     glm::vec3 center = worldCenterOfMass();
     float distance = glm::length(center - position);
     float falloff = 1.0f;
@@ -166,11 +199,11 @@ glm::vec3 Rigidbody::worldCenterOfMass() const {
     if (record_ && record_->body && record_->built)
         return ToGlm(record_->body->getWorldTransform().getOrigin());
     const Transform& t = transform();
-    return t.position() + t.rotation() * (t.lossyScale() * centerOfMass);
+    return t.position() + t.rotation() * (t.lossyScale() * centerOfMass_);
 }
 
 void Rigidbody::Sleep() {
-    if (btRigidBody* body = BulletWorld::BulletBody(*this); body && !isKinematic) {
+    if (btRigidBody* body = BulletWorld::BulletBody(*this); body && !isKinematic_) {
         body->setLinearVelocity(btVector3(0.0f, 0.0f, 0.0f));
         body->setAngularVelocity(btVector3(0.0f, 0.0f, 0.0f));
         body->setActivationState(ISLAND_SLEEPING);

@@ -21,18 +21,29 @@ struct BodyRecord;
 //
 // Forces, impulses and velocity changes are collected and act in the next physics step;
 // SetVelocity acts at once. A kinematic body ignores velocity writes and forces.
+//
+// The settings that shape the body in the world (mass, gravity, kinematic, constraints, collision
+// detection, centre of mass) are set through their setters, which tell the world; the drags are
+// read as they stand at every step.
 class Rigidbody : public Component {
 public:
-    float mass = 1.0f;
     float drag = 0.0f;          // linear: v *= 1 / (1 + drag * step) every step
     float angularDrag = 0.05f;  // the same for the angular velocity
-    bool useGravity = true;
-    bool isKinematic = false;
-    RigidbodyConstraints constraints;
-    CollisionDetection collisionDetection = CollisionDetection::Discrete;
-    glm::vec3 centerOfMass{0.0f};
 
     ~Rigidbody() override;
+
+    float mass() const { return mass_; }
+    void SetMass(float mass);
+    bool useGravity() const { return useGravity_; }
+    void SetUseGravity(bool useGravity);
+    bool isKinematic() const { return isKinematic_; }
+    void SetKinematic(bool kinematic);
+    const RigidbodyConstraints& constraints() const { return constraints_; }
+    void SetConstraints(const RigidbodyConstraints& constraints);
+    CollisionDetection collisionDetection() const { return collisionDetection_; }
+    void SetCollisionDetection(CollisionDetection detection);
+    glm::vec3 centerOfMass() const { return centerOfMass_; }
+    void SetCenterOfMass(const glm::vec3& centerOfMass);
 
     void Fields(FieldVisitor& visit) override;
 
@@ -40,7 +51,6 @@ public:
     void SetVelocity(const glm::vec3& velocity);
     glm::vec3 angularVelocity() const;  // radians per second
     void SetAngularVelocity(const glm::vec3& radiansPerSecond);
-    void SetKinematic(bool kinematic);
 
     void AddForce(const glm::vec3& force, ForceMode mode = ForceMode::Force);
     void AddRelativeForce(const glm::vec3& localForce, ForceMode mode = ForceMode::Force);
@@ -74,6 +84,16 @@ public:
 private:
     friend class PhysicsWorld;
     friend class BulletWorld;
+
+    // Tells the world that a setting changed.
+    void SettingsChanged();
+
+    float mass_ = 1.0f;
+    bool useGravity_ = true;
+    bool isKinematic_ = false;
+    RigidbodyConstraints constraints_;
+    CollisionDetection collisionDetection_ = CollisionDetection::Discrete;
+    glm::vec3 centerOfMass_{0.0f};
 
     BodyRecord* record_ = nullptr;  // while the body is in a world
     // Kept here until the world applies them at the next step, so that nothing is lost before

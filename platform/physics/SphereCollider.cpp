@@ -2,14 +2,24 @@
 
 void SphereCollider::Fields(FieldVisitor& visit) {
     Collider::Fields(visit);
-    visit("center", center);
-    visit("radius", radius);
+    visit("center", center_);
+    visit("radius", radius_);
 }
 
 ColliderShape SphereCollider::shape() const {
     ColliderShape s;
     s.kind = ColliderShape::Kind::Sphere;
-    s.center = center;
-    s.radius = radius;
+    s.center = center_;
+    s.radius = radius_;
     return s;
+}
+
+void SphereCollider::SetCenter(const glm::vec3& center) {
+    center_ = center;
+    SettingsChanged();
+}
+
+void SphereCollider::SetRadius(float radius) {
+    radius_ = radius;
+    SettingsChanged();
 }

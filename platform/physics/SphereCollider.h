@@ -5,9 +5,15 @@
 // A sphere around `center`; a non-uniform scale uses its largest component for the radius.
 class SphereCollider : public Collider {
 public:
-    glm::vec3 center{0.0f};
-    float radius = 0.5f;
-
     void Fields(FieldVisitor& visit) override;
     ColliderShape shape() const override;
+
+    glm::vec3 center() const { return center_; }
+    void SetCenter(const glm::vec3& center);
+    float radius() const { return radius_; }
+    void SetRadius(float radius);
+
+private:
+    glm::vec3 center_{0.0f};
+    float radius_ = 0.5f;
 };

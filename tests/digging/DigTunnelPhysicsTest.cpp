@@ -12,12 +12,11 @@ namespace {
 Rigidbody* Racer(PhysicsRig& rig, const std::string& name, glm::vec3 position) {
     GameObject* object = rig.Make(name, position);
     auto* capsule = object->AddComponent<CapsuleCollider>();
-    capsule->radius = 0.3f;
-    capsule->height = 1.0f;
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.0f);
     auto* body = object->AddComponent<Rigidbody>();
-    body->useGravity = false;
-    body->constraints.freezeRotationX = body->constraints.freezeRotationY =
-        body->constraints.freezeRotationZ = true;
+    body->SetUseGravity(false);
+    body->SetConstraints(RigidbodyConstraints::Upright());
     auto* drive = object->AddComponent<StepDriver>();
     drive->onStep = [body] { body->SetVelocity({0.0f, 0.0f, 3.0f}); };
     return body;
@@ -43,7 +42,7 @@ TEST_P(DigTunnelPhysicsTest, ARacerRunsThroughTheCutTunnelAndIsStoppedByUncutGro
     setup.yaw = 270.0f;
     setup.parent = holder;
     DestructibleTrunk* trunk = MakeTrunk(rig.scene(), setup);
-    trunk->collider->buildByParts = GetParam();
+    trunk->collider->SetBuildByParts(GetParam());
     RuntimeCircleClipper* brush = MakeBrush(rig.scene(), 1.4f, 16);
     // The brush along the lane: plane x is the trunk's origin plus the distance along it.
     auto bore = [&](float from, float to) {

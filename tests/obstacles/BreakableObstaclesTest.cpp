@@ -26,7 +26,7 @@ protected:
         object->SetActive(false);
         object->transform().SetPosition(position);
         auto* volume = object->AddComponent<BoxCollider>();
-        volume->isTrigger = true;
+        volume->SetTrigger(true);
         auto* log = object->AddComponent<L>();
         for (float x : {-0.6f, 0.0f, 0.6f}) log->_parts.emplace_back(MakePiece(object, {x, 0, 0}));
         object->SetActive(true);
@@ -35,7 +35,7 @@ protected:
     }
     static bool AllFree(const BreakableLog& log) {
         for (const Ref<Rigidbody>& part : log._parts)
-            if (part->isKinematic) return false;
+            if (part->isKinematic()) return false;
         return true;
     }
     static float PieceSpeed(const BreakableLog& log) { return glm::length(log._parts[0]->velocity()); }
@@ -83,7 +83,7 @@ TEST_F(BreakableObstaclesTest, EachKindOfLogSplitsAsItsKindSays) {
          [&] {
              auto* log = MakeLog<MovingLogInteractions>();
              auto* body = log->gameObject()->AddComponent<Rigidbody>();
-             body->isKinematic = true;
+             body->SetKinematic(true);
              return log;
          },
          2, 0, true, 0.08f},
@@ -103,9 +103,9 @@ TEST_F(BreakableObstaclesTest, EachKindOfLogSplitsAsItsKindSays) {
         EXPECT_TRUE(AllFree(*log));
         EXPECT_EQ(log->gameObject()->parent(), level->gameObject());
         for (const Ref<Rigidbody>& part : log->_parts)
-            EXPECT_EQ(part->GetComponent<BoxCollider>()->isTrigger, !c.solidPieces);
+            EXPECT_EQ(part->GetComponent<BoxCollider>()->isTrigger(), !c.solidPieces);
         if (c.ownMass > 0.0f) {
-            EXPECT_FLOAT_EQ(log->GetComponent<Rigidbody>()->mass, c.ownMass);
+            EXPECT_FLOAT_EQ(log->GetComponent<Rigidbody>()->mass(), c.ownMass);
         }
         EXPECT_FALSE(test.log().Contains("error: "));
     }
@@ -165,7 +165,7 @@ protected:
         GameObject* section = scene().CreateObject("Section");
         if (climb) section->SetTag("climb");
         GameObject* object = scene().CreateObject("Wall", section);
-        object->AddComponent<BoxCollider>()->isTrigger = true;
+        object->AddComponent<BoxCollider>()->SetTrigger(true);
         auto* wall = object->AddComponent<WallInteractions>();
         for (float y : {0.5f, 1.5f}) bricks.push_back(MakePiece(object, {0, y, 0}));
         test.Frame();
@@ -173,7 +173,7 @@ protected:
     }
     int Frozen() const {
         int frozen = 0;
-        for (Rigidbody* b : bricks) frozen += b->isKinematic ? 1 : 0;
+        for (Rigidbody* b : bricks) frozen += b->isKinematic() ? 1 : 0;
         return frozen;
     }
     std::vector<Rigidbody*> bricks;
@@ -226,7 +226,7 @@ TEST_F(WallTest, TheForwardPushIsOnForThePickaxeOffForOtherToolsAndOffOnLeaving)
     GameObject* racer = scene().CreateObject("Racer");
     racer->SetActive(false);
     auto* body = racer->AddComponent<Rigidbody>();
-    body->useGravity = false;
+    body->SetUseGravity(false);
     auto* collider = racer->AddComponent<BoxCollider>();
     auto* tools = racer->AddComponent<ToolSwitch>();
     for (int i = 0; i < ToolIndex::Count; ++i)
@@ -267,13 +267,13 @@ TEST_F(WallTest, TheForwardPushIsOnForThePickaxeOffForOtherToolsAndOffOnLeaving)
 
 TEST_F(BreakableObstaclesTest, ThePlayerEnteringALogTriggerTwicePushesTheLogsTwiceAndBotsNever) {
     GameObject* object = scene().CreateObject("LogTrigger");
-    object->AddComponent<BoxCollider>()->isTrigger = true;
+    object->AddComponent<BoxCollider>()->SetTrigger(true);
     auto* trigger = object->AddComponent<LogTrigger>();
     trigger->logspeed = 150.0f;
     GameObject* stack = scene().CreateObject("Stack");
     for (float z : {30.0f, 33.0f}) {
         Rigidbody* log = MakePiece(stack, {0, 1, z});
-        log->GetComponent<BoxCollider>()->isTrigger = false;
+        log->GetComponent<BoxCollider>()->SetTrigger(false);
         trigger->logBodys.emplace_back(log);
     }
     GameObject* bot = scene().CreateObject("Bot");
@@ -287,11 +287,11 @@ TEST_F(BreakableObstaclesTest, ThePlayerEnteringALogTriggerTwicePushesTheLogsTwi
     test.Frame();
 
     trigger->OnTriggerEnter(*botCollider);
-    EXPECT_TRUE(trigger->logBodys[0]->isKinematic);
+    EXPECT_TRUE(trigger->logBodys[0]->isKinematic());
     trigger->OnTriggerEnter(*playerCollider);
     test.Frame();
     for (const Ref<Rigidbody>& log : trigger->logBodys) {
-        EXPECT_FALSE(log->isKinematic);
+        EXPECT_FALSE(log->isKinematic());
         EXPECT_NEAR(log->velocity().z, -1.0f, 0.05f) << "150 for one step of 1/150 s on a mass of 1";
     }
     trigger->OnTriggerEnter(*playerCollider);

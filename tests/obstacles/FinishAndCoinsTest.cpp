@@ -31,7 +31,7 @@ protected:
         endObject = scene().CreateObject("Confetti", end);
         endObject->SetActive(false);
         GameObject* line = scene().CreateObject("FinishLine", end);
-        line->AddComponent<BoxCollider>()->isTrigger = true;
+        line->AddComponent<BoxCollider>()->SetTrigger(true);
         finish = end->AddComponent<LevelEndPart>();
         finish->EndObject = endObject;
         // Bound as the end section binds it, through the relay on the line.
@@ -107,7 +107,7 @@ protected:
     T* Volume() {
         GameObject* object = s.scene().CreateObject("Volume");
         object->transform().SetPosition({0, -50, 0});  // out of everyone's way: the tests call it
-        object->AddComponent<BoxCollider>()->isTrigger = true;
+        object->AddComponent<BoxCollider>()->SetTrigger(true);
         return object->AddComponent<T>();
     }
     int Losses() { return s.log().Count("info: Lose : "); }

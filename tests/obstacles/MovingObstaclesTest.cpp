@@ -22,8 +22,8 @@ protected:
         object->transform().SetPosition(position);
         object->AddComponent<BoxCollider>();
         auto* body = object->AddComponent<Rigidbody>();
-        body->isKinematic = true;
-        body->useGravity = false;
+        body->SetKinematic(true);
+        body->SetUseGravity(false);
         return body;
     }
     template <class T>
@@ -177,7 +177,7 @@ TEST_F(MovingObstaclesTest, TheSpeedLinesStreamOnlyAboveTenMetresASecondForward)
     GameObject* racer = scene().CreateObject("Player");
     racer->SetActive(false);
     auto* body = racer->AddComponent<Rigidbody>();
-    body->useGravity = false;
+    body->SetUseGravity(false);
     racer->AddComponent<BoxCollider>();
     racer->AddComponent<ParticleController>();
     auto* lines = scene().CreateObject("WindlinesSpeedy 1", racer)->AddComponent<ParticleSystem>();

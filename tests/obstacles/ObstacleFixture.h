@@ -99,7 +99,7 @@ protected:
         rig.tool = scene().CreateObject(toolTag + " collider", parent);
         rig.tool->SetTag(toolTag);
         rig.collider = rig.tool->AddComponent<BoxCollider>();
-        rig.collider->isTrigger = true;
+        rig.collider->SetTrigger(true);
         return rig;
     }
 
@@ -108,10 +108,10 @@ protected:
         GameObject* piece = scene().CreateObject("Piece", parent);
         piece->transform().SetLocalPosition(localPosition);
         auto* box = piece->AddComponent<BoxCollider>();
-        box->isTrigger = true;
+        box->SetTrigger(true);
         auto* body = piece->AddComponent<Rigidbody>();
-        body->isKinematic = true;
-        body->useGravity = false;
+        body->SetKinematic(true);
+        body->SetUseGravity(false);
         return body;
     }
 

@@ -20,7 +20,7 @@ protected:
         GameObject* ground = scene().CreateObject("Ground");
         ground->SetTag("ground");
         ground->transform().SetPosition({0, -0.5f, 40});
-        ground->AddComponent<BoxCollider>()->size = {4, 1, 100};
+        ground->AddComponent<BoxCollider>()->SetSize({4, 1, 100});
         test.Frame();
     }
     void TearDown() override {

@@ -17,12 +17,12 @@ protected:
         ground = Ground();
         groundLog = Add<ContactLog>(ground);
         racer = Make("Racer", {0, 2, 0});
-        racer->AddComponent<BoxCollider>()->size = {0.5f, 0.5f, 0.5f};
+        racer->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
         body = racer->AddComponent<Rigidbody>();
-        body->useGravity = false;
+        body->SetUseGravity(false);
         bodyLog = racer->AddComponent<ContactLog>();
         tool = Box("Tool", {0, -1.2f, 0}, {0.4f, 0.4f, 0.4f}, racer);
-        tool->isTrigger = true;
+        tool->SetTrigger(true);
         toolLog = Add<ContactLog>(tool);
     }
     void PlaceToolBottomAt(float y) { racer->transform().SetPosition({0, y + 1.4f, 0}); }
@@ -37,7 +37,7 @@ protected:
 };
 
 TEST_F(ContactReportTest, AReportingTriggerGetsAContactWithItsPointsWhenItOverlapsASolidAndWhenItLeaves) {
-    tool->reportContacts = true;
+    tool->SetReportContacts(true);
     Steps(2);
     EXPECT_TRUE(toolLog->entries.empty());
 
@@ -75,7 +75,7 @@ TEST_F(ContactReportTest, TriggersWithoutTheOptInAndOverlapsWithOtherTriggersRep
     EXPECT_EQ(toolLog->Count("enter"), 1);
     EXPECT_EQ(toolLog->Count("hit"), 0);
 
-    tool->reportContacts = true;
+    tool->SetReportContacts(true);
     PlaceToolBottomAt(0.5f);
     BoxCollider* volume = Volume("Volume", {0, 0.7f, 0}, {2, 0.6f, 2});
     Steps(2);
@@ -85,7 +85,7 @@ TEST_F(ContactReportTest, TriggersWithoutTheOptInAndOverlapsWithOtherTriggersRep
 }
 
 TEST_F(ContactReportTest, AReportOfAColliderThatLeavesTheWorldEndsWithItsExit) {
-    tool->reportContacts = true;
+    tool->SetReportContacts(true);
     PlaceToolBottomAt(-0.05f);
     Steps(2);
     tool->gameObject()->SetActive(false);

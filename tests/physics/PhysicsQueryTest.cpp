@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ TEST(PhysicsQueries, ARaycastHitsTheNearestColliderOnTheMaskWithinItsReach) {
     rig.Box("Near", {0, 0, 5}, {1, 1, 1})->gameObject()->SetLayer(1);
     rig.Box("Far", {0, 0, 10}, {1, 1, 1})->gameObject()->SetLayer(2);
     GameObject* crate = rig.Make("Crate", {0, 0, 15});
-    crate->AddComponent<Rigidbody>()->isKinematic = true;
+    crate->AddComponent<Rigidbody>()->SetKinematic(true);
     rig.Box("Lid", {0, 0, 0}, {1, 1, 1}, crate)->gameObject()->SetLayer(3);
 
     struct Case {
@@ -67,6 +68,56 @@ TEST(PhysicsQueries, ARaycastHitsTheNearestColliderOnTheMaskWithinItsReach) {
     EXPECT_EQ(names(rig.world().OverlapSphere({0, 0, 6}, 5, kAllLayers, true)),
               (std::vector<std::string>{"Mist", "Near", "Far"}));
     EXPECT_EQ(names(rig.world().OverlapSphere({0, 0, 6}, 5, 1u << 2)), (std::vector<std::string>{"Far"}));
+}
+
+// The world looks again only at what changed since it last looked: every kind of change must
+// reach it, however long the collider has stood as it was.
+TEST(PhysicsQueries, AChangeToAColliderThatStoodStillIsSeenByTheNextQuery) {
+    struct Case {
+        std::string change;
+        std::function<void(BoxCollider&, GameObject& holder)> apply;
+        std::string expected;
+        float distance;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](BoxCollider&, GameObject&) {}, "Target", 4.5f},
+        {"resized",
+         [](BoxCollider& box, GameObject&) {
+             box.SetSize({1, 1, 3});
+         },
+         "Target", 3.5f},
+        {"recentred",
+         [](BoxCollider& box, GameObject&) {
+             box.SetCenter({0, 0, -1});
+         },
+         "Target", 3.5f},
+        {"holder moved",
+         [](BoxCollider&, GameObject& holder) {
+             holder.transform().SetLocalPosition({0, 0, 7});
+         },
+         "Target", 6.5f},
+        {"holder scaled",
+         [](BoxCollider&, GameObject& holder) {
+             holder.transform().SetLocalScale({1, 1, 2});
+         },
+         "Target", 4.0f},
+        {"layer", [](BoxCollider& box, GameObject&) { box.gameObject()->SetLayer(5); }, "", 0.0f},
+        {"trigger", [](BoxCollider& box, GameObject&) { box.SetTrigger(true); }, "", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        PhysicsRig rig;
+        GameObject* holder = rig.Make("Holder", {0, 0, 5});
+        BoxCollider* box = rig.Box("Target", {0, 0, 0}, {1, 1, 1}, holder);
+        rig.Steps(3);
+        float at = 0.0f;
+        ASSERT_EQ(HitName(rig.world(), {0, 0, 0}, {0, 0, 1}, 50.0f, 1u, false, &at), "Target");
+        c.apply(*box, *holder);
+        EXPECT_EQ(HitName(rig.world(), {0, 0, 0}, {0, 0, 1}, 50.0f, 1u, false, &at), c.expected);
+        if (!c.expected.empty()) {
+            EXPECT_NEAR(at, c.distance, 1e-4f);
+        }
+    }
 }
 
 TEST(PhysicsQueries, QueriesOfABatchSeeTheWorldAsItsFirstQuerySyncedIt) {
@@ -142,9 +193,9 @@ TEST(PhysicsData, TemplatesSetBodyAndColliderFieldsAndBrokenMeshesAreNamed) {
     GameObject* crate = Instantiate(Resources::LoadTemplate("Props/Crate"), glm::vec3(0, 0, 0));
     auto* body = crate->GetComponent<Rigidbody>();
     ASSERT_NE(body, nullptr);
-    EXPECT_EQ(body->mass, 3.0f);
-    EXPECT_EQ(body->collisionDetection, CollisionDetection::Continuous);
-    EXPECT_EQ(crate->GetComponent<BoxCollider>()->size, glm::vec3(2, 1, 1));
+    EXPECT_EQ(body->mass(), 3.0f);
+    EXPECT_EQ(body->collisionDetection(), CollisionDetection::Continuous);
+    EXPECT_EQ(crate->GetComponent<BoxCollider>()->size(), glm::vec3(2, 1, 1));
     EXPECT_TRUE(rig.test.log().Contains(
         "MeshCollider on \"Crate/Bad\": triangles[1] = 1 is not one of the 1 vertices"));
 

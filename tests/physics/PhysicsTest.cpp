@@ -46,7 +46,7 @@ TEST(PhysicsTriggers, ABodyPassingThroughAVolumeEntersOnceStaysEveryStepAndExits
         {"kinematic, moved step by step",
          [](PhysicsRig& rig) {
              Rigidbody* ball = rig.Ball("Ball", {-3, 0, 0});
-             ball->isKinematic = true;
+             ball->SetKinematic(true);
              PhysicsRig::Add<StepDriver>(ball)->onStep = [ball] {
                  ball->MovePosition(ball->position() + glm::vec3(0.05f, 0, 0));
              };
@@ -72,9 +72,9 @@ TEST(PhysicsTriggers, AChildTriggerMovesWithItsBodyAndReportsToTheBodysObjectToo
     GameObject* racer = rig.Make("Racer", {0, 0, 0});
     racer->AddComponent<CapsuleCollider>();
     Rigidbody* body = racer->AddComponent<Rigidbody>();
-    body->useGravity = false;
+    body->SetUseGravity(false);
     BoxCollider* shoe = rig.Box("Shoe", {0, -2, 0}, {0.4f, 0.2f, 0.6f}, racer);
-    shoe->isTrigger = true;
+    shoe->SetTrigger(true);
     BoxCollider* patch = rig.Volume("Patch", {0, -2, 4}, {2, 0.5f, 2});
     auto* racerLog = racer->AddComponent<ContactLog>();
     auto* shoeLog = PhysicsRig::Add<ContactLog>(shoe);
@@ -179,10 +179,7 @@ struct CartDrop {
     ContactLog* wheelLog = PhysicsRig::Add<ContactLog>(wheel);
     ContactLog* groundLog = PhysicsRig::Add<ContactLog>(ground);
 
-    CartDrop() {
-        body->constraints.freezeRotationX = body->constraints.freezeRotationY =
-            body->constraints.freezeRotationZ = true;
-    }
+    CartDrop() { body->SetConstraints(RigidbodyConstraints::Upright()); }
 };
 
 TEST(PhysicsContacts, ASolidContactIsReportedOncePerPairWithItsPointsToBothObjectsAndTheBody) {
@@ -239,7 +236,7 @@ TEST(PhysicsContacts, ABoxLandingFlatIsOneContactWithSeveralPoints) {
 TEST(PhysicsContacts, ChildCollidersResizedOrRemovedAtRunTimeRebuildTheBodyWithoutBreakingItsContacts) {
     CartDrop drop;
     BoxCollider* tool = drop.rig.Box("Tool", {-0.5f, 0, 0}, {0.2f, 0.2f, 0.2f}, drop.cart);
-    tool->isTrigger = true;
+    tool->SetTrigger(true);
     drop.rig.Steps(200);
     ASSERT_EQ(drop.cartLog->Trail(), (Trail{"hit Ground"}));
 
@@ -272,7 +269,7 @@ TEST(PhysicsContacts, OnlyPairsWithSomethingMovingAreReported) {
     BoxCollider* staticVolume = rig.Volume("StaticVolume", {0, 0.5f, 0}, {2, 2, 2});
     auto* staticLog = PhysicsRig::Add<ContactLog>(staticVolume);
     Rigidbody* lift = rig.Ball("Lift", {0, 0.5f, 0});
-    lift->isKinematic = true;
+    lift->SetKinematic(true);
     auto* liftLog = PhysicsRig::Add<ContactLog>(lift);
     rig.Steps(3);
     EXPECT_EQ(staticLog->Trail(), (Trail{"enter Lift", "stay Lift", "stay Lift"}))

@@ -87,21 +87,21 @@ public:
     BoxCollider* Box(const std::string& name, glm::vec3 position, glm::vec3 size,
                      GameObject* parent = nullptr) {
         auto* box = Make(name, position, parent)->AddComponent<BoxCollider>();
-        box->size = size;
+        box->SetSize(size);
         return box;
     }
     BoxCollider* Volume(const std::string& name, glm::vec3 position, glm::vec3 size) {
         BoxCollider* box = Box(name, position, size);
-        box->isTrigger = true;
+        box->SetTrigger(true);
         return box;
     }
     // A slab whose top is at y = 0.
     BoxCollider* Ground(const std::string& name = "Ground") { return Box(name, {0, -0.5f, 0}, {40, 1, 40}); }
     Rigidbody* Ball(const std::string& name, glm::vec3 position, float radius = 0.5f, bool gravity = true) {
         GameObject* object = Make(name, position);
-        object->AddComponent<SphereCollider>()->radius = radius;
+        object->AddComponent<SphereCollider>()->SetRadius(radius);
         auto* body = object->AddComponent<Rigidbody>();
-        body->useGravity = gravity;
+        body->SetUseGravity(gravity);
         return body;
     }
     template <class C>

@@ -14,7 +14,7 @@ TEST(PhysicsRest, LoosePiecesAgainstAStillKinematicBlockSleepAndItsMoveWakesThem
     rig.Ground();
     GameObject* block = rig.Box("Block", {0, 0.5f, 0}, {1, 1, 1})->gameObject();
     auto* blockBody = block->AddComponent<Rigidbody>();
-    blockBody->isKinematic = true;
+    blockBody->SetKinematic(true);
     std::vector<Rigidbody*> pieces;
     for (float x : {1.0f, -1.0f}) {
         GameObject* piece = rig.Box("Piece", {x, 0.5f, 0}, {1, 1, 1})->gameObject();
@@ -36,7 +36,7 @@ TEST(PhysicsFall, ABodyFarBelowEverythingStillStopsThereOutOfItsPairsUntilPutBac
     Rigidbody* a = rig.Ball("A", {100, 0, 0});
     Rigidbody* b = rig.Ball("B", {101.2f, 0, 0});
     BoxCollider* volume = rig.Box("Volume", {0.6f, 0, 0}, {1, 1, 1}, a->gameObject());
-    volume->isTrigger = true;
+    volume->SetTrigger(true);
     auto* log = PhysicsRig::Add<ContactLog>(volume);
 
     rig.Steps(2 * kFourSeconds);

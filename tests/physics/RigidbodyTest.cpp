@@ -33,7 +33,7 @@ TEST(RigidbodyForces, EachForceModeChangesTheVelocityByItsOwnRuleInTheNextStep) 
         SCOPED_TRACE(static_cast<int>(c.mode));
         PhysicsRig rig;
         Rigidbody* body = rig.Ball("Ball", {0, 0, 0}, 0.5f, false);
-        body->mass = mass;
+        body->SetMass(mass);
         rig.Steps(1);
         body->AddForce(push, c.mode);
         EXPECT_EQ(body->velocity(), glm::vec3(0.0f)) << "nothing changes before the step";
@@ -50,9 +50,11 @@ TEST(RigidbodyForces, EachForceModeChangesTheVelocityByItsOwnRuleInTheNextStep) 
 TEST(RigidbodyForces, AKinematicBodyAndAFrozenAxisIgnoreForcesAndVelocities) {
     PhysicsRig rig;
     Rigidbody* rail = rig.Ball("Rail", {0, 0, 0}, 0.5f, false);
-    rail->constraints.freezePositionY = true;
+    RigidbodyConstraints rails;
+    rails.freezePositionY = true;
+    rail->SetConstraints(rails);
     Rigidbody* post = rig.Ball("Post", {5, 0, 0});
-    post->isKinematic = true;
+    post->SetKinematic(true);
     rig.Steps(1);
     rail->AddForce({1, 1, 1}, ForceMode::VelocityChange);
     post->AddForce({1, 1, 1}, ForceMode::VelocityChange);
@@ -77,7 +79,7 @@ TEST(RigidbodyForces, ExplosionForceFallsOffWithDistanceAndStopsAtTheRadius) {
         bodies.push_back(rig.Ball("At" + std::to_string(t.x), {t.x, 0, 10 * t.x}, 0.1f, false));
     Rigidbody* lifted = rig.Ball("Lifted", {0, 0, -20}, 0.1f, false);
     Rigidbody* pushed = rig.Ball("Pushed", {0, 0, -40}, 0.1f, false);
-    pushed->mass = 4;
+    pushed->SetMass(4);
     rig.Steps(1);
     for (size_t i = 0; i < targets.size(); ++i)
         bodies[i]->AddExplosionForce(10, {0, 0, 10 * targets[i].x}, 5, 0, ForceMode::Impulse);
@@ -137,7 +139,7 @@ TEST(RigidbodyMotion, ABodysOnlyBoxMovedOffTheBodyIsHitWhereItWent) {
     PhysicsRig rig;
     GameObject* holder = rig.Make("Holder", {0, 0, 10});
     auto* body = holder->AddComponent<Rigidbody>();
-    body->isKinematic = true;
+    body->SetKinematic(true);
     BoxCollider* box = rig.Box("Box", {0, 0, 0}, {1, 1, 1}, holder);
     RaycastHit hit;
     ASSERT_TRUE(rig.world().Raycast({0, 0, -5}, {0, 0, 1}, kInfinity, kAllLayers, &hit));
@@ -162,7 +164,7 @@ TEST(RigidbodyMotion, DragSlowsTheBodyByItsRule) {
 TEST(RigidbodyTweens, PhysicsMovesAndRotationsDriveAKinematicBodyInThePhysicsStep) {
     PhysicsRig rig;
     Rigidbody* platform = rig.Ball("Platform", {0, 0, 0});
-    platform->isKinematic = true;
+    platform->SetKinematic(true);
     bool back = false;
     PhysicsTweens::Move(*platform, {0, 0, 4}, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
         PhysicsTweens::Move(*platform, {0, 0, 0}, 1.0f).SetEase(Ease::Linear).OnComplete([&] {
@@ -191,7 +193,7 @@ TEST(RigidbodyTweens, AMovingKinematicBodyPushesADynamicOne) {
     PhysicsRig rig;
     rig.Ground();
     Rigidbody* pusher = rig.Ball("Pusher", {0, 0.5f, 0});
-    pusher->isKinematic = true;
+    pusher->SetKinematic(true);
     Rigidbody* crate = rig.Ball("Crate", {1.5f, 0.5f, 0});
     PhysicsTweens::Move(*pusher, {4, 0.5f, 0}, 1.0f).SetEase(Ease::Linear);
     rig.test.RunFor(1.2);

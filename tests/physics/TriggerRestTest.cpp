@@ -30,7 +30,7 @@ struct Stack {
         holder = rig.Make("Holder", {0, 0, 0});
         GameObject* object = rig.Make("Piece", {0, 0, 0}, holder);
         piece = object->AddComponent<Rigidbody>();
-        piece->isKinematic = true;
+        piece->SetKinematic(true);
         box = rig.Box("Box", {0, 0, 0}, {1, 1, 1}, object)->gameObject();
     }
 };
@@ -79,7 +79,7 @@ TEST(PhysicsTriggerRest, APieceMovedIntoAVolumeWhereAnotherRestsEntersWhileTheOt
     Stack stack;
     GameObject* other = stack.rig.Make("Other", {10, 0, 0});
     auto* body = other->AddComponent<Rigidbody>();
-    body->isKinematic = true;
+    body->SetKinematic(true);
     stack.rig.Box("OtherBox", {0, 0, 0}, {1, 1, 1}, other);
     stack.rig.Steps(300);
     size_t settled = stack.log->entries.size();
@@ -100,15 +100,15 @@ namespace {
 TEST(PhysicsTriggerRest, AVolumeIgnoringItsOwnPiecesMeetsOnlyBodiesFromOutside) {
     PhysicsRig rig;
     BoxCollider* volume = rig.Volume("Volume", {0, 0, 0}, {4, 2, 4});
-    volume->ignoresOwnPieces = true;
+    volume->SetIgnoresOwnPieces(true);
     auto* log = PhysicsRig::Add<ContactLog>(volume);
     GameObject* holder = rig.Make("Holder", {0, 0, 0}, volume->gameObject());
     GameObject* piece = rig.Make("Piece", {0, 0, 0}, holder);  // two levels beneath
-    piece->AddComponent<Rigidbody>()->isKinematic = true;
+    piece->AddComponent<Rigidbody>()->SetKinematic(true);
     rig.Box("Box", {0, 0, 0}, {1, 1, 1}, piece);
     GameObject* stranger = rig.Make("Stranger", {10, 0, 0});
     auto* body = stranger->AddComponent<Rigidbody>();
-    body->isKinematic = true;
+    body->SetKinematic(true);
     rig.Box("StrangerBox", {0, 0, 0}, {1, 1, 1}, stranger);
     rig.Steps(10);
     EXPECT_TRUE(log->entries.empty()) << "its own piece inside it";

@@ -135,7 +135,7 @@ TEST_F(PoolTest, ATakeThatCanNeitherMakeNorReclaimFailsAndChangesNothing) {
 TEST_F(PoolTest, RaycastSpawnStandsOnTheSurfaceAndMissesTakeNothing) {
     GameObject* wall = test.scene().CreateObject("Wall");
     wall->transform().SetPosition({0, 0, 5});
-    wall->AddComponent<BoxCollider>()->size = {10, 10, 1};
+    wall->AddComponent<BoxCollider>()->SetSize({10, 10, 1});
     auto pool = MakePool(2, poolType::Dynamic, emptyPoolBehavior::Expand);
 
     EXPECT_FALSE(pool->Spawn(glm::vec3(0), glm::vec3(0, 0, -1), 100.0f, kAllLayers, false));

@@ -121,8 +121,8 @@ TEST_F(AutoPlayerTest, ItChoosesOnlyAmongTheOfferedToolsIgnoresLoosePiecesAndCan
 
     // A log stack whose pieces physics has freed is no obstacle any more.
     GameObject* log = Surface("log", glm::vec3(0, 0.7f, 3.5f), glm::vec3(3, 1.4f, 1));
-    log->AddComponent<Rigidbody>()->isKinematic = false;
-    log->GetComponent<Rigidbody>()->useGravity = false;
+    log->AddComponent<Rigidbody>()->SetKinematic(false);
+    log->GetComponent<Rigidbody>()->SetUseGravity(false);
     controller->SwitchTools({ToolIndex::Shoes, ToolIndex::Axe, ToolIndex::Oar}, false);
     test.RunFor(0.3);
     autoplay.SteerTool(*player, *controller);
@@ -145,7 +145,7 @@ TEST_F(AutoPlayerTest, ItChoosesOnlyAmongTheOfferedToolsIgnoresLoosePiecesAndCan
     scene().Destroy(log);
     GameObject* coin = Surface("Untagged", glm::vec3(0, 0.5f, 2.0f), glm::vec3(1, 1, 1),
                                Surface("log", glm::vec3(0, 10, 0), glm::vec3(1)));
-    coin->GetComponent<BoxCollider>()->isTrigger = true;
+    coin->GetComponent<BoxCollider>()->SetTrigger(true);
     test.RunFor(0.3);
     autoplay.SteerTool(*player, *controller);
     test.Frame();

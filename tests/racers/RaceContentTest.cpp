@@ -138,7 +138,7 @@ TEST_F(RaceContentTest, RacerTemplatesFollowTheToolAndChildConventions) {
                 SCOPED_TRACE(collider->name());
                 // The owner of a tool is found six parents up from its collider.
                 EXPECT_EQ(Depth(*collider->gameObject(), *root), 6);
-                EXPECT_TRUE(collider->isTrigger) << "only the racer's body is solid";
+                EXPECT_TRUE(collider->isTrigger()) << "only the racer's body is solid";
                 EXPECT_EQ(collider->attachedRigidbody(), racer->mainRb.get());
                 EXPECT_EQ(collider->gameObject()->tag(), kColliderTags[i]);
                 auto* speed = collider->GetComponent<ToolSpeedBoost>();

@@ -318,7 +318,7 @@ TEST_F(RaceSimulationTest, ABotForcedOntoTheRightToolAtEachObstacleFinishesTheTr
         GameObject* volume = test.scene().CreateObject("FixedTool " + s.name, bot.track);
         volume->SetActive(false);
         volume->transform().SetPosition(glm::vec3(bot.lane, 1.0f, s.start + 1.0f));
-        volume->AddComponent<BoxCollider>()->isTrigger = true;
+        volume->AddComponent<BoxCollider>()->SetTrigger(true);
         auto* fixed = volume->AddComponent<FixedTool>();
         fixed->fixedToolİndex = s.tool;
         fixed->time = 4.0f;

@@ -40,7 +40,7 @@ TEST(RaceTraceTest, OneLinePerRacerWithItsPositionSpeedAndHeldTool) {
     Instantiate(Resources::LoadTemplate("Racers/Bot"), glm::vec3(5, 0.75f, 3));
     Instantiate(Resources::LoadTemplate("Racers/Bot"), glm::vec3(10, 0.75f, 4));
     // Racers in the air without a track: they hang where they are.
-    for (Rigidbody* body : test.scene().FindObjectsOfType<Rigidbody>()) body->useGravity = false;
+    for (Rigidbody* body : test.scene().FindObjectsOfType<Rigidbody>()) body->SetUseGravity(false);
     // A stand-in racer with neither a body nor a tool holder.
     test.scene().CreateObject("Extra")->AddComponent<CharacterBehaviour>();
     test.Frame();

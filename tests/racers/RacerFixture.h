@@ -95,13 +95,13 @@ protected:
         r.root->SetTag(tag);
         r.root->transform().SetPosition(position);
         r.body = r.root->AddComponent<Rigidbody>();
-        r.body->useGravity = false;
+        r.body->SetUseGravity(false);
         r.root->AddComponent<BoxCollider>();
         r.tools = r.root->AddComponent<ToolSwitch>();
         for (int i = 0; i < ToolIndex::Count; ++i) {
             GameObject* tool = scene().CreateObject(kNames[i], r.root);
             auto* toolRb = tool->AddComponent<Rigidbody>();
-            toolRb->useGravity = false;
+            toolRb->SetUseGravity(false);
             r.tools->tools.push_back(
                 ToolObject{*ToolIndex::TypeOf(i), tool, toolRb, {tool->AddComponent<MeshRenderer>()}});
         }
@@ -123,8 +123,8 @@ protected:
         volume->SetTag(tag);
         volume->transform().SetPosition(position);
         auto* box = volume->AddComponent<BoxCollider>();
-        box->size = size;
-        box->isTrigger = trigger;
+        box->SetSize(size);
+        box->SetTrigger(trigger);
         return volume;
     }
 

@@ -47,7 +47,7 @@ TEST(RacerPoseTest, OnTheOarTheFigureSitsInTheWaterAndRisesOutOfItOnShoes) {
     GameObject* water = s.scene().CreateObject("Water");
     water->SetTag("Water");
     water->transform().SetPosition({at.x, -0.45f, at.z + 140.0f});
-    water->AddComponent<BoxCollider>()->size = {3, 1, 300};
+    water->AddComponent<BoxCollider>()->SetSize({3, 1, 300});
     player.currentToolSwitch->Toolswitch(4);
     s.RunFor(2.0);
     EXPECT_NEAR(pose.sink(), pose.waterSink, 0.02f);

@@ -43,8 +43,8 @@ TEST_F(RacerTest, FreezingMakesEveryBodyKinematicAndFreeingMakesThemDynamic) {
         SCOPED_TRACE(canPlay);
         r.racer->ChangeCanPlay(canPlay);
         EXPECT_EQ(r.racer->canPlay(), canPlay);
-        EXPECT_EQ(r.body->isKinematic, !canPlay);
-        for (const ToolObject& tool : r.tools->tools) EXPECT_EQ(tool.toolRb->isKinematic, !canPlay);
+        EXPECT_EQ(r.body->isKinematic(), !canPlay);
+        for (const ToolObject& tool : r.tools->tools) EXPECT_EQ(tool.toolRb->isKinematic(), !canPlay);
     }
 }
 
@@ -71,7 +71,7 @@ TEST_F(RacerTest, FinishingRecordsThePlaceRemovesTheToolsFreezesAndPlaysTheFinis
     EXPECT_EQ(bot.racer->currentPlace, 2);
     for (int i = 0; i < 5; ++i) EXPECT_FALSE(bot.tool(i)->activeSelf());
     EXPECT_FALSE(bot.racer->canPlay());
-    EXPECT_TRUE(bot.body->isKinematic);
+    EXPECT_TRUE(bot.body->isKinematic());
     EXPECT_EQ(bot.finishAnim->currentState(), "Dance");
     size_t spawns = Spawns().size();
     test.RunFor(2.0);

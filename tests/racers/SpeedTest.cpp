@@ -44,11 +44,11 @@ protected:
             GameObject* shoe = r.tool(0);
             shoe->SetTag("shoe");
             auto* box = shoe->AddComponent<BoxCollider>();
-            box->isTrigger = true;
-            box->center = glm::vec3(0, -0.6f, 0);
-            box->size = glm::vec3(0.4f);
+            box->SetTrigger(true);
+            box->SetCenter(glm::vec3(0, -0.6f, 0));
+            box->SetSize(glm::vec3(0.4f));
             shoe->AddComponent<SpeedBosstTrigger>()->script = r.root->GetComponent<SpeedBoost>();
-            shoe->GetComponent<Rigidbody>()->isKinematic = true;
+            shoe->GetComponent<Rigidbody>()->SetKinematic(true);
             r.root->transform().SetPosition(glm::vec3(0, 3, 0));
         });
     }
@@ -164,7 +164,7 @@ TEST_F(SpeedTest, HeldSpeedLiftsASlowRacerTo15AndPressesItDownButLeavesAFastOneA
 
     r.body->SetVelocity(glm::vec3(2, 0, 5));
     Step();
-    ExpectNear(r.body->velocity(), glm::vec3(2, -30.0f * kStep / r.body->mass, 15));
+    ExpectNear(r.body->velocity(), glm::vec3(2, -30.0f * kStep / r.body->mass(), 15));
 }
 
 TEST_F(SpeedTest, CounterDrainsAtThreePerScaledSecondAndRecoversFromMinusOne) {
@@ -313,7 +313,7 @@ TEST_F(SpeedTest, CameraFollowSwitchBoundInARelayActsAsThePlayerPassesThroughThe
     Instantiate(volume, glm::vec3(0, 0, 5));
     GameObject* player = MakeVolume("Player", glm::vec3(0), glm::vec3(1), false);
     auto* body = player->AddComponent<Rigidbody>();
-    body->useGravity = false;
+    body->SetUseGravity(false);
     test.Frame();
     body->SetVelocity(glm::vec3(0, 0, 10));
 

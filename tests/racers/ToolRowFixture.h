@@ -119,7 +119,7 @@ protected:
         GameObject* object = scene().CreateObject(tag + " surface", parent);
         object->SetTag(tag);
         object->transform().SetPosition(centre);
-        object->AddComponent<BoxCollider>()->size = size;
+        object->AddComponent<BoxCollider>()->SetSize(size);
         return object;
     }
 
