@@ -165,7 +165,6 @@ void BulletWorld::SyncBody(BodyRecord& b) {
         Revisit(b);
     }
     b.depth = DepthOf(object);
-    writeOrderDirty_ = true;
     if (b.inWorld && !b.dirty) {
         // Game code moved the object: the body jumps there and keeps its velocity.
         btTransform frame = BodyFrame(b);
@@ -377,14 +376,12 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     bool wasKinematic = b.kinematic;
     b.mass = rb.mass();
     b.kinematic = rb.isKinematic();
-    ++looseGeneration_;
     b.gravity = rb.useGravity();
     b.constraints = rb.constraints();
     b.detection = rb.collisionDetection();
     b.centerOfMass = rb.centerOfMass();
     b.scale = object.transform().lossyScale();
     b.depth = DepthOf(object);
-    writeOrderDirty_ = true;
 
     btTransform frame = BodyFrame(b);
     btTransform toBody = frame.inverse();
@@ -546,6 +543,7 @@ void BulletWorld::ApplyPending(BodyRecord& b, float seconds) {
         if (!b.kinematic) body.setInterpolationWorldTransform(target);
         body.activate(true);
         b.moved = true;
+        moved_.push_back(&b);
         rb.movePosition_.reset();
         rb.moveRotation_.reset();
         world_->updateSingleAabb(&body);
@@ -590,15 +588,15 @@ void BulletWorld::ApplyPending(BodyRecord& b, float seconds) {
 }
 
 void BulletWorld::WriteBack() {
-    if (writeOrderDirty_) {
-        writeOrder_.clear();
-        for (auto& b : bodies_) writeOrder_.push_back(b.get());
-        std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
-                         [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
-        writeOrderDirty_ = false;
-    }
-    // Parents first, so that a child's world pose is set under its parent's new one; the chains
-    // are taken once everything has been written.
+    // Only a body awake after the step, or moved in it, can have moved. Parents first, so that a
+    // child's world pose is set under its parent's new one, and in join order among bodies of one
+    // depth; the chains are taken once everything has been written.
+    std::vector<BodyRecord*>& order = moved_;
+    order.insert(order.end(), awake_.begin(), awake_.end());
+    std::sort(order.begin(), order.end(), [](const BodyRecord* x, const BodyRecord* y) {
+        return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+    });
+    order.erase(std::unique(order.begin(), order.end()), order.end());
     // The pieces of a stack share their parent: its frame is worked out once for all of them,
     // with the same arithmetic as Transform::SetPosition and SetRotation, until it changes.
     struct ParentFrame {
@@ -609,7 +607,8 @@ void BulletWorld::WriteBack() {
     } frame;
     std::vector<BodyRecord*>& written = written_;
     written.clear();
-    for (BodyRecord* b : writeOrder_) {
+    writingBack_ = true;
+    for (BodyRecord* b : order) {
         if (!b->inWorld) continue;
         if (!b->moved && (b->kinematic || !b->body->isActive())) continue;
         const btTransform& t = b->body->getWorldTransform();
@@ -631,8 +630,10 @@ void BulletWorld::WriteBack() {
         }
         written.push_back(b);
     }
+    writingBack_ = false;
     for (BodyRecord* b : written) {
         b->chain.Capture(*b->rb->gameObject(), nullptr);
         b->moved = false;
     }
+    order.clear();
 }

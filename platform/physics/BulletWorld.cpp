@@ -135,6 +135,22 @@ class BulletWorld::DynamicsWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
 
+    // Filled at the end of every step: the bodies awake after it.
+    std::vector<BodyRecord*>* awake = nullptr;
+
+    // Bullet's walk over the bodies at the end of the step, which also notes the awake ones:
+    // what was asleep throughout cannot have moved or fallen.
+    void synchronizeMotionStates() override {
+        awake->clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (!body->isActive()) continue;
+            synchronizeSingleMotionState(body);
+            if (const ObjectTag* tag = TagOf(body); tag && tag->kind == ObjectKind::Body)
+                awake->push_back(tag->body);
+        }
+    }
+
     void saveKinematicState(btScalar timeStep) override {
         // Only bodies can be kinematic ones: the static colliders and parts are left out.
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
@@ -210,8 +226,10 @@ BulletWorld::BulletWorld(PhysicsWorld& owner) : owner_(owner) {
     dispatcher_->setNearCallback(PassDispatcher::NearCallback);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                             configuration_.get());
+    auto world = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                 configuration_.get());
+    world->awake = &awake_;
+    world_ = std::move(world);
     filter_ = std::make_unique<LayerFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setGravity(btVector3(0.0f, -9.81f, 0.0f));
@@ -246,6 +264,8 @@ BulletWorld::~BulletWorld() {
 }
 
 void ColliderRecord::ObjectChanged() {
+    // What the world writes back is a body's object, at or above every collider attached to it.
+    if (body && bullet->writingBack()) return;
     bullet->Queue(*this);
 }
 
@@ -276,6 +296,8 @@ void BulletWorld::Forget(BodyRecord& b) {
     if (b.queued) std::erase(queuedBodies_, &b);
     std::erase(syncingBodies_, &b);
     std::erase(revisits_, &b);
+    std::erase(awake_, &b);
+    std::erase(moved_, &b);
     partBodiesListed_ = false;
 }
 
@@ -312,8 +334,6 @@ void BulletWorld::Add(Rigidbody& rb) {
     Queue(*record);
     bodies_.push_back(std::move(record));
     ++generation_;
-    ++looseGeneration_;
-    writeOrderDirty_ = true;
 }
 
 void BulletWorld::Remove(Rigidbody& rb) {
@@ -339,8 +359,6 @@ void BulletWorld::Remove(Rigidbody& rb) {
     std::erase(fallen_, b);
     std::erase_if(bodies_, [b](const auto& r) { return r.get() == b; });
     ++generation_;
-    ++looseGeneration_;
-    writeOrderDirty_ = true;
 }
 
 btRigidBody* BulletWorld::BulletBody(const Rigidbody& rb) {
@@ -387,20 +405,17 @@ void BulletWorld::ParkFallen() {
         fallLimit_ = LowestStill() - kFallDepth;
         fallLimitGeneration_ = stillGeneration_ + generation_;
     }
-    if (looseListed_ != looseGeneration_) {
-        loose_.clear();
-        for (auto& b : bodies_)
-            if (!b->kinematic) loose_.push_back(b.get());
-        looseListed_ = looseGeneration_;
-    }
+    // Only a body awake after the step can have fallen; looked at in join order.
     fallCandidates_.clear();
-    for (BodyRecord* b : loose_) {
-        if (!b->inWorld || b->fallen || !b->body->isActive()) continue;
+    for (BodyRecord* b : awake_) {
+        if (b->kinematic || !b->inWorld || b->fallen) continue;
         btVector3 min, max;
         b->body->getAabb(min, max);
         if (max.y() < fallLimit_) fallCandidates_.push_back(b);
     }
     if (fallCandidates_.empty()) return;
+    std::sort(fallCandidates_.begin(), fallCandidates_.end(),
+              [](const BodyRecord* x, const BodyRecord* y) { return x->id < y->id; });
     // Moving kinematic bodies may have gone lower since the limit was worked out.
     fallLimit_ = LowestStill() - kFallDepth;
     btOverlappingPairCache* pairs = world_->getBroadphase()->getOverlappingPairCache();

@@ -257,6 +257,9 @@ public:
     bool GetIgnoreLayerCollision(int a, int b) const;
     bool LayersCollide(int a, int b) const { return (collides_[a] >> b) & 1u; }
     bool LayerSetsCollide(std::uint32_t a, std::uint32_t b) const;
+    // While the world writes the poses of the bodies the step moved: the colliders attached to a
+    // body keep their place in it, so its writes need not queue them.
+    bool writingBack() const { return writingBack_; }
 
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
     double lastStepSeconds() const { return lastStepSeconds_; }
@@ -360,9 +363,12 @@ private:
     std::vector<BodyRecord*> partBodies_;
     bool partBodiesListed_ = false;
     bool syncAll_ = false;  // the next sync looks at every record
-    std::vector<BodyRecord*> writeOrder_;
+    // The bodies awake at the end of the last step, in Bullet's order (see DynamicsWorld), and the
+    // ones moved by MovePosition/MoveRotation in it: the only ones a step can have moved.
+    std::vector<BodyRecord*> awake_;
+    std::vector<BodyRecord*> moved_;
     std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
-    bool writeOrderDirty_ = true;
+    bool writingBack_ = false;
     int batches_ = 0;
     bool batchSynced_ = false;
     // The height under which a body counts as fallen, as last worked out; worked out again when
@@ -371,11 +377,7 @@ private:
     std::uint64_t fallLimitGeneration_ = ~0ull;
     std::uint64_t stillGeneration_ = 0;  // bumped when a static collider joins or leaves
     std::vector<BodyRecord*> fallCandidates_;
-    // The bodies that are not kinematic (the only ones that can fall), listed again when a body
-    // joins, leaves or is rebuilt; and the fallen ones, so that a step looks at these alone.
-    std::vector<BodyRecord*> loose_;
-    std::uint64_t looseGeneration_ = 0;
-    std::uint64_t looseListed_ = ~0ull;
+    // The fallen bodies, so that a step looks at these alone.
     std::vector<BodyRecord*> fallen_;
     double lastStepSeconds_ = 0.0;  // of stepSimulation alone
 };
