@@ -481,6 +481,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     world_->addRigidBody(b.body.get());
     ++stillGeneration_;
     b.inWorld = true;
+    QueuePush(b);  // its velocity is new to the world
 
     b.partCount = 0;
     partBodiesListed_ = false;

@@ -285,6 +285,12 @@ void BulletWorld::Queue(BodyRecord& b) {
     queuedBodies_.push_back(&b);
 }
 
+void BulletWorld::QueuePush(BodyRecord& b) {
+    if (b.pushQueued) return;
+    b.pushQueued = true;
+    pushes_.push_back(&b);
+}
+
 void BulletWorld::Forget(ColliderRecord& c) {
     c.collider->transform().RemoveWatcher(c);
     if (c.queued) std::erase(queuedColliders_, &c);
@@ -298,6 +304,9 @@ void BulletWorld::Forget(BodyRecord& b) {
     std::erase(revisits_, &b);
     std::erase(awake_, &b);
     std::erase(moved_, &b);
+    std::erase(pushes_, &b);
+    std::erase(stepped_, &b);
+    std::erase(pushing_, &b);
     partBodiesListed_ = false;
 }
 
@@ -368,11 +377,27 @@ btRigidBody* BulletWorld::BulletBody(const Rigidbody& rb) {
 void BulletWorld::Step(float seconds) {
     Sync();
     batchSynced_ = false;
-    for (auto& b : bodies_) {
+    // A body asleep since before the last step, with nothing pushed, has nothing to apply: its
+    // velocity is zero (Bullet zeroes it at every step it sleeps through) and stays so. The rest
+    // are looked at in join order: the ones pushed, moved or given a velocity, the ones awake
+    // after the last step, and the ones that went into it awake (they may have fallen asleep).
+    std::vector<BodyRecord*>& pushing = pushing_;
+    pushing.assign(pushes_.begin(), pushes_.end());
+    pushing.insert(pushing.end(), awake_.begin(), awake_.end());
+    pushing.insert(pushing.end(), stepped_.begin(), stepped_.end());
+    std::sort(pushing.begin(), pushing.end(),
+              [](const BodyRecord* x, const BodyRecord* y) { return x->id < y->id; });
+    pushing.erase(std::unique(pushing.begin(), pushing.end()), pushing.end());
+    for (BodyRecord* b : pushes_) b->pushQueued = false;
+    pushes_.clear();
+    stepped_.clear();
+    for (BodyRecord* b : pushing) {
         if (!b->inWorld) continue;
         ApplyPending(*b, seconds);
         if (b->moved) PlaceParts(*b);
+        if (b->body->isActive()) stepped_.push_back(b);
     }
+    pushing.clear();
     UnparkWoken();
     // One step of exactly this length: the engine's accumulator owns the rest.
     ++dispatcher_->pass;

@@ -151,8 +151,9 @@ struct BodyRecord final : TransformWatcher {
     BulletWorld* bullet = nullptr;
     std::uint64_t id = 0;  // grows in join order, as for colliders
     ObjectTag tag;
-    bool queued = false;   // to be looked at by the next sync
-    bool revisit = false;  // listed to be rebuilt or have its parts placed by this sync
+    bool queued = false;      // to be looked at by the next sync
+    bool revisit = false;     // listed to be rebuilt or have its parts placed by this sync
+    bool pushQueued = false;  // listed for the next step's pushes
 
     void ObjectChanged() override;
 
@@ -237,6 +238,8 @@ public:
     // would meet them), except after a body joined or left, when it looks at every record.
     void Queue(ColliderRecord& c);
     void Queue(BodyRecord& b);
+    // A body with a push, a move or a new velocity for the next step (see Step).
+    void QueuePush(BodyRecord& b);
     // Queries sync once between these (see PhysicsWorld::QueryBatch); batches may nest.
     void BeginQueryBatch() { ++batches_; }
     void EndQueryBatch() {
@@ -367,6 +370,9 @@ private:
     // ones moved by MovePosition/MoveRotation in it: the only ones a step can have moved.
     std::vector<BodyRecord*> awake_;
     std::vector<BodyRecord*> moved_;
+    // The bodies with something for the next step, those that went into the last step awake, and
+    // the list a step works through.
+    std::vector<BodyRecord*> pushes_, stepped_, pushing_;
     std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writingBack_ = false;
     int batches_ = 0;

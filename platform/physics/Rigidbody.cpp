@@ -38,6 +38,11 @@ void Rigidbody::SettingsChanged() {
     if (record_) record_->bullet->Queue(*record_);
 }
 
+void Rigidbody::Pushed() {
+    pushed_ = true;
+    if (record_) record_->bullet->QueuePush(*record_);
+}
+
 void Rigidbody::SetMass(float mass) {
     mass_ = mass;
     SettingsChanged();
@@ -80,6 +85,7 @@ void Rigidbody::SetVelocity(const glm::vec3& velocity) {
     if (isKinematic_) return;
     // A frozen axis keeps no speed, or the body would drift along it.
     velocity_ = velocity * constraints_.positionFactor();
+    Pushed();
     if (btRigidBody* body = BulletWorld::BulletBody(*this)) {
         body->setLinearVelocity(ToBt(velocity_));
         if (velocity_ != glm::vec3(0.0f)) body->activate(true);
@@ -94,6 +100,7 @@ glm::vec3 Rigidbody::angularVelocity() const {
 void Rigidbody::SetAngularVelocity(const glm::vec3& radiansPerSecond) {
     if (isKinematic_) return;
     angularVelocity_ = radiansPerSecond * constraints_.rotationFactor();
+    Pushed();
     if (btRigidBody* body = BulletWorld::BulletBody(*this)) {
         body->setAngularVelocity(ToBt(angularVelocity_));
         if (angularVelocity_ != glm::vec3(0.0f)) body->activate(true);
@@ -107,7 +114,7 @@ void Rigidbody::SetKinematic(bool kinematic) {
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {
     if (isKinematic_) return;
-    pushed_ = true;
+    Pushed();
     switch (mode) {
         case ForceMode::Force:
             pendingForce_ += force;
@@ -130,7 +137,7 @@ void Rigidbody::AddRelativeForce(const glm::vec3& localForce, ForceMode mode) {
 
 void Rigidbody::AddTorque(const glm::vec3& torque, ForceMode mode) {
     if (isKinematic_) return;
-    pushed_ = true;
+    Pushed();
     switch (mode) {
         case ForceMode::Force:
             pendingTorque_ += torque;
@@ -176,9 +183,11 @@ void Rigidbody::AddExplosionForce(float force, const glm::vec3& position, float 
 
 void Rigidbody::MovePosition(const glm::vec3& position) {
     movePosition_ = position;
+    Pushed();
 }
 void Rigidbody::MoveRotation(const glm::quat& rotation) {
     moveRotation_ = rotation;
+    Pushed();
 }
 
 glm::vec3 Rigidbody::position() const {

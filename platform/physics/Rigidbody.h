@@ -87,6 +87,8 @@ private:
 
     // Tells the world that a setting changed.
     void SettingsChanged();
+    // Tells the world that the body has something for the next step (a push, a move, a velocity).
+    void Pushed();
 
     float mass_ = 1.0f;
     bool useGravity_ = true;
