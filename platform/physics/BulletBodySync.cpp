@@ -259,6 +259,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
 
 void BulletWorld::Attach(ColliderRecord& c, BodyRecord* body) {
     c.body = body;
+    ++attachmentChanges_;
     c.keyValid = false;
     c.chain.Invalidate();
     c.childIndex = -1;
@@ -278,6 +279,7 @@ void BulletWorld::Detach(ColliderRecord& c) {
         c.body->dirty = true;
         Revisit(*c.body);
         c.body = nullptr;
+        ++attachmentChanges_;
     }
     c.childIndex = -1;
 }

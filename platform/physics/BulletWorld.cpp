@@ -362,6 +362,7 @@ void BulletWorld::Remove(Rigidbody& rb) {
         c->chain.Invalidate();
         Queue(*c);
     }
+    if (!b->colliders.empty()) ++attachmentChanges_;
     b->colliders.clear();
     Forget(*b);
     rb.record_ = nullptr;

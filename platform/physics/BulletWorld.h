@@ -265,6 +265,8 @@ public:
     bool writingBack() const { return writingBack_; }
 
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
+    // Grows whenever a collider joins a body or leaves one.
+    std::uint64_t attachmentChanges() const { return attachmentChanges_; }
     double lastStepSeconds() const { return lastStepSeconds_; }
     btDiscreteDynamicsWorld& bulletWorld() { return *world_; }
     int colliderCount() const { return static_cast<int>(colliders_.size()); }
@@ -366,6 +368,7 @@ private:
     std::vector<BodyRecord*> partBodies_;
     bool partBodiesListed_ = false;
     bool syncAll_ = false;  // the next sync looks at every record
+    std::uint64_t attachmentChanges_ = 0;
     // The bodies awake at the end of the last step, in Bullet's order (see DynamicsWorld), and the
     // ones moved by MovePosition/MoveRotation in it: the only ones a step can have moved.
     std::vector<BodyRecord*> awake_;

@@ -43,7 +43,7 @@ void ContactEvents::ExitsOf(const Key& key, const Pair& pair, std::vector<Event>
     }
 }
 
-void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
+void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching, bool attachmentsChanged) {
     // One merge of two lists in key order: the pairs known so far and the pairs touching now.
     // Exits go first (of pairs whose kind changed, then of pairs that ended), then enters, then
     // stays, each in key order.
@@ -83,8 +83,10 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching) {
             if (t.reporter != 0)
                 enters.push_back({Kind::CollisionEnter, key, a, b, t.reporter, t.points, t.relativeVelocity});
         } else {
-            update(pair->a, *t.a);
-            update(pair->b, *t.b);
+            if (attachmentsChanged) {
+                update(pair->a, *t.a);
+                update(pair->b, *t.b);
+            }
             // A stay names its pair only: its sides are the pair's at delivery.
             if (t.trigger) stays.push_back({Kind::TriggerStay, key, {}, {}, 0, {}, {}});
             merged_.push_back(std::move(*pair));

@@ -18,8 +18,10 @@ struct TouchingPair;
 
 class ContactEvents {
 public:
-    // After a step: the pairs touching now, in id order.
-    void StepFinished(const std::vector<TouchingPair>& touching);
+    // After a step: the pairs touching now, in id order. Unless attachments changed (a collider
+    // joined another body or left one) since the last step, the sides of the pairs known so far
+    // are as they were.
+    void StepFinished(const std::vector<TouchingPair>& touching, bool attachmentsChanged = true);
     // A collider (by its record id) left the world: its announced pairs end with exit events.
     void ColliderLeft(std::uint64_t id);
     // The collider is being destroyed: its queued events go now (exits only, to objects that are

@@ -31,7 +31,9 @@ void PhysicsWorld::Step(float seconds) {
     if (!(seconds > 0.0f)) return;
     bullet_->Step(seconds);
     const std::vector<TouchingPair>& touching = bullet_->CollectTouching();
-    contacts_->StepFinished(touching);
+    std::uint64_t attachments = bullet_->attachmentChanges();
+    contacts_->StepFinished(touching, attachments != seenAttachments_);
+    seenAttachments_ = attachments;
     ++steps_;
 }
 

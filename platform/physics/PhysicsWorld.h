@@ -108,4 +108,5 @@ private:
     std::unique_ptr<ContactEvents> contacts_;
     Engine* engine_ = nullptr;  // the engine that installed it, when known
     long steps_ = 0;
+    std::uint64_t seenAttachments_ = ~0ull;  // the world's attachment count at the last step
 };
