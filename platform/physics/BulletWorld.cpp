@@ -512,7 +512,7 @@ glm::vec3 BulletWorld::ReportVelocity(const ColliderRecord& c) const {
     return c.body->kinematic ? ToGlm(c.body->body->getLinearVelocity()) : c.body->preStepVelocity;
 }
 
-const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
+std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     auto reports = [](const ColliderRecord& self, const ColliderRecord& other) {
         return self.trigger && self.reportContacts && !other.trigger;
     };
@@ -535,26 +535,15 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
             ColliderRecord* c0 = ColliderAt(manifold->getBody0(), point.m_index0);
             ColliderRecord* c1 = ColliderAt(manifold->getBody1(), point.m_index1);
             if (!c0 || !c1 || c0 == c1) continue;
-            // Bullet's normal points from body 1 toward body 0.
-            glm::vec3 normal = ToGlm(point.m_normalWorldOnB);
-            if (c0->id > c1->id) {
-                std::swap(c0, c1);
-                normal = -normal;
-            }
-            glm::vec3 middle =
-                0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
+            bool swapped = c0->id > c1->id;
+            if (swapped) std::swap(c0, c1);
             int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
             if (!touchKeys_.empty() && touchKeys_.back().a == c0->id && touchKeys_.back().b == c1->id &&
                 touchKeys_.back().index + touchKeys_.back().count == touches.size())
                 ++touchKeys_.back().count;
             else
                 touchKeys_.push_back({c0->id, c1->id, static_cast<std::uint32_t>(touches.size()), 1});
-            touches.push_back({c0,
-                               c1,
-                               trigger,
-                               reporter,
-                               !trigger || reporter != 0,
-                               {middle, normal, point.getDistance()}});
+            touches.push_back({c0, c1, trigger, reporter, !trigger || reporter != 0, swapped, manifold, p});
             // One point is enough to know a trigger pair overlaps, unless it reports contacts.
             if (trigger && reporter == 0) break;
         }
@@ -568,29 +557,45 @@ const std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     // The pairs and their point lists are reused from step to step.
     std::vector<TouchingPair>& out = touching_;
     size_t used = 0;
-    for (const TouchKey& key : touchKeys_) {
-        for (std::uint32_t i = key.index; i < key.index + key.count; ++i) {
-            const Touch& t = touches[i];
-            if (used == 0 || out[used - 1].a != t.a || out[used - 1].b != t.b) {
-                if (used == out.size()) out.emplace_back();
-                TouchingPair& pair = out[used++];
-                pair.a = t.a;
-                pair.b = t.b;
-                pair.trigger = t.trigger;
-                pair.reporter = t.reporter;
-                pair.points.clear();
-                pair.relativeVelocity = ReportVelocity(*t.b) - ReportVelocity(*t.a);
-            }
-            if (t.hasPoint) out[used - 1].points.push_back(t.point);
+    for (std::uint32_t k = 0; k < touchKeys_.size(); ++k) {
+        // A pair takes its kind from its first touch, as the touches of one pair agree on it.
+        const Touch& t = touches[touchKeys_[k].index];
+        if (used == 0 || out[used - 1].a != t.a || out[used - 1].b != t.b) {
+            if (used == out.size()) out.emplace_back();
+            TouchingPair& pair = out[used++];
+            pair.a = t.a;
+            pair.b = t.b;
+            pair.trigger = t.trigger;
+            pair.reporter = t.reporter;
+            pair.keyBegin = k;
         }
+        out[used - 1].keyEnd = k + 1;
     }
     out.resize(used);
-    for (TouchingPair& pair : out)
-        if (pair.reporter != 0)
-            std::stable_sort(
-                pair.points.begin(), pair.points.end(),
-                [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
     return out;
+}
+
+void BulletWorld::FillContact(TouchingPair& pair) const {
+    pair.points.clear();
+    for (std::uint32_t k = pair.keyBegin; k < pair.keyEnd; ++k) {
+        const TouchKey& key = touchKeys_[k];
+        for (std::uint32_t i = key.index; i < key.index + key.count; ++i) {
+            const Touch& t = touches_[i];
+            if (!t.hasPoint) continue;
+            const btManifoldPoint& point = t.manifold->getContactPoint(t.point);
+            // Bullet's normal points from body 1 toward body 0.
+            glm::vec3 normal = ToGlm(point.m_normalWorldOnB);
+            if (t.swapped) normal = -normal;
+            glm::vec3 middle =
+                0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
+            pair.points.push_back({middle, normal, point.getDistance()});
+        }
+    }
+    if (pair.reporter != 0)
+        std::stable_sort(
+            pair.points.begin(), pair.points.end(),
+            [](const ContactPoint& x, const ContactPoint& y) { return x.separation < y.separation; });
+    pair.relativeVelocity = ReportVelocity(*pair.b) - ReportVelocity(*pair.a);
 }
 
 glm::vec3 BulletWorld::gravity() const {

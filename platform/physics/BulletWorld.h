@@ -212,6 +212,10 @@ struct TouchingPair {
     // A trigger pair in which a reporting trigger overlaps a solid: 1 when a reports, 2 when b
     // does; its points are then filled as for a solid pair.
     int reporter = 0;
+    // Only a pair that begins to touch needs its points and velocity: they are filled on demand
+    // (BulletWorld::FillContact), from the keys of its touches in [keyBegin, keyEnd).
+    std::uint32_t keyBegin = 0;
+    std::uint32_t keyEnd = 0;
     std::vector<ContactPoint> points;  // seen from a
     glm::vec3 relativeVelocity{0.0f};  // b's body velocity minus a's
 };
@@ -246,8 +250,10 @@ public:
         if (--batches_ == 0) batchSynced_ = false;
     }
     void Step(float seconds);
-    // The touching pairs after the last step, in id order; valid until the next call.
-    const std::vector<TouchingPair>& CollectTouching();
+    // The touching pairs after the last step, in id order; valid until the next call, and
+    // until then FillContact fills a pair's points and relative velocity.
+    std::vector<TouchingPair>& CollectTouching();
+    void FillContact(TouchingPair& pair) const;
 
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  std::uint32_t layerMask, RaycastHit* hit, bool hitTriggers);
@@ -341,7 +347,9 @@ private:
         bool trigger;
         int reporter;
         bool hasPoint;
-        ContactPoint point;
+        bool swapped;  // a is Bullet's body 1
+        const btPersistentManifold* manifold;
+        int point;
     };
     std::vector<Touch> touches_;
     // The order of touches_ is sorted on these small keys, not on the touches themselves.

@@ -43,7 +43,8 @@ void ContactEvents::ExitsOf(const Key& key, const Pair& pair, std::vector<Event>
     }
 }
 
-void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching, bool attachmentsChanged) {
+void ContactEvents::StepFinished(std::vector<TouchingPair>& touching, bool attachmentsChanged,
+                                 const std::function<void(TouchingPair&)>& fill) {
     // One merge of two lists in key order: the pairs known so far and the pairs touching now.
     // Exits go first (of pairs whose kind changed, then of pairs that ended), then enters, then
     // stays, each in key order.
@@ -65,7 +66,7 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching, bool
         if (side.collider.get() != c.collider) side.collider = c.collider;
         if (side.bodyObject.get() != bodyObject) side.bodyObject = bodyObject;
     };
-    for (const TouchingPair& t : touching) {
+    for (TouchingPair& t : touching) {
         Key key{t.a->id, t.b->id};
         while (known < pairs_.size() && pairs_[known].key < key) end(pairs_[known++]);
         Pair* pair = known < pairs_.size() && pairs_[known].key == key ? &pairs_[known++] : nullptr;
@@ -75,6 +76,7 @@ void ContactEvents::StepFinished(const std::vector<TouchingPair>& touching, bool
             pair = nullptr;
         }
         if (!pair) {
+            fill(t);
             Side a{t.a->collider, BodyObjectOf(*t.a)};
             Side b{t.b->collider, BodyObjectOf(*t.b)};
             merged_.push_back(Pair{key, a, b, t.trigger, t.reporter, false});

@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <vector>
 
@@ -20,8 +21,9 @@ class ContactEvents {
 public:
     // After a step: the pairs touching now, in id order. Unless attachments changed (a collider
     // joined another body or left one) since the last step, the sides of the pairs known so far
-    // are as they were.
-    void StepFinished(const std::vector<TouchingPair>& touching, bool attachmentsChanged = true);
+    // are as they were. `fill` fills the points and velocity of a pair that begins to touch.
+    void StepFinished(std::vector<TouchingPair>& touching, bool attachmentsChanged,
+                      const std::function<void(TouchingPair&)>& fill);
     // A collider (by its record id) left the world: its announced pairs end with exit events.
     void ColliderLeft(std::uint64_t id);
     // The collider is being destroyed: its queued events go now (exits only, to objects that are

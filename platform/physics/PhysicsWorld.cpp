@@ -30,9 +30,10 @@ PhysicsWorld& PhysicsWorld::Current() {
 void PhysicsWorld::Step(float seconds) {
     if (!(seconds > 0.0f)) return;
     bullet_->Step(seconds);
-    const std::vector<TouchingPair>& touching = bullet_->CollectTouching();
+    std::vector<TouchingPair>& touching = bullet_->CollectTouching();
     std::uint64_t attachments = bullet_->attachmentChanges();
-    contacts_->StepFinished(touching, attachments != seenAttachments_);
+    contacts_->StepFinished(touching, attachments != seenAttachments_,
+                            [this](TouchingPair& pair) { bullet_->FillContact(pair); });
     seenAttachments_ = attachments;
     ++steps_;
 }
