@@ -51,6 +51,19 @@ bool IsIdentity(const btTransform& t) {
 
 }  // namespace
 
+ObjectTag ObjectTag::For(ObjectKind kind, ColliderRecord* collider, BodyRecord* body) {
+    ObjectTag tag;
+    tag.kind = kind;
+    tag.collider = collider;
+    tag.body = body;
+    if (collider) {
+        tag.trigger = kind != ObjectKind::Body && collider->trigger;
+        tag.reportContacts = collider->reportContacts;
+        tag.colliderId = collider->id;
+    }
+    return tag;
+}
+
 bool PoseChain::Matches(const GameObject& start, const GameObject* stop) {
     if (!valid_ || &start != start_ || stop != stop_) return false;
     std::uint64_t changes = start.transform().changeCount();
@@ -206,6 +219,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
         c.friction = collider.friction();
         c.bounciness = collider.bounciness();
         c.reportContacts = collider.reportContacts();
+        c.tag.reportContacts = c.reportContacts;
         return;
     }
     glm::vec3 scale = moved || !c.keyValid ? glm::abs(object.transform().lossyScale()) : c.key.scale;
@@ -215,6 +229,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
     c.friction = collider.friction();
     c.bounciness = collider.bounciness();
     c.reportContacts = collider.reportContacts();
+    c.tag.reportContacts = c.reportContacts;
     bool reshape = !c.keyValid || !(key == c.key);
     bool reflag =
         trigger != c.trigger || layer != c.layer || collider.ignoresOwnPieces() != c.ignoresOwnPieces;
@@ -321,7 +336,7 @@ void BulletWorld::BuildStatic(ColliderRecord& c) {
     flags |= c.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE
                        : btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     c.object->setCollisionFlags(flags);
-    c.tag = {ObjectKind::Static, &c, nullptr};
+    c.tag = ObjectTag::For(ObjectKind::Static, &c, nullptr);
     c.object->setUserPointer(&c.tag);
     ++stillGeneration_;
     world_->addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
@@ -478,7 +493,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     }
     b.body->setWorldTransform(frame);
     b.body->setInterpolationWorldTransform(frame);
-    b.tag = {ObjectKind::Body, b.direct ? b.solids[0] : nullptr, &b};
+    b.tag = ObjectTag::For(ObjectKind::Body, b.direct ? b.solids[0] : nullptr, &b);
     b.body->setUserPointer(&b.tag);
     world_->addRigidBody(b.body.get());
     ++stillGeneration_;
@@ -500,7 +515,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
                                 : btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
         c->object->setCollisionFlags(partFlags);
         c->object->forceActivationState(DISABLE_DEACTIVATION);
-        c->tag = {ObjectKind::BodyPart, c, &b};
+        c->tag = ObjectTag::For(ObjectKind::BodyPart, c, &b);
         c->object->setUserPointer(&c->tag);
         world_->addCollisionObject(c->object.get(), btBroadphaseProxy::KinematicFilter,
                                    btBroadphaseProxy::AllFilter);

@@ -38,7 +38,7 @@ const ColliderRecord* RecordOfShape(const btCollisionShape* shape) {
 }
 
 bool IsTrigger(const ObjectTag& t) {
-    return t.kind != ObjectKind::Body && t.collider && t.collider->trigger;
+    return t.kind != ObjectKind::Body && t.trigger;
 }
 bool IsMoving(const ObjectTag& t) {
     return t.body != nullptr;
@@ -48,7 +48,7 @@ bool IsDynamic(const ObjectTag& t) {
 }
 // A body beneath a trigger's own object that the trigger does not meet (see Collider).
 bool OwnPiece(const ObjectTag& trigger, const ObjectTag& other) {
-    if (!IsTrigger(trigger) || !trigger.collider->ignoresOwnPieces || !other.body) return false;
+    if (!IsTrigger(trigger) || !other.body || !trigger.collider->ignoresOwnPieces) return false;
     const GameObject* holder = trigger.collider->collider->gameObject();
     const GameObject* piece = other.kind == ObjectKind::Body ? other.body->rb->gameObject()
                                                              : other.collider->collider->gameObject();
@@ -513,8 +513,19 @@ glm::vec3 BulletWorld::ReportVelocity(const ColliderRecord& c) const {
 }
 
 std::vector<TouchingPair>& BulletWorld::CollectTouching() {
-    auto reports = [](const ColliderRecord& self, const ColliderRecord& other) {
-        return self.trigger && self.reportContacts && !other.trigger;
+    auto reports = [](const ObjectTag& self, const ObjectTag& other) {
+        return IsTrigger(self) && self.reportContacts && !IsTrigger(other);
+    };
+    // The collider a contact point stands for, and its id, from the tag where it names one.
+    auto colliderAt = [this](const btCollisionObject* object, const ObjectTag& tag, int child,
+                             std::uint64_t& id) -> ColliderRecord* {
+        if (tag.collider) {
+            id = tag.colliderId;
+            return tag.collider;
+        }
+        ColliderRecord* c = ColliderAt(object, child);
+        if (c) id = c->id;
+        return c;
     };
     std::vector<Touch>& touches = touches_;
     touches.clear();
@@ -529,20 +540,26 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         if (!tag0 || !tag1) continue;
         bool trigger = IsTrigger(*tag0) || IsTrigger(*tag1);
         float threshold = trigger ? 0.0f : kContactOffset;
+        // Which side reports, before any swap: 1 for body 0, 2 for body 1.
+        int reports01 = !trigger ? 0 : reports(*tag0, *tag1) ? 1 : reports(*tag1, *tag0) ? 2 : 0;
         for (int p = 0; p < count; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (point.getDistance() > threshold) continue;
-            ColliderRecord* c0 = ColliderAt(manifold->getBody0(), point.m_index0);
-            ColliderRecord* c1 = ColliderAt(manifold->getBody1(), point.m_index1);
+            std::uint64_t id0 = 0, id1 = 0;
+            ColliderRecord* c0 = colliderAt(manifold->getBody0(), *tag0, point.m_index0, id0);
+            ColliderRecord* c1 = colliderAt(manifold->getBody1(), *tag1, point.m_index1, id1);
             if (!c0 || !c1 || c0 == c1) continue;
-            bool swapped = c0->id > c1->id;
-            if (swapped) std::swap(c0, c1);
-            int reporter = !trigger ? 0 : reports(*c0, *c1) ? 1 : reports(*c1, *c0) ? 2 : 0;
-            if (!touchKeys_.empty() && touchKeys_.back().a == c0->id && touchKeys_.back().b == c1->id &&
+            bool swapped = id0 > id1;
+            if (swapped) {
+                std::swap(c0, c1);
+                std::swap(id0, id1);
+            }
+            int reporter = reports01 == 0 ? 0 : (reports01 == 1) != swapped ? 1 : 2;
+            if (!touchKeys_.empty() && touchKeys_.back().a == id0 && touchKeys_.back().b == id1 &&
                 touchKeys_.back().index + touchKeys_.back().count == touches.size())
                 ++touchKeys_.back().count;
             else
-                touchKeys_.push_back({c0->id, c1->id, static_cast<std::uint32_t>(touches.size()), 1});
+                touchKeys_.push_back({id0, id1, static_cast<std::uint32_t>(touches.size()), 1});
             touches.push_back({c0, c1, trigger, reporter, !trigger || reporter != 0, swapped, manifold, p});
             // One point is enough to know a trigger pair overlaps, unless it reports contacts.
             if (trigger && reporter == 0) break;

@@ -76,10 +76,18 @@ enum class ObjectKind {
     BodyPart,  // a trigger or concave mesh collider of a body, carried along with it
 };
 
-struct ObjectTag {
+// What the per-step walks over Bullet's pairs read comes first, in the tag itself, so that a walk
+// need not go on to the collider's record.
+struct alignas(64) ObjectTag {
     ObjectKind kind = ObjectKind::Static;
+    bool trigger = false;                // Static, BodyPart: its collider is a trigger
+    bool reportContacts = false;         // and reports its overlaps with solids
     ColliderRecord* collider = nullptr;  // Static, BodyPart, and a Body that is one solid collider
     BodyRecord* body = nullptr;          // Body, BodyPart
+    std::uint64_t colliderId = 0;        // the id of `collider`, when it names one
+
+    // The tag of an object standing for `collider` (null for a compound body) and `body`.
+    static ObjectTag For(ObjectKind kind, ColliderRecord* collider, BodyRecord* body);
 
     // For the narrowphase passes: the pose the object had at the last pass that looked at it, and
     // whether it has moved since the pass before. A trigger pair whose sides both stand where they
