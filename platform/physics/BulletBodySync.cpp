@@ -104,14 +104,14 @@ void BulletWorld::Sync() {
     // looked at. Otherwise only what changed, in the order a walk over everything would meet it.
     bool all = reresolve || syncAll_;
     syncAll_ = false;
-    auto byId = [](const auto* x, const auto* y) { return x->id < y->id; };
+    auto byId = [](const auto& record) { return std::pair{record.id, std::uint64_t{0}}; };
 
     syncingBodies_.swap(queuedBodies_);
     for (BodyRecord* b : syncingBodies_) b->queued = false;
     if (all) {
         for (auto& b : bodies_) SyncBody(*b);
     } else {
-        std::sort(syncingBodies_.begin(), syncingBodies_.end(), byId);
+        bullet_world::SortRecords(syncingBodies_, sortKeys_, byId);
         for (BodyRecord* b : syncingBodies_) SyncBody(*b);
     }
     syncingBodies_.clear();
@@ -122,7 +122,7 @@ void BulletWorld::Sync() {
     if (all) {
         for (auto& c : colliders_) SyncCollider(*c, reresolve);
     } else {
-        std::sort(syncingColliders_.begin(), syncingColliders_.end(), byId);
+        bullet_world::SortRecords(syncingColliders_, sortKeys_, byId);
         for (ColliderRecord* c : syncingColliders_) SyncCollider(*c, false);
     }
     syncingColliders_.clear();
@@ -140,7 +140,7 @@ void BulletWorld::Sync() {
             partBodiesListed_ = true;
         }
         for (BodyRecord* b : partBodies_) Revisit(*b);
-        std::sort(revisits_.begin(), revisits_.end(), byId);
+        bullet_world::SortRecords(revisits_, sortKeys_, byId);
         for (BodyRecord* b : revisits_) {
             if (b->dirty) RebuildBody(*b);
             PlaceParts(*b);
@@ -611,10 +611,9 @@ void BulletWorld::WriteBack() {
     // depth; the chains are taken once everything has been written.
     std::vector<BodyRecord*>& order = moved_;
     order.insert(order.end(), awake_.begin(), awake_.end());
-    std::sort(order.begin(), order.end(), [](const BodyRecord* x, const BodyRecord* y) {
-        return x->depth != y->depth ? x->depth < y->depth : x->id < y->id;
+    bullet_world::SortRecords(order, sortKeys_, [](const BodyRecord& b) {
+        return std::pair{static_cast<std::uint64_t>(b.depth), b.id};
     });
-    order.erase(std::unique(order.begin(), order.end()), order.end());
     // The pieces of a stack share their parent: its frame is worked out once for all of them,
     // with the same arithmetic as Transform::SetPosition and SetRotation, until it changes.
     struct ParentFrame {

@@ -386,9 +386,9 @@ void BulletWorld::Step(float seconds) {
     pushing.assign(pushes_.begin(), pushes_.end());
     pushing.insert(pushing.end(), awake_.begin(), awake_.end());
     pushing.insert(pushing.end(), stepped_.begin(), stepped_.end());
-    std::sort(pushing.begin(), pushing.end(),
-              [](const BodyRecord* x, const BodyRecord* y) { return x->id < y->id; });
-    pushing.erase(std::unique(pushing.begin(), pushing.end()), pushing.end());
+    bullet_world::SortRecords(pushing, sortKeys_, [](const BodyRecord& b) {
+        return std::pair{b.id, std::uint64_t{0}};
+    });
     for (BodyRecord* b : pushes_) b->pushQueued = false;
     pushes_.clear();
     stepped_.clear();

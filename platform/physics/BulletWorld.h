@@ -212,6 +212,13 @@ struct BodyRecord final : TransformWatcher {
     bool warnedMass = false;
 };
 
+// A record's place in an order (see bullet_world::SortRecords).
+struct RecordKey {
+    std::uint64_t major;
+    std::uint64_t minor;
+    void* record;
+};
+
 // A collider pair that touches after a step, ordered by record id (a < b).
 struct TouchingPair {
     ColliderRecord* a = nullptr;
@@ -392,6 +399,7 @@ private:
     // The bodies with something for the next step, those that went into the last step awake, and
     // the list a step works through.
     std::vector<BodyRecord*> pushes_, stepped_, pushing_;
+    std::vector<RecordKey> sortKeys_;   // for bullet_world::SortRecords
     std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writingBack_ = false;
     int batches_ = 0;

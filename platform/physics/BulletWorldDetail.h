@@ -3,8 +3,11 @@
 // Private to the BulletWorld*.cpp files: what the world, its shapes, its body sync and its
 // queries share.
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/physics/BulletWorld.h"
 
@@ -21,6 +24,25 @@ inline bool SameBits(const btVector3& a, const btVector3& b) {
 inline bool SameBits(const btTransform& a, const btTransform& b) {
     return SameBits(a.getOrigin(), b.getOrigin()) && SameBits(a.getBasis()[0], b.getBasis()[0]) &&
            SameBits(a.getBasis()[1], b.getBasis()[1]) && SameBits(a.getBasis()[2], b.getBasis()[2]);
+}
+
+// Puts records in key order and drops repeats. Each record is read once, for its key: a sort that
+// read the records in every comparison would wait on memory all the way (they lie far apart).
+template <class Record, class KeyOf>
+void SortRecords(std::vector<Record*>& records, std::vector<RecordKey>& scratch, KeyOf keyOf) {
+    scratch.clear();
+    for (Record* r : records) {
+        auto [major, minor] = keyOf(*r);
+        scratch.push_back({major, minor, r});
+    }
+    std::sort(scratch.begin(), scratch.end(), [](const RecordKey& x, const RecordKey& y) {
+        return x.major != y.major   ? x.major < y.major
+               : x.minor != y.minor ? x.minor < y.minor
+                                    : x.record < y.record;
+    });
+    records.clear();
+    for (const RecordKey& k : scratch)
+        if (records.empty() || records.back() != k.record) records.push_back(static_cast<Record*>(k.record));
 }
 
 // "Root/Child/Object", for messages about a collider or a body.
