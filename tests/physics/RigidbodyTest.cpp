@@ -152,13 +152,23 @@ TEST(RigidbodyMotion, ABodysOnlyBoxMovedOffTheBodyIsHitWhereItWent) {
     EXPECT_EQ(hit.rigidbody(), body);
 }
 
+// Also for a body that slept through the steps before: the step that wakes it applies the drag.
 TEST(RigidbodyMotion, DragSlowsTheBodyByItsRule) {
-    PhysicsRig rig;
-    Rigidbody* ball = rig.Ball("Ball", {0, 0, 0}, 0.5f, false);
-    ball->drag = 2.0f;
-    ball->SetVelocity({10, 0, 0});
-    rig.Steps(1);
-    EXPECT_NEAR(ball->velocity().x, 10.0f / (1.0f + 2.0f * kStep), 1e-5f);
+    for (bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "woken from sleep" : "new");
+        PhysicsRig rig;
+        Rigidbody* ball = rig.Ball("Ball", {0, 0, 0}, 0.5f, false);
+        ball->drag = 2.0f;
+        if (asleep) {
+            rig.Steps(1);
+            ball->Sleep();
+            rig.Steps(3);
+            ASSERT_TRUE(ball->IsSleeping());
+        }
+        ball->SetVelocity({10, 0, 0});
+        rig.Steps(1);
+        EXPECT_NEAR(ball->velocity().x, 10.0f / (1.0f + 2.0f * kStep), 1e-5f);
+    }
 }
 
 TEST(RigidbodyTweens, PhysicsMovesAndRotationsDriveAKinematicBodyInThePhysicsStep) {
