@@ -13,13 +13,3 @@ ColliderShape BoxCollider::shape() const {
     s.size = size_;
     return s;
 }
-
-void BoxCollider::SetCenter(const glm::vec3& center) {
-    center_ = center;
-    SettingsChanged();
-}
-
-void BoxCollider::SetSize(const glm::vec3& size) {
-    size_ = size;
-    SettingsChanged();
-}

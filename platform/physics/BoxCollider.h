@@ -9,9 +9,9 @@ public:
     ColliderShape shape() const override;
 
     glm::vec3 center() const { return center_; }
-    void SetCenter(const glm::vec3& center);
+    void SetCenter(const glm::vec3& center) { Change(center_, center); }
     glm::vec3 size() const { return size_; }
-    void SetSize(const glm::vec3& size);
+    void SetSize(const glm::vec3& size) { Change(size_, size); }
 
 private:
     glm::vec3 center_{0.0f};

@@ -17,23 +17,3 @@ ColliderShape CapsuleCollider::shape() const {
     s.direction = direction_;
     return s;
 }
-
-void CapsuleCollider::SetCenter(const glm::vec3& center) {
-    center_ = center;
-    SettingsChanged();
-}
-
-void CapsuleCollider::SetRadius(float radius) {
-    radius_ = radius;
-    SettingsChanged();
-}
-
-void CapsuleCollider::SetHeight(float height) {
-    height_ = height;
-    SettingsChanged();
-}
-
-void CapsuleCollider::SetDirection(int direction) {
-    direction_ = direction;
-    SettingsChanged();
-}

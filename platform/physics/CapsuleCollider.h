@@ -10,13 +10,13 @@ public:
     ColliderShape shape() const override;
 
     glm::vec3 center() const { return center_; }
-    void SetCenter(const glm::vec3& center);
+    void SetCenter(const glm::vec3& center) { Change(center_, center); }
     float radius() const { return radius_; }
-    void SetRadius(float radius);
+    void SetRadius(float radius) { Change(radius_, radius); }
     float height() const { return height_; }
-    void SetHeight(float height);
+    void SetHeight(float height) { Change(height_, height); }
     int direction() const { return direction_; }
-    void SetDirection(int direction);
+    void SetDirection(int direction) { Change(direction_, direction); }
 
 private:
     glm::vec3 center_{0.0f};

@@ -25,31 +25,6 @@ void Collider::SettingsChanged() {
     if (record_) record_->bullet->Queue(*record_);
 }
 
-void Collider::SetTrigger(bool trigger) {
-    isTrigger_ = trigger;
-    SettingsChanged();
-}
-
-void Collider::SetFriction(float friction) {
-    friction_ = friction;
-    SettingsChanged();
-}
-
-void Collider::SetBounciness(float bounciness) {
-    bounciness_ = bounciness;
-    SettingsChanged();
-}
-
-void Collider::SetReportContacts(bool report) {
-    reportContacts_ = report;
-    SettingsChanged();
-}
-
-void Collider::SetIgnoresOwnPieces(bool ignore) {
-    ignoresOwnPieces_ = ignore;
-    SettingsChanged();
-}
-
 Rigidbody* Collider::attachedRigidbody() const {
     if (record_ && record_->body) return record_->body->rb;
     for (GameObject* o = gameObject(); o; o = o->parent())

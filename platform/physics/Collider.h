@@ -59,25 +59,25 @@ public:
     virtual ColliderShape shape() const = 0;
 
     bool isTrigger() const { return isTrigger_; }
-    void SetTrigger(bool trigger);
+    void SetTrigger(bool trigger) { Change(isTrigger_, trigger); }
     // Surface response, combined with the other collider's by averaging.
     float friction() const { return friction_; }
-    void SetFriction(float friction);
+    void SetFriction(float friction) { Change(friction_, friction); }
     float bounciness() const { return bounciness_; }
-    void SetBounciness(float bounciness);
+    void SetBounciness(float bounciness) { Change(bounciness_, bounciness); }
     // Opt-in for a trigger: its overlaps with solid colliders are also reported as a contact, to
     // the components of the trigger's own object only: OnCollisionEnter (with the overlap's
     // contact points, deepest first) when the overlap begins and OnCollisionExit when it ends,
     // beside the usual trigger events. Tool models use it to mark where they strike. Solid
     // colliders, and triggers without it, are not affected.
     bool reportContacts() const { return reportContacts_; }
-    void SetReportContacts(bool report);
+    void SetReportContacts(bool report) { Change(reportContacts_, report); }
     // Opt-in for a trigger: it does not meet the bodies beneath its own object (the pieces of a
     // log stack or a brick wall inside the obstacle's own volume): no enter, stay or exit between
     // them, which spares the world a pair for every piece. Whether a body is beneath is decided
     // when the two first overlap.
     bool ignoresOwnPieces() const { return ignoresOwnPieces_; }
-    void SetIgnoresOwnPieces(bool ignore);
+    void SetIgnoresOwnPieces(bool ignore) { Change(ignoresOwnPieces_, ignore); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -86,6 +86,11 @@ public:
 protected:
     // Tells the world that the shape or a setting changed.
     void SettingsChanged();
+    template <class T>
+    void Change(T& setting, const T& value) {
+        setting = value;
+        SettingsChanged();
+    }
 
 private:
     friend class PhysicsWorld;

@@ -62,16 +62,6 @@ void MeshCollider::Awake() {
     SettingsChanged();
 }
 
-void MeshCollider::SetConvex(bool convex) {
-    convex_ = convex;
-    SettingsChanged();
-}
-
-void MeshCollider::SetBuildByParts(bool byParts) {
-    buildByParts_ = byParts;
-    SettingsChanged();
-}
-
 void MeshCollider::SetMesh(std::vector<glm::vec3> vertices, std::vector<int> triangles) {
     std::string problem = MeshProblem(vertices, triangles);
     if (!problem.empty())

@@ -16,10 +16,10 @@
 class MeshCollider : public Collider {
 public:
     bool convex() const { return convex_; }
-    void SetConvex(bool convex);
+    void SetConvex(bool convex) { Change(convex_, convex); }
     // Off: the parts are ignored and every change rebuilds the whole mesh as one piece.
     bool buildByParts() const { return buildByParts_; }
-    void SetBuildByParts(bool byParts);
+    void SetBuildByParts(bool byParts) { Change(buildByParts_, byParts); }
 
     void Fields(FieldVisitor& visit) override;
     ColliderShape shape() const override;

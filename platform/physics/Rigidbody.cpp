@@ -43,31 +43,6 @@ void Rigidbody::Pushed() {
     if (record_) record_->bullet->QueuePush(*record_);
 }
 
-void Rigidbody::SetMass(float mass) {
-    mass_ = mass;
-    SettingsChanged();
-}
-
-void Rigidbody::SetUseGravity(bool useGravity) {
-    useGravity_ = useGravity;
-    SettingsChanged();
-}
-
-void Rigidbody::SetConstraints(const RigidbodyConstraints& constraints) {
-    constraints_ = constraints;
-    SettingsChanged();
-}
-
-void Rigidbody::SetCollisionDetection(CollisionDetection detection) {
-    collisionDetection_ = detection;
-    SettingsChanged();
-}
-
-void Rigidbody::SetCenterOfMass(const glm::vec3& centerOfMass) {
-    centerOfMass_ = centerOfMass;
-    SettingsChanged();
-}
-
 void Rigidbody::OnEnable() {
     PhysicsWorld::Of(Engine::Current()).AddBody(*this);
 }
@@ -105,11 +80,6 @@ void Rigidbody::SetAngularVelocity(const glm::vec3& radiansPerSecond) {
         body->setAngularVelocity(ToBt(angularVelocity_));
         if (angularVelocity_ != glm::vec3(0.0f)) body->activate(true);
     }
-}
-
-void Rigidbody::SetKinematic(bool kinematic) {
-    isKinematic_ = kinematic;
-    SettingsChanged();
 }
 
 void Rigidbody::AddForce(const glm::vec3& force, ForceMode mode) {

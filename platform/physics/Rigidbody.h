@@ -33,17 +33,17 @@ public:
     ~Rigidbody() override;
 
     float mass() const { return mass_; }
-    void SetMass(float mass);
+    void SetMass(float mass) { Change(mass_, mass); }
     bool useGravity() const { return useGravity_; }
-    void SetUseGravity(bool useGravity);
+    void SetUseGravity(bool useGravity) { Change(useGravity_, useGravity); }
     bool isKinematic() const { return isKinematic_; }
-    void SetKinematic(bool kinematic);
+    void SetKinematic(bool kinematic) { Change(isKinematic_, kinematic); }
     const RigidbodyConstraints& constraints() const { return constraints_; }
-    void SetConstraints(const RigidbodyConstraints& constraints);
+    void SetConstraints(const RigidbodyConstraints& constraints) { Change(constraints_, constraints); }
     CollisionDetection collisionDetection() const { return collisionDetection_; }
-    void SetCollisionDetection(CollisionDetection detection);
+    void SetCollisionDetection(CollisionDetection detection) { Change(collisionDetection_, detection); }
     glm::vec3 centerOfMass() const { return centerOfMass_; }
-    void SetCenterOfMass(const glm::vec3& centerOfMass);
+    void SetCenterOfMass(const glm::vec3& centerOfMass) { Change(centerOfMass_, centerOfMass); }
 
     void Fields(FieldVisitor& visit) override;
 
@@ -87,6 +87,11 @@ private:
 
     // Tells the world that a setting changed.
     void SettingsChanged();
+    template <class T>
+    void Change(T& setting, const T& value) {
+        setting = value;
+        SettingsChanged();
+    }
     // Tells the world that the body has something for the next step (a push, a move, a velocity).
     void Pushed();
 

@@ -13,13 +13,3 @@ ColliderShape SphereCollider::shape() const {
     s.radius = radius_;
     return s;
 }
-
-void SphereCollider::SetCenter(const glm::vec3& center) {
-    center_ = center;
-    SettingsChanged();
-}
-
-void SphereCollider::SetRadius(float radius) {
-    radius_ = radius;
-    SettingsChanged();
-}

@@ -9,9 +9,9 @@ public:
     ColliderShape shape() const override;
 
     glm::vec3 center() const { return center_; }
-    void SetCenter(const glm::vec3& center);
+    void SetCenter(const glm::vec3& center) { Change(center_, center); }
     float radius() const { return radius_; }
-    void SetRadius(float radius);
+    void SetRadius(float radius) { Change(radius_, radius); }
 
 private:
     glm::vec3 center_{0.0f};
