@@ -138,6 +138,20 @@ public:
     // Filled at the end of every step: the bodies awake after it.
     std::vector<BodyRecord*>* awake = nullptr;
 
+    // Bullet predicts every dynamic body's pose at the start of a step, asleep or not, and damps
+    // its velocity first. A sleeping body stays where it is in this step (should an awake one wake
+    // it, the solver and the integration take its pose and velocity as they stand), and nothing
+    // reads the prediction before the next step makes a new one; and the world's bodies have no
+    // damping of Bullet's (drag is applied by the world), so damping multiplies by one.
+    void predictUnconstraintMotion(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+            if (body->getLinearDamping() != 0 || body->getAngularDamping() != 0) body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+
     // Bullet's walk over the bodies at the end of the step, which also notes the awake ones:
     // what was asleep throughout cannot have moved or fallen.
     void synchronizeMotionStates() override {
