@@ -10,6 +10,11 @@
 
 namespace {
 
+struct CountingWatcher : TransformWatcher {
+    int told = 0;
+    void ObjectChanged() override { ++told; }
+};
+
 struct Case {
     const char* name;
     std::function<void(Transform& t, Transform& elsewhere)> write;
@@ -60,12 +65,43 @@ TEST(TransformChangeCount, EveryWriteAndParentChangeCountsForTheObjectAndItsDesc
         GameObject* elsewhere = test.scene().CreateObject("Elsewhere");
         std::uint64_t r = root->transform().changeCount(), m = middle->transform().changeCount(),
                       l = leaf->transform().changeCount(), s = sibling->transform().changeCount();
+        // Watchers hear of exactly the changes the counts show.
+        CountingWatcher rootWatch, middleWatch, leafWatch, siblingWatch;
+        root->transform().AddWatcher(rootWatch);
+        middle->transform().AddWatcher(middleWatch);
+        leaf->transform().AddWatcher(leafWatch);
+        sibling->transform().AddWatcher(siblingWatch);
         c.write(middle->transform(), elsewhere->transform());
         EXPECT_GT(middle->transform().changeCount(), m);
         EXPECT_GT(leaf->transform().changeCount(), l);
         EXPECT_EQ(root->transform().changeCount(), r);
         EXPECT_EQ(sibling->transform().changeCount(), s);
+        EXPECT_GT(middleWatch.told, 0);
+        EXPECT_GT(leafWatch.told, 0);
+        EXPECT_EQ(rootWatch.told, 0);
+        EXPECT_EQ(siblingWatch.told, 0);
+        for (auto [object, watch] : {std::pair{root, &rootWatch},
+                                     {middle, &middleWatch},
+                                     {leaf, &leafWatch},
+                                     {sibling, &siblingWatch}})
+            object->transform().RemoveWatcher(*watch);
     }
+}
+
+TEST(TransformChangeCount, WatchersHearOfLayerChangesAndNothingOnceRemoved) {
+    TestEngine test;
+    GameObject* object = test.scene().CreateObject("Object");
+    CountingWatcher first, second;
+    object->transform().AddWatcher(first);
+    object->transform().AddWatcher(second);
+    object->SetLayer(4);
+    EXPECT_EQ(first.told, 1);
+    EXPECT_EQ(second.told, 1);
+    object->transform().RemoveWatcher(first);
+    object->transform().SetLocalPosition({0, 1, 0});
+    EXPECT_EQ(first.told, 1);
+    EXPECT_EQ(second.told, 2);
+    object->transform().RemoveWatcher(second);
 }
 
 // The world pose kept from an earlier read must follow every write above it: a leaf read before
