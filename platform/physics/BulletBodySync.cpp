@@ -107,6 +107,7 @@ void BulletWorld::Sync() {
     auto byId = [](const auto& record) { return std::pair{record.id, std::uint64_t{0}}; };
 
     syncingBodies_.swap(queuedBodies_);
+    std::erase(syncingBodies_, nullptr);
     for (BodyRecord* b : syncingBodies_) b->queued = false;
     if (all) {
         for (auto& b : bodies_) SyncBody(*b);
@@ -118,6 +119,7 @@ void BulletWorld::Sync() {
 
     // Taken after the bodies: a body whose scale changed has queued its colliders.
     syncingColliders_.swap(queuedColliders_);
+    std::erase(syncingColliders_, nullptr);
     for (ColliderRecord* c : syncingColliders_) c->queued = false;
     if (all) {
         for (auto& c : colliders_) SyncCollider(*c, reresolve);

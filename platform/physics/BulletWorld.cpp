@@ -8,6 +8,8 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -290,37 +292,44 @@ void BodyRecord::ObjectChanged() {
 void BulletWorld::Queue(ColliderRecord& c) {
     if (c.queued) return;
     c.queued = true;
+    c.queueSlot = queuedColliders_.size();
     queuedColliders_.push_back(&c);
 }
 
 void BulletWorld::Queue(BodyRecord& b) {
     if (b.queued) return;
     b.queued = true;
+    b.queueSlot = queuedBodies_.size();
     queuedBodies_.push_back(&b);
 }
 
 void BulletWorld::QueuePush(BodyRecord& b) {
     if (b.pushQueued) return;
     b.pushQueued = true;
+    b.pushSlot = pushes_.size();
     pushes_.push_back(&b);
 }
 
 void BulletWorld::Forget(ColliderRecord& c) {
     c.collider->transform().RemoveWatcher(c);
-    if (c.queued) std::erase(queuedColliders_, &c);
+    // A queue's slot is emptied, not erased: a level's teardown would walk the queue once per
+    // record that leaves.
+    if (c.queued) queuedColliders_[c.queueSlot] = nullptr;
     std::erase(syncingColliders_, &c);
 }
 
 void BulletWorld::Forget(BodyRecord& b) {
     b.rb->transform().RemoveWatcher(b);
-    if (b.queued) std::erase(queuedBodies_, &b);
+    if (b.queued) queuedBodies_[b.queueSlot] = nullptr;
+    if (b.pushQueued) pushes_[b.pushSlot] = nullptr;
     std::erase(syncingBodies_, &b);
     std::erase(revisits_, &b);
-    std::erase(awake_, &b);
     std::erase(moved_, &b);
-    std::erase(pushes_, &b);
-    std::erase(stepped_, &b);
     std::erase(pushing_, &b);
+    // The step's lists of awake bodies are long: a level's teardown would walk them once per
+    // body. The next step drops the bodies that left from them at once (nothing new joins these
+    // lists before that, so no record that takes a freed one's place is dropped by mistake).
+    left_.push_back(&b);
     partBodiesListed_ = false;
 }
 
@@ -396,13 +405,29 @@ void BulletWorld::Step(float seconds) {
     // velocity is zero (Bullet zeroes it at every step it sleeps through) and stays so. The rest
     // are looked at in join order: the ones pushed, moved or given a velocity, the ones awake
     // after the last step, and the ones that went into it awake (they may have fallen asleep).
+    if (!left_.empty()) {
+        std::sort(left_.begin(), left_.end(), std::less<>());
+        auto gone = [this](BodyRecord* b) {
+            return std::binary_search(left_.begin(), left_.end(), b, std::less<>());
+        };
+        std::erase_if(awake_, gone);
+        std::erase_if(stepped_, gone);
+        left_.clear();
+    }
+    std::erase(pushes_, nullptr);
+    // Each list in join order first (the last step's walk already is), then merged.
+    auto byId = [](const BodyRecord& b) { return std::pair{b.id, std::uint64_t{0}}; };
+    bullet_world::SortRecords(pushes_, sortKeys_, byId);
+    bullet_world::SortRecords(awake_, sortKeys_, byId);
     std::vector<BodyRecord*>& pushing = pushing_;
-    pushing.assign(pushes_.begin(), pushes_.end());
-    pushing.insert(pushing.end(), awake_.begin(), awake_.end());
-    pushing.insert(pushing.end(), stepped_.begin(), stepped_.end());
-    bullet_world::SortRecords(pushing, sortKeys_, [](const BodyRecord& b) {
-        return std::pair{b.id, std::uint64_t{0}};
-    });
+    auto idBefore = [](const BodyRecord* x, const BodyRecord* y) { return x->id < y->id; };
+    merging_.clear();
+    std::merge(pushes_.begin(), pushes_.end(), awake_.begin(), awake_.end(), std::back_inserter(merging_),
+               idBefore);
+    pushing.clear();
+    std::merge(merging_.begin(), merging_.end(), stepped_.begin(), stepped_.end(),
+               std::back_inserter(pushing), idBefore);
+    pushing.erase(std::unique(pushing.begin(), pushing.end()), pushing.end());
     for (BodyRecord* b : pushes_) b->pushQueued = false;
     pushes_.clear();
     stepped_.clear();

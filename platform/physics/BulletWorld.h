@@ -123,7 +123,8 @@ struct ColliderRecord final : TransformWatcher {
     BulletWorld* bullet = nullptr;
     std::uint64_t id = 0;  // fresh for every time the collider enters a world; grows in join order
     ObjectTag tag;
-    bool queued = false;  // to be looked at by the next sync
+    bool queued = false;   // to be looked at by the next sync
+    size_t queueSlot = 0;  // in the queue, while queued
 
     void ObjectChanged() override;
 
@@ -159,9 +160,10 @@ struct BodyRecord final : TransformWatcher {
     BulletWorld* bullet = nullptr;
     std::uint64_t id = 0;  // grows in join order, as for colliders
     ObjectTag tag;
-    bool queued = false;      // to be looked at by the next sync
-    bool revisit = false;     // listed to be rebuilt or have its parts placed by this sync
-    bool pushQueued = false;  // listed for the next step's pushes
+    bool queued = false;                 // to be looked at by the next sync
+    bool revisit = false;                // listed to be rebuilt or have its parts placed by this sync
+    bool pushQueued = false;             // listed for the next step's pushes
+    size_t queueSlot = 0, pushSlot = 0;  // in those lists, while listed
 
     void ObjectChanged() override;
 
@@ -398,7 +400,8 @@ private:
     std::vector<BodyRecord*> moved_;
     // The bodies with something for the next step, those that went into the last step awake, and
     // the list a step works through.
-    std::vector<BodyRecord*> pushes_, stepped_, pushing_;
+    std::vector<BodyRecord*> pushes_, stepped_, pushing_, merging_;
+    std::vector<BodyRecord*> left_;     // bodies that left since the last step (see Forget)
     std::vector<RecordKey> sortKeys_;   // for bullet_world::SortRecords
     std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writingBack_ = false;

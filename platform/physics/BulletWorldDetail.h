@@ -35,11 +35,14 @@ void SortRecords(std::vector<Record*>& records, std::vector<RecordKey>& scratch,
         auto [major, minor] = keyOf(*r);
         scratch.push_back({major, minor, r});
     }
-    std::sort(scratch.begin(), scratch.end(), [](const RecordKey& x, const RecordKey& y) {
+    auto before = [](const RecordKey& x, const RecordKey& y) {
         return x.major != y.major   ? x.major < y.major
                : x.minor != y.minor ? x.minor < y.minor
                                     : x.record < y.record;
-    });
+    };
+    // Lists often come in order already (everything built at once, in join order).
+    if (!std::is_sorted(scratch.begin(), scratch.end(), before))
+        std::sort(scratch.begin(), scratch.end(), before);
     records.clear();
     for (const RecordKey& k : scratch)
         if (records.empty() || records.back() != k.record) records.push_back(static_cast<Record*>(k.record));
