@@ -381,6 +381,7 @@ void BulletWorld::TakeOut(BodyRecord& b, bool wakeNeighbours) {
         }
         world_->removeRigidBody(b.body.get());
         b.inWorld = false;
+        kinematicListed_ = false;
         ++stillGeneration_;
     }
     b.fallen = false;
@@ -500,6 +501,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     world_->addRigidBody(b.body.get());
     ++stillGeneration_;
     b.inWorld = true;
+    kinematicListed_ = false;
     QueuePush(b);  // its velocity is new to the world
 
     b.partCount = 0;

@@ -167,12 +167,13 @@ public:
         }
     }
 
+    // The world's kinematic bodies, listed by BulletWorld before each step: Bullet would look at
+    // every body to find them (each body's velocity is worked out on its own, in any order).
+    const std::vector<btRigidBody*>* kinematic = nullptr;
+
     void saveKinematicState(btScalar timeStep) override {
-        // Only bodies can be kinematic ones: the static colliders and parts are left out.
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject())
-                continue;
+        for (btRigidBody* body : *kinematic) {
+            if (body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
             const ObjectTag* tag = TagOf(body);
             if (!tag || tag->kind != ObjectKind::Body || timeStep == btScalar(0) || body->getMotionState()) {
                 body->saveKinematicState(timeStep);
@@ -245,6 +246,7 @@ BulletWorld::BulletWorld(PhysicsWorld& owner) : owner_(owner) {
     auto world = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                  configuration_.get());
     world->awake = &awake_;
+    world->kinematic = &kinematicBodies_;
     world_ = std::move(world);
     filter_ = std::make_unique<LayerFilter>(*this);
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
@@ -439,6 +441,12 @@ void BulletWorld::Step(float seconds) {
     }
     pushing.clear();
     UnparkWoken();
+    if (!kinematicListed_) {
+        kinematicBodies_.clear();
+        for (auto& b : bodies_)
+            if (b->inWorld && b->kinematic) kinematicBodies_.push_back(b->body.get());
+        kinematicListed_ = true;
+    }
     // One step of exactly this length: the engine's accumulator owns the rest.
     ++dispatcher_->pass;
     auto start = std::chrono::steady_clock::now();

@@ -401,7 +401,10 @@ private:
     // The bodies with something for the next step, those that went into the last step awake, and
     // the list a step works through.
     std::vector<BodyRecord*> pushes_, stepped_, pushing_, merging_;
-    std::vector<BodyRecord*> left_;     // bodies that left since the last step (see Forget)
+    std::vector<BodyRecord*> left_;  // bodies that left since the last step (see Forget)
+    // The kinematic bodies in the world, listed again when a body joins or leaves it.
+    std::vector<btRigidBody*> kinematicBodies_;
+    bool kinematicListed_ = false;
     std::vector<RecordKey> sortKeys_;   // for bullet_world::SortRecords
     std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
     bool writingBack_ = false;
