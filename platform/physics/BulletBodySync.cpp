@@ -104,7 +104,7 @@ void BulletWorld::Sync() {
     // looked at. Otherwise only what changed, in the order a walk over everything would meet it.
     bool all = reresolve || syncAll_;
     syncAll_ = false;
-    auto byId = [](const auto& record) { return std::pair{record.id, std::uint64_t{0}}; };
+    using bullet_world::ById;
 
     syncingBodies_.swap(queuedBodies_);
     std::erase(syncingBodies_, nullptr);
@@ -112,7 +112,7 @@ void BulletWorld::Sync() {
     if (all) {
         for (auto& b : bodies_) SyncBody(*b);
     } else {
-        bullet_world::SortRecords(syncingBodies_, sortKeys_, byId);
+        bullet_world::SortRecords(syncingBodies_, sortKeys_, ById);
         for (BodyRecord* b : syncingBodies_) SyncBody(*b);
     }
     syncingBodies_.clear();
@@ -124,7 +124,7 @@ void BulletWorld::Sync() {
     if (all) {
         for (auto& c : colliders_) SyncCollider(*c, reresolve);
     } else {
-        bullet_world::SortRecords(syncingColliders_, sortKeys_, byId);
+        bullet_world::SortRecords(syncingColliders_, sortKeys_, ById);
         for (ColliderRecord* c : syncingColliders_) SyncCollider(*c, false);
     }
     syncingColliders_.clear();
@@ -142,7 +142,7 @@ void BulletWorld::Sync() {
             partBodiesListed_ = true;
         }
         for (BodyRecord* b : partBodies_) Revisit(*b);
-        bullet_world::SortRecords(revisits_, sortKeys_, byId);
+        bullet_world::SortRecords(revisits_, sortKeys_, ById);
         for (BodyRecord* b : revisits_) {
             if (b->dirty) RebuildBody(*b);
             PlaceParts(*b);
@@ -153,9 +153,7 @@ void BulletWorld::Sync() {
 }
 
 void BulletWorld::Revisit(BodyRecord& b) {
-    if (b.revisit) return;
-    b.revisit = true;
-    revisits_.push_back(&b);
+    bullet_world::Enlist(b, b.revisit, b.revisitSlot, revisits_);
 }
 
 void BulletWorld::SyncBody(BodyRecord& b) {

@@ -292,24 +292,15 @@ void BodyRecord::ObjectChanged() {
 }
 
 void BulletWorld::Queue(ColliderRecord& c) {
-    if (c.queued) return;
-    c.queued = true;
-    c.queueSlot = queuedColliders_.size();
-    queuedColliders_.push_back(&c);
+    bullet_world::Enlist(c, c.queued, c.queueSlot, queuedColliders_);
 }
 
 void BulletWorld::Queue(BodyRecord& b) {
-    if (b.queued) return;
-    b.queued = true;
-    b.queueSlot = queuedBodies_.size();
-    queuedBodies_.push_back(&b);
+    bullet_world::Enlist(b, b.queued, b.queueSlot, queuedBodies_);
 }
 
 void BulletWorld::QueuePush(BodyRecord& b) {
-    if (b.pushQueued) return;
-    b.pushQueued = true;
-    b.pushSlot = pushes_.size();
-    pushes_.push_back(&b);
+    bullet_world::Enlist(b, b.pushQueued, b.pushSlot, pushes_);
 }
 
 void BulletWorld::Forget(ColliderRecord& c) {
@@ -418,9 +409,8 @@ void BulletWorld::Step(float seconds) {
     }
     std::erase(pushes_, nullptr);
     // Each list in join order first (the last step's walk already is), then merged.
-    auto byId = [](const BodyRecord& b) { return std::pair{b.id, std::uint64_t{0}}; };
-    bullet_world::SortRecords(pushes_, sortKeys_, byId);
-    bullet_world::SortRecords(awake_, sortKeys_, byId);
+    bullet_world::SortRecords(pushes_, sortKeys_, bullet_world::ById);
+    bullet_world::SortRecords(awake_, sortKeys_, bullet_world::ById);
     std::vector<BodyRecord*>& pushing = pushing_;
     auto idBefore = [](const BodyRecord* x, const BodyRecord* y) { return x->id < y->id; };
     merging_.clear();
@@ -487,8 +477,7 @@ void BulletWorld::ParkFallen() {
         if (max.y() < fallLimit_) fallCandidates_.push_back(b);
     }
     if (fallCandidates_.empty()) return;
-    std::sort(fallCandidates_.begin(), fallCandidates_.end(),
-              [](const BodyRecord* x, const BodyRecord* y) { return x->id < y->id; });
+    bullet_world::SortRecords(fallCandidates_, sortKeys_, bullet_world::ById);
     // Moving kinematic bodies may have gone lower since the limit was worked out.
     fallLimit_ = LowestStill() - kFallDepth;
     btOverlappingPairCache* pairs = world_->getBroadphase()->getOverlappingPairCache();

@@ -160,10 +160,10 @@ struct BodyRecord final : TransformWatcher {
     BulletWorld* bullet = nullptr;
     std::uint64_t id = 0;  // grows in join order, as for colliders
     ObjectTag tag;
-    bool queued = false;                 // to be looked at by the next sync
-    bool revisit = false;                // listed to be rebuilt or have its parts placed by this sync
-    bool pushQueued = false;             // listed for the next step's pushes
-    size_t queueSlot = 0, pushSlot = 0;  // in those lists, while listed
+    bool queued = false;      // to be looked at by the next sync
+    bool revisit = false;     // listed to be rebuilt or have its parts placed by this sync
+    bool pushQueued = false;  // listed for the next step's pushes
+    size_t queueSlot = 0, pushSlot = 0, revisitSlot = 0;  // in those lists, while listed
 
     void ObjectChanged() override;
 

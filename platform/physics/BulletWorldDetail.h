@@ -48,6 +48,18 @@ void SortRecords(std::vector<Record*>& records, std::vector<RecordKey>& scratch,
         if (records.empty() || records.back() != k.record) records.push_back(static_cast<Record*>(k.record));
 }
 
+// Join order, for SortRecords.
+inline constexpr auto ById = [](const auto& record) { return std::pair{record.id, std::uint64_t{0}}; };
+
+// Lists a record once: `listed` is its flag for the list, `slot` where it went (see Forget).
+template <class Record>
+void Enlist(Record& record, bool& listed, std::size_t& slot, std::vector<Record*>& list) {
+    if (listed) return;
+    listed = true;
+    slot = list.size();
+    list.push_back(&record);
+}
+
 // "Root/Child/Object", for messages about a collider or a body.
 std::string PathOf(const GameObject& object);
 
