@@ -566,7 +566,6 @@ void BulletWorld::ApplyPending(BodyRecord& b, float seconds) {
         moved_.push_back(&b);
         rb.movePosition_.reset();
         rb.moveRotation_.reset();
-        world_->updateSingleAabb(&body);
     }
     // Most pieces of a level lie asleep, or stand kinematic, with nothing to apply: their
     // bodies are not written to at all.
@@ -612,10 +611,14 @@ void BulletWorld::WriteBack() {
     // child's world pose is set under its parent's new one, and in join order among bodies of one
     // depth; the chains are taken once everything has been written.
     std::vector<BodyRecord*>& order = moved_;
-    order.insert(order.end(), awake_.begin(), awake_.end());
-    bullet_world::SortRecords(order, sortKeys_, [](const BodyRecord& b) {
-        return std::pair{static_cast<std::uint64_t>(b.depth), b.id};
-    });
+    ++mark_;
+    for (BodyRecord* b : order) b->mark = mark_;
+    for (BodyRecord* b : awake_)
+        if (b->mark != mark_) {
+            b->mark = mark_;
+            order.push_back(b);
+        }
+    bullet_world::ShallowFirst(order, shallowFirst_);
     // The pieces of a stack share their parent: its frame is worked out once for all of them,
     // with the same arithmetic as Transform::SetPosition and SetRotation, until it changes.
     struct ParentFrame {
@@ -635,6 +638,7 @@ void BulletWorld::WriteBack() {
         glm::vec3 position = ToGlm(t.getOrigin()) - rotation * (b->scale * b->centerOfMass);
         Transform& transform = b->rb->transform();
         const Transform* parent = transform.parent();
+        writing_ = b;
         if (!parent) {
             transform.SetLocalPositionAndRotation(position, rotation);
         } else {
@@ -647,6 +651,7 @@ void BulletWorld::WriteBack() {
             transform.SetLocalPositionAndRotation(glm::vec3(frame.toLocal * glm::vec4(position, 1.0f)),
                                                   frame.inverseRotation * rotation);
         }
+        writing_ = nullptr;
         written.push_back(b);
     }
     writingBack_ = false;

@@ -5,6 +5,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/core/GameObject.h"
 #include "platform/physics/BulletWorldDetail.h"
@@ -23,6 +25,7 @@
 
 using bullet_world::SameBits;
 using bullet_world::TagOf;
+using bullet_world::UserPointerOf;
 
 namespace {
 
@@ -288,6 +291,9 @@ void ColliderRecord::ObjectChanged() {
 }
 
 void BodyRecord::ObjectChanged() {
+    // Its own pose, written back from its Bullet body, is what the body already holds; a body
+    // below it still follows the write at the next sync.
+    if (bullet->writing() == this) return;
     bullet->Queue(*this);
 }
 
@@ -396,8 +402,8 @@ void BulletWorld::Step(float seconds) {
     batchSynced_ = false;
     // A body asleep since before the last step, with nothing pushed, has nothing to apply: its
     // velocity is zero (Bullet zeroes it at every step it sleeps through) and stays so. The rest
-    // are looked at in join order: the ones pushed, moved or given a velocity, the ones awake
-    // after the last step, and the ones that went into it awake (they may have fallen asleep).
+    // are looked at: the ones pushed, moved or given a velocity, the ones awake after the last
+    // step, and the ones that went into it awake (they may have fallen asleep).
     if (!left_.empty()) {
         std::sort(left_.begin(), left_.end(), std::less<>());
         auto gone = [this](BodyRecord* b) {
@@ -408,26 +414,30 @@ void BulletWorld::Step(float seconds) {
         left_.clear();
     }
     std::erase(pushes_, nullptr);
-    // Each list in join order first (the last step's walk already is), then merged.
-    bullet_world::SortRecords(pushes_, sortKeys_, bullet_world::ById);
-    bullet_world::SortRecords(awake_, sortKeys_, bullet_world::ById);
+    // Each body is visited once, in any order: what ApplyPending does to one body does not touch
+    // another. Only the bounds of the moved ones go to the broadphase, whose tree takes its shape
+    // from the order of its updates, and so they are updated afterwards, in join order.
     std::vector<BodyRecord*>& pushing = pushing_;
-    auto idBefore = [](const BodyRecord* x, const BodyRecord* y) { return x->id < y->id; };
-    merging_.clear();
-    std::merge(pushes_.begin(), pushes_.end(), awake_.begin(), awake_.end(), std::back_inserter(merging_),
-               idBefore);
     pushing.clear();
-    std::merge(merging_.begin(), merging_.end(), stepped_.begin(), stepped_.end(),
-               std::back_inserter(pushing), idBefore);
-    pushing.erase(std::unique(pushing.begin(), pushing.end()), pushing.end());
+    ++mark_;
+    for (auto* list : {&pushes_, &awake_, &stepped_})
+        for (BodyRecord* b : *list)
+            if (b->mark != mark_) {
+                b->mark = mark_;
+                pushing.push_back(b);
+            }
     for (BodyRecord* b : pushes_) b->pushQueued = false;
     pushes_.clear();
     stepped_.clear();
     for (BodyRecord* b : pushing) {
         if (!b->inWorld) continue;
         ApplyPending(*b, seconds);
-        if (b->moved) PlaceParts(*b);
         if (b->body->isActive()) stepped_.push_back(b);
+    }
+    bullet_world::SortRecords(moved_, sortKeys_, bullet_world::ById);
+    for (BodyRecord* b : moved_) {
+        world_->updateSingleAabb(b->body.get());
+        PlaceParts(*b);
     }
     pushing.clear();
     UnparkWoken();
@@ -567,8 +577,34 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     touches.clear();
     touchKeys_.clear();
     int manifolds = dispatcher_->getNumManifolds();
+    btPersistentManifold* const* manifoldAt = dispatcher_->getInternalManifoldPointer();
+    // The manifolds lie far apart, and each leads on to its two objects and their tags: the walk
+    // would wait on memory at every link. So what the walk will read is asked for ahead of it, a
+    // link further on at each stage: a manifold's own fields, then its points and its objects'
+    // tag pointers, then the tags.
+    auto ahead = [&](int i, int stage) {
+        if (i >= manifolds) return;
+        const btPersistentManifold* manifold = manifoldAt[i];
+        if (stage == 0) {
+            __builtin_prefetch(&manifold->getContactPoint(MANIFOLD_CACHE_SIZE - 1) + 1);
+            return;
+        }
+        int count = manifold->getNumContacts();
+        if (count == 0) return;
+        if (stage == 1) {
+            for (int p = 0; p < count; ++p) __builtin_prefetch(&manifold->getContactPoint(p).m_distance1);
+            __builtin_prefetch(UserPointerOf(manifold->getBody0()));
+            __builtin_prefetch(UserPointerOf(manifold->getBody1()));
+        } else {
+            __builtin_prefetch(TagOf(manifold->getBody0()));
+            __builtin_prefetch(TagOf(manifold->getBody1()));
+        }
+    };
     for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold* manifold = dispatcher_->getManifoldByIndexInternal(i);
+        ahead(i + 16, 0);
+        ahead(i + 8, 1);
+        ahead(i + 4, 2);
+        const btPersistentManifold* manifold = manifoldAt[i];
         int count = manifold->getNumContacts();
         if (count == 0) continue;
         const ObjectTag* tag0 = TagOf(manifold->getBody0());
@@ -578,6 +614,32 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         float threshold = trigger ? 0.0f : kContactOffset;
         // Which side reports, before any swap: 1 for body 0, 2 for body 1.
         int reports01 = !trigger ? 0 : reports(*tag0, *tag1) ? 1 : reports(*tag1, *tag0) ? 2 : 0;
+        auto touch = [&](ColliderRecord* c0, ColliderRecord* c1, std::uint64_t id0, std::uint64_t id1, int p,
+                         bool whole) {
+            bool swapped = id0 > id1;
+            if (swapped) {
+                std::swap(c0, c1);
+                std::swap(id0, id1);
+            }
+            int reporter = reports01 == 0 ? 0 : (reports01 == 1) != swapped ? 1 : 2;
+            touchKeys_.push_back({id0, id1, static_cast<std::uint32_t>(touches.size())});
+            touches.push_back({c0, c1, trigger, reporter, !trigger || reporter != 0, swapped, whole,
+                               threshold, manifold, p});
+        };
+        if (tag0->collider && tag1->collider) {
+            // One collider on each side: every point of the manifold is theirs, and the first one
+            // that touches makes the pair (FillContact gathers the rest).
+            if (tag0->collider == tag1->collider) continue;
+            for (int p = 0; p < count; ++p)
+                if (manifold->getContactPoint(p).getDistance() <= threshold) {
+                    touch(tag0->collider, tag1->collider, tag0->colliderId, tag1->colliderId, p, true);
+                    break;
+                }
+            continue;
+        }
+        // A compound body: each point names the child it touches with, and the pairs of one
+        // manifold each take their first touching point.
+        std::size_t firstKey = touchKeys_.size();
         for (int p = 0; p < count; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (point.getDistance() > threshold) continue;
@@ -585,28 +647,17 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
             ColliderRecord* c0 = colliderAt(manifold->getBody0(), *tag0, point.m_index0, id0);
             ColliderRecord* c1 = colliderAt(manifold->getBody1(), *tag1, point.m_index1, id1);
             if (!c0 || !c1 || c0 == c1) continue;
-            bool swapped = id0 > id1;
-            if (swapped) {
-                std::swap(c0, c1);
-                std::swap(id0, id1);
-            }
-            int reporter = reports01 == 0 ? 0 : (reports01 == 1) != swapped ? 1 : 2;
-            if (!touchKeys_.empty() && touchKeys_.back().a == id0 && touchKeys_.back().b == id1 &&
-                touchKeys_.back().index + touchKeys_.back().count == touches.size())
-                ++touchKeys_.back().count;
-            else
-                touchKeys_.push_back({id0, id1, static_cast<std::uint32_t>(touches.size()), 1});
-            touches.push_back({c0, c1, trigger, reporter, !trigger || reporter != 0, swapped, manifold, p});
+            std::uint64_t a = std::min(id0, id1), b = std::max(id0, id1);
+            bool known =
+                std::any_of(touchKeys_.begin() + static_cast<std::ptrdiff_t>(firstKey), touchKeys_.end(),
+                            [a, b](const TouchKey& k) { return k.a == a && k.b == b; });
+            if (!known) touch(c0, c1, id0, id1, p, false);
             // One point is enough to know a trigger pair overlaps, unless it reports contacts.
-            if (trigger && reporter == 0) break;
+            if (trigger && reports01 == 0) break;
         }
     }
     // Sorted once, by pair and then in the order found.
-    std::sort(touchKeys_.begin(), touchKeys_.end(), [](const TouchKey& x, const TouchKey& y) {
-        if (x.a != y.a) return x.a < y.a;
-        if (x.b != y.b) return x.b < y.b;
-        return x.index < y.index;
-    });
+    SortTouchKeys();
     // The pairs and their point lists are reused from step to step.
     std::vector<TouchingPair>& out = touching_;
     size_t used = 0;
@@ -618,6 +669,8 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
             TouchingPair& pair = out[used++];
             pair.a = t.a;
             pair.b = t.b;
+            pair.idA = touchKeys_[k].a;
+            pair.idB = touchKeys_[k].b;
             pair.trigger = t.trigger;
             pair.reporter = t.reporter;
             pair.keyBegin = k;
@@ -625,20 +678,68 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         out[used - 1].keyEnd = k + 1;
     }
     out.resize(used);
+
     return out;
+}
+
+void BulletWorld::SortTouchKeys() {
+    std::vector<TouchKey>& keys = touchKeys_;
+    auto before = [](const TouchKey& x, const TouchKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
+    if (std::is_sorted(keys.begin(), keys.end(), before)) return;
+    // A radix sort, byte by byte from b's lowest to a's highest, each pass stable, so that keys of
+    // one pair keep the order they were found in. A comparison sort mispredicts most of its
+    // branches on these keys. Only the bytes in which the keys differ are passed over: the ids of
+    // one level's colliders differ in their lowest two or three.
+    std::uint64_t differA = 0, differB = 0;
+    for (const TouchKey& k : keys) {
+        differA |= k.a ^ keys.front().a;
+        differB |= k.b ^ keys.front().b;
+    }
+    std::vector<TouchKey>& out = touchKeysSorted_;
+    out.resize(keys.size());
+    auto pass = [&](bool ofA, int shift) {
+        std::array<std::uint32_t, 256> starts{};
+        auto digit = [ofA, shift](const TouchKey& k) { return ((ofA ? k.a : k.b) >> shift) & 0xffu; };
+        for (const TouchKey& k : keys) ++starts[digit(k)];
+        std::uint32_t sum = 0;
+        for (std::uint32_t& start : starts) sum += std::exchange(start, sum);
+        for (const TouchKey& k : keys) out[starts[digit(k)]++] = k;
+        keys.swap(out);
+    };
+    for (int shift = 0; shift < 64; shift += 8)
+        if ((differB >> shift) & 0xffu) pass(false, shift);
+    for (int shift = 0; shift < 64; shift += 8)
+        if ((differA >> shift) & 0xffu) pass(true, shift);
 }
 
 void BulletWorld::FillContact(TouchingPair& pair) const {
     pair.points.clear();
     for (std::uint32_t k = pair.keyBegin; k < pair.keyEnd; ++k) {
-        const TouchKey& key = touchKeys_[k];
-        for (std::uint32_t i = key.index; i < key.index + key.count; ++i) {
-            const Touch& t = touches_[i];
-            if (!t.hasPoint) continue;
-            const btManifoldPoint& point = t.manifold->getContactPoint(t.point);
+        const Touch& t = touches_[touchKeys_[k].index];
+        if (!t.hasPoint) continue;
+        const btPersistentManifold* manifold = t.manifold;
+        const ObjectTag* tag0 = TagOf(manifold->getBody0());
+        const ObjectTag* tag1 = TagOf(manifold->getBody1());
+        for (int p = t.point; p < manifold->getNumContacts(); ++p) {
+            const btManifoldPoint& point = manifold->getContactPoint(p);
+            if (point.getDistance() > t.threshold) continue;
+            bool swapped = t.swapped;
+            if (!t.whole) {
+                // Of a compound body: only the points of this pair's two colliders.
+                ColliderRecord* c0 =
+                    tag0->collider ? tag0->collider : ColliderAt(manifold->getBody0(), point.m_index0);
+                ColliderRecord* c1 =
+                    tag1->collider ? tag1->collider : ColliderAt(manifold->getBody1(), point.m_index1);
+                if (c0 == t.a && c1 == t.b)
+                    swapped = false;
+                else if (c0 == t.b && c1 == t.a)
+                    swapped = true;
+                else
+                    continue;
+            }
             // Bullet's normal points from body 1 toward body 0.
             glm::vec3 normal = ToGlm(point.m_normalWorldOnB);
-            if (t.swapped) normal = -normal;
+            if (swapped) normal = -normal;
             glm::vec3 middle =
                 0.5f * (ToGlm(point.getPositionWorldOnA()) + ToGlm(point.getPositionWorldOnB()));
             pair.points.push_back({middle, normal, point.getDistance()});

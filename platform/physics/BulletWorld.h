@@ -163,6 +163,7 @@ struct BodyRecord final : TransformWatcher {
     bool queued = false;      // to be looked at by the next sync
     bool revisit = false;     // listed to be rebuilt or have its parts placed by this sync
     bool pushQueued = false;  // listed for the next step's pushes
+    std::uint64_t mark = 0;   // taken into a list being built once (see BulletWorld::mark_)
     size_t queueSlot = 0, pushSlot = 0, revisitSlot = 0;  // in those lists, while listed
 
     void ObjectChanged() override;
@@ -225,6 +226,7 @@ struct RecordKey {
 struct TouchingPair {
     ColliderRecord* a = nullptr;
     ColliderRecord* b = nullptr;
+    std::uint64_t idA = 0, idB = 0;  // their ids, the pair's key
     bool trigger = false;
     // A trigger pair in which a reporting trigger overlaps a solid: 1 when a reports, 2 when b
     // does; its points are then filled as for a solid pair.
@@ -286,6 +288,8 @@ public:
     // While the world writes the poses of the bodies the step moved: the colliders attached to a
     // body keep their place in it, so its writes need not queue them.
     bool writingBack() const { return writingBack_; }
+    // The body whose pose WriteBack is writing at the moment, if any.
+    const BodyRecord* writing() const { return writing_; }
 
     int bodyCount() const { return static_cast<int>(bodies_.size()); }
     // Grows whenever a collider joins a body or leaves one.
@@ -357,7 +361,8 @@ private:
     std::unique_ptr<LayerFilter> filter_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
-    // CollectTouching's lists, kept to reuse their memory.
+    // CollectTouching's lists, kept to reuse their memory. A touch is a pair's first touching
+    // point in one manifold; FillContact finds the pair's other points of that manifold from it.
     struct Touch {
         ColliderRecord* a;
         ColliderRecord* b;
@@ -365,20 +370,20 @@ private:
         int reporter;
         bool hasPoint;
         bool swapped;  // a is Bullet's body 1
+        bool whole;    // every touching point of the manifold is the pair's (one collider a side)
+        float threshold;
         const btPersistentManifold* manifold;
         int point;
     };
     std::vector<Touch> touches_;
     // The order of touches_ is sorted on these small keys, not on the touches themselves.
-    // One key for a run of touches of the same pair found one after another (the points of one
-    // manifold), so that the sort moves runs, not points.
     struct TouchKey {
         std::uint64_t a;
         std::uint64_t b;
-        std::uint32_t index;  // of the run's first touch in touches_, the order found
-        std::uint32_t count;
+        std::uint32_t index;  // of the touch in touches_, the order found
     };
-    std::vector<TouchKey> touchKeys_;
+    std::vector<TouchKey> touchKeys_, touchKeysSorted_;
+    void SortTouchKeys();
     std::vector<TouchingPair> touching_;
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
@@ -400,14 +405,16 @@ private:
     std::vector<BodyRecord*> moved_;
     // The bodies with something for the next step, those that went into the last step awake, and
     // the list a step works through.
-    std::vector<BodyRecord*> pushes_, stepped_, pushing_, merging_;
+    std::vector<BodyRecord*> pushes_, stepped_, pushing_;
+    std::uint64_t mark_ = 0;         // a new mark for each list built from several, to take each body once
     std::vector<BodyRecord*> left_;  // bodies that left since the last step (see Forget)
     // The kinematic bodies in the world, listed again when a body joins or leaves it.
     std::vector<btRigidBody*> kinematicBodies_;
     bool kinematicListed_ = false;
-    std::vector<RecordKey> sortKeys_;   // for bullet_world::SortRecords
-    std::vector<BodyRecord*> written_;  // WriteBack's list, kept to reuse its memory
+    std::vector<RecordKey> sortKeys_;                  // for bullet_world::SortRecords
+    std::vector<BodyRecord*> written_, shallowFirst_;  // WriteBack's lists, kept for their memory
     bool writingBack_ = false;
+    const BodyRecord* writing_ = nullptr;
     int batches_ = 0;
     bool batchSynced_ = false;
     // The height under which a body counts as fallen, as last worked out; worked out again when

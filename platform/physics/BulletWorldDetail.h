@@ -4,6 +4,7 @@
 // queries share.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -15,6 +16,21 @@ namespace bullet_world {
 
 inline const ObjectTag* TagOf(const btCollisionObject* object) {
     return object ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
+}
+
+// Where an object keeps its tag pointer, to ask for that memory ahead of reading it.
+inline const void* UserPointerOf(const btCollisionObject* object) {
+    struct Peek : btCollisionObject {
+        static std::ptrdiff_t Offset() {
+            static const std::ptrdiff_t offset = [] {
+                Peek peek;
+                return reinterpret_cast<const char*>(&peek.m_userObjectPointer) -
+                       reinterpret_cast<const char*>(static_cast<btCollisionObject*>(&peek));
+            }();
+            return offset;
+        }
+    };
+    return reinterpret_cast<const char*>(object) + Peek::Offset();
 }
 
 // Bit for bit: a signed zero or a NaN is not taken for another value.
@@ -46,6 +62,23 @@ void SortRecords(std::vector<Record*>& records, std::vector<RecordKey>& scratch,
     records.clear();
     for (const RecordKey& k : scratch)
         if (records.empty() || records.back() != k.record) records.push_back(static_cast<Record*>(k.record));
+}
+
+// Puts records of a smaller depth first, keeping their order within a depth: a stable counting
+// sort, as the depths of a list are few and mostly one.
+template <class Record>
+void ShallowFirst(std::vector<Record*>& records, std::vector<Record*>& scratch) {
+    if (records.empty()) return;
+    auto [lowest, highest] = std::minmax_element(
+        records.begin(), records.end(), [](const Record* x, const Record* y) { return x->depth < y->depth; });
+    int low = (*lowest)->depth, high = (*highest)->depth;
+    if (low == high) return;
+    std::vector<std::size_t> starts(static_cast<std::size_t>(high - low) + 2, 0);
+    for (const Record* r : records) ++starts[static_cast<std::size_t>(r->depth - low) + 1];
+    for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
+    scratch.resize(records.size());
+    for (Record* r : records) scratch[starts[static_cast<std::size_t>(r->depth - low)]++] = r;
+    records.swap(scratch);
 }
 
 // Join order, for SortRecords.

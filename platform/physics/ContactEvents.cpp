@@ -67,7 +67,7 @@ void ContactEvents::StepFinished(std::vector<TouchingPair>& touching, bool attac
         if (side.bodyObject.get() != bodyObject) side.bodyObject = bodyObject;
     };
     for (TouchingPair& t : touching) {
-        Key key{t.a->id, t.b->id};
+        Key key{t.idA, t.idB};
         while (known < pairs_.size() && pairs_[known].key < key) end(pairs_[known++]);
         Pair* pair = known < pairs_.size() && pairs_[known].key == key ? &pairs_[known++] : nullptr;
         if (pair && pair->trigger != t.trigger) {

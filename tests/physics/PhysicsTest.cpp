@@ -220,6 +220,32 @@ TEST(PhysicsContacts, ASolidContactIsReportedOncePerPairWithItsPointsToBothObjec
     EXPECT_EQ(drop.wheelLog->entries.back().collision.contactCount(), 0);
 }
 
+TEST(PhysicsContacts, EachChildOfABodyHasItsOwnContactWithOnlyItsOwnPoints) {
+    // Two box feet under one body land together: the body's shape holds both, and Bullet finds
+    // their points in one go.
+    PhysicsRig rig;
+    rig.Ground();
+    GameObject* cart = rig.Make("Cart", {0, 1, 0});
+    cart->AddComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::Upright());
+    BoxCollider* left = rig.Box("Left", {-1, 0, 0}, {0.5f, 0.5f, 0.5f}, cart);
+    BoxCollider* right = rig.Box("Right", {1, 0, 0}, {0.5f, 0.5f, 0.5f}, cart);
+    auto* cartLog = cart->AddComponent<ContactLog>();
+    rig.Steps(200);
+    ASSERT_EQ(cartLog->Count("hit"), 2) << "one contact per foot";
+    EXPECT_EQ(cartLog->Count("unhit"), 0);
+    for (const ContactLog::Entry& e : cartLog->entries) {
+        if (e.kind != "hit") continue;
+        const Collider* foot = e.collision.thisCollider();
+        ASSERT_TRUE(foot == left || foot == right);
+        float x = foot == left ? -1.0f : 1.0f;
+        EXPECT_GE(e.collision.contactCount(), 3) << "a foot landing flat";
+        for (const ContactPoint& p : e.collision.contacts()) {
+            EXPECT_NEAR(p.point.x, x, 0.3f) << "a point of the other foot";
+            EXPECT_GT(p.normal.y, 0.99f) << "from the ground toward the foot";
+        }
+    }
+}
+
 TEST(PhysicsContacts, ABoxLandingFlatIsOneContactWithSeveralPoints) {
     PhysicsRig rig;
     rig.Ground();
