@@ -45,6 +45,13 @@ bool SameAsKey(const ColliderShape& shape, const ShapeKey& key) {
     return false;
 }
 
+// A collider's report flag is changed in place: its object stays, and its stamp follows.
+void RestampReports(ColliderRecord& c) {
+    if (c.tag.reportContacts == c.reportContacts) return;
+    c.tag.reportContacts = c.reportContacts;
+    if (c.object && c.object->getUserPointer() == &c.tag) c.tag.Stamp(*c.object);
+}
+
 bool IsIdentity(const btTransform& t) {
     return t.getOrigin().length2() < 1e-10f && std::fabs(std::fabs(t.getRotation().w()) - 1.0f) < 1e-6f;
 }
@@ -62,6 +69,16 @@ ObjectTag ObjectTag::For(ObjectKind kind, ColliderRecord* collider, BodyRecord* 
         tag.colliderId = collider->id;
     }
     return tag;
+}
+
+void ObjectTag::Stamp(btCollisionObject& object) const {
+    int flags = 0;
+    if (collider) flags |= kNamesCollider;
+    if (kind != ObjectKind::Body && trigger) flags |= kIsTrigger;
+    if (reportContacts) flags |= kReportsContacts;
+    object.setUserIndex2(flags);
+    object.setUserIndex(static_cast<int>(static_cast<std::uint32_t>(colliderId)));
+    object.setUserIndex3(static_cast<int>(static_cast<std::uint32_t>(colliderId >> 32)));
 }
 
 bool PoseChain::Matches(const GameObject& start, const GameObject* stop) {
@@ -219,7 +236,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
         c.friction = collider.friction();
         c.bounciness = collider.bounciness();
         c.reportContacts = collider.reportContacts();
-        c.tag.reportContacts = c.reportContacts;
+        RestampReports(c);
         return;
     }
     glm::vec3 scale = moved || !c.keyValid ? glm::abs(object.transform().lossyScale()) : c.key.scale;
@@ -229,7 +246,7 @@ void BulletWorld::SyncCollider(ColliderRecord& c, bool reresolve) {
     c.friction = collider.friction();
     c.bounciness = collider.bounciness();
     c.reportContacts = collider.reportContacts();
-    c.tag.reportContacts = c.reportContacts;
+    RestampReports(c);
     bool reshape = !c.keyValid || !(key == c.key);
     bool reflag =
         trigger != c.trigger || layer != c.layer || collider.ignoresOwnPieces() != c.ignoresOwnPieces;
@@ -338,6 +355,7 @@ void BulletWorld::BuildStatic(ColliderRecord& c) {
     c.object->setCollisionFlags(flags);
     c.tag = ObjectTag::For(ObjectKind::Static, &c, nullptr);
     c.object->setUserPointer(&c.tag);
+    c.tag.Stamp(*c.object);
     ++stillGeneration_;
     world_->addCollisionObject(c.object.get(), btBroadphaseProxy::StaticFilter,
                                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
@@ -496,6 +514,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
     b.body->setInterpolationWorldTransform(frame);
     b.tag = ObjectTag::For(ObjectKind::Body, b.direct ? b.solids[0] : nullptr, &b);
     b.body->setUserPointer(&b.tag);
+    b.tag.Stamp(*b.body);
     world_->addRigidBody(b.body.get());
     ++stillGeneration_;
     b.inWorld = true;
@@ -519,6 +538,7 @@ void BulletWorld::RebuildBody(BodyRecord& b) {
         c->object->forceActivationState(DISABLE_DEACTIVATION);
         c->tag = ObjectTag::For(ObjectKind::BodyPart, c, &b);
         c->object->setUserPointer(&c->tag);
+        c->tag.Stamp(*c->object);
         world_->addCollisionObject(c->object.get(), btBroadphaseProxy::KinematicFilter,
                                    btBroadphaseProxy::AllFilter);
         c->objectInWorld = true;

@@ -559,10 +559,16 @@ glm::vec3 BulletWorld::ReportVelocity(const ColliderRecord& c) const {
 }
 
 std::vector<TouchingPair>& BulletWorld::CollectTouching() {
-    auto reports = [](const ObjectTag& self, const ObjectTag& other) {
-        return IsTrigger(self) && self.reportContacts && !IsTrigger(other);
+    // From the objects' stamps (see ObjectTag::Stamp).
+    auto reports = [](int self, int other) {
+        return (self & ObjectTag::kIsTrigger) && (self & ObjectTag::kReportsContacts) &&
+               !(other & ObjectTag::kIsTrigger);
     };
-    // The collider a contact point stands for, and its id, from the tag where it names one.
+    auto idOf = [](const btCollisionObject* object) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(object->getUserIndex3())) << 32 |
+               static_cast<std::uint32_t>(object->getUserIndex());
+    };
+    // The collider a contact point of a compound body's manifold stands for, and its id.
     auto colliderAt = [this](const btCollisionObject* object, const ObjectTag& tag, int child,
                              std::uint64_t& id) -> ColliderRecord* {
         if (tag.collider) {
@@ -578,10 +584,9 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     touchKeys_.clear();
     int manifolds = dispatcher_->getNumManifolds();
     btPersistentManifold* const* manifoldAt = dispatcher_->getInternalManifoldPointer();
-    // The manifolds lie far apart, and each leads on to its two objects and their tags: the walk
-    // would wait on memory at every link. So what the walk will read is asked for ahead of it, a
-    // link further on at each stage: a manifold's own fields, then its points and its objects'
-    // tag pointers, then the tags.
+    // The manifolds lie far apart, and each leads on to its two objects: the walk would wait on
+    // memory at every link. So what the walk will read is asked for ahead of it, a link further
+    // on at each stage: a manifold's own fields, then its points and its objects.
     auto ahead = [&](int i, int stage) {
         if (i >= manifolds) return;
         const btPersistentManifold* manifold = manifoldAt[i];
@@ -591,29 +596,24 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         }
         int count = manifold->getNumContacts();
         if (count == 0) return;
-        if (stage == 1) {
-            for (int p = 0; p < count; ++p) __builtin_prefetch(&manifold->getContactPoint(p).m_distance1);
-            __builtin_prefetch(UserPointerOf(manifold->getBody0()));
-            __builtin_prefetch(UserPointerOf(manifold->getBody1()));
-        } else {
-            __builtin_prefetch(TagOf(manifold->getBody0()));
-            __builtin_prefetch(TagOf(manifold->getBody1()));
-        }
+        for (int p = 0; p < count; ++p) __builtin_prefetch(&manifold->getContactPoint(p).m_distance1);
+        __builtin_prefetch(UserPointerOf(manifold->getBody0()));
+        __builtin_prefetch(UserPointerOf(manifold->getBody1()));
     };
     for (int i = 0; i < manifolds; ++i) {
         ahead(i + 16, 0);
         ahead(i + 8, 1);
-        ahead(i + 4, 2);
         const btPersistentManifold* manifold = manifoldAt[i];
         int count = manifold->getNumContacts();
         if (count == 0) continue;
-        const ObjectTag* tag0 = TagOf(manifold->getBody0());
-        const ObjectTag* tag1 = TagOf(manifold->getBody1());
-        if (!tag0 || !tag1) continue;
-        bool trigger = IsTrigger(*tag0) || IsTrigger(*tag1);
+        const btCollisionObject* body0 = manifold->getBody0();
+        const btCollisionObject* body1 = manifold->getBody1();
+        int flags0 = body0->getUserIndex2(), flags1 = body1->getUserIndex2();
+        if (flags0 < 0 || flags1 < 0) continue;  // not one of the world's objects
+        bool trigger = ((flags0 | flags1) & ObjectTag::kIsTrigger) != 0;
         float threshold = trigger ? 0.0f : kContactOffset;
         // Which side reports, before any swap: 1 for body 0, 2 for body 1.
-        int reports01 = !trigger ? 0 : reports(*tag0, *tag1) ? 1 : reports(*tag1, *tag0) ? 2 : 0;
+        int reports01 = !trigger ? 0 : reports(flags0, flags1) ? 1 : reports(flags1, flags0) ? 2 : 0;
         auto touch = [&](ColliderRecord* c0, ColliderRecord* c1, std::uint64_t id0, std::uint64_t id1, int p,
                          bool whole) {
             bool swapped = id0 > id1;
@@ -626,26 +626,30 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
             touches.push_back({c0, c1, trigger, reporter, !trigger || reporter != 0, swapped, whole,
                                threshold, manifold, p});
         };
-        if (tag0->collider && tag1->collider) {
+        if (flags0 & flags1 & ObjectTag::kNamesCollider) {
             // One collider on each side: every point of the manifold is theirs, and the first one
             // that touches makes the pair (FillContact gathers the rest).
-            if (tag0->collider == tag1->collider) continue;
+            std::uint64_t id0 = idOf(body0), id1 = idOf(body1);
+            if (id0 == id1) continue;
             for (int p = 0; p < count; ++p)
                 if (manifold->getContactPoint(p).getDistance() <= threshold) {
-                    touch(tag0->collider, tag1->collider, tag0->colliderId, tag1->colliderId, p, true);
+                    touch(nullptr, nullptr, id0, id1, p, true);
                     break;
                 }
             continue;
         }
         // A compound body: each point names the child it touches with, and the pairs of one
         // manifold each take their first touching point.
+        const ObjectTag* tag0 = TagOf(body0);
+        const ObjectTag* tag1 = TagOf(body1);
+        if (!tag0 || !tag1) continue;
         std::size_t firstKey = touchKeys_.size();
         for (int p = 0; p < count; ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (point.getDistance() > threshold) continue;
             std::uint64_t id0 = 0, id1 = 0;
-            ColliderRecord* c0 = colliderAt(manifold->getBody0(), *tag0, point.m_index0, id0);
-            ColliderRecord* c1 = colliderAt(manifold->getBody1(), *tag1, point.m_index1, id1);
+            ColliderRecord* c0 = colliderAt(body0, *tag0, point.m_index0, id0);
+            ColliderRecord* c1 = colliderAt(body1, *tag1, point.m_index1, id1);
             if (!c0 || !c1 || c0 == c1) continue;
             std::uint64_t a = std::min(id0, id1), b = std::max(id0, id1);
             bool known =
@@ -663,14 +667,14 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     size_t used = 0;
     for (std::uint32_t k = 0; k < touchKeys_.size(); ++k) {
         // A pair takes its kind from its first touch, as the touches of one pair agree on it.
-        const Touch& t = touches[touchKeys_[k].index];
-        if (used == 0 || out[used - 1].a != t.a || out[used - 1].b != t.b) {
+        const TouchKey& key = touchKeys_[k];
+        if (used == 0 || out[used - 1].idA != key.a || out[used - 1].idB != key.b) {
+            const Touch& t = touches[key.index];
             if (used == out.size()) out.emplace_back();
             TouchingPair& pair = out[used++];
-            pair.a = t.a;
-            pair.b = t.b;
-            pair.idA = touchKeys_[k].a;
-            pair.idB = touchKeys_[k].b;
+            pair.idA = key.a;
+            pair.idB = key.b;
+            pair.a = pair.b = nullptr;
             pair.trigger = t.trigger;
             pair.reporter = t.reporter;
             pair.keyBegin = k;
@@ -712,7 +716,22 @@ void BulletWorld::SortTouchKeys() {
         if ((differA >> shift) & 0xffu) pass(true, shift);
 }
 
+void BulletWorld::FillSides(TouchingPair& pair) const {
+    if (pair.a) return;
+    const Touch& t = touches_[touchKeys_[pair.keyBegin].index];
+    if (t.a) {
+        pair.a = t.a;
+        pair.b = t.b;
+        return;
+    }
+    ColliderRecord* c0 = TagOf(t.manifold->getBody0())->collider;
+    ColliderRecord* c1 = TagOf(t.manifold->getBody1())->collider;
+    pair.a = t.swapped ? c1 : c0;
+    pair.b = t.swapped ? c0 : c1;
+}
+
 void BulletWorld::FillContact(TouchingPair& pair) const {
+    FillSides(pair);
     pair.points.clear();
     for (std::uint32_t k = pair.keyBegin; k < pair.keyEnd; ++k) {
         const Touch& t = touches_[touchKeys_[k].index];

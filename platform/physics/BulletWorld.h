@@ -89,6 +89,12 @@ struct alignas(64) ObjectTag {
     // The tag of an object standing for `collider` (null for a compound body) and `body`.
     static ObjectTag For(ObjectKind kind, ColliderRecord* collider, BodyRecord* body);
 
+    // The walk over the touching pairs reads the object, not the tag, for an object that names
+    // its collider: what it needs is copied into the object's user indices, which lie next to its
+    // user pointer. Copied again whenever the tag changes.
+    static constexpr int kNamesCollider = 1, kIsTrigger = 2, kReportsContacts = 4;
+    void Stamp(btCollisionObject& object) const;
+
     // For the narrowphase passes: the pose the object had at the last pass that looked at it, and
     // whether it has moved since the pass before. A trigger pair whose sides both stand where they
     // stood keeps its touching state without a narrowphase.
@@ -224,9 +230,10 @@ struct RecordKey {
 
 // A collider pair that touches after a step, ordered by record id (a < b).
 struct TouchingPair {
+    std::uint64_t idA = 0, idB = 0;  // the ids of its colliders, the pair's key (idA < idB)
+    // The colliders' records, filled on demand (BulletWorld::FillSides).
     ColliderRecord* a = nullptr;
     ColliderRecord* b = nullptr;
-    std::uint64_t idA = 0, idB = 0;  // their ids, the pair's key
     bool trigger = false;
     // A trigger pair in which a reporting trigger overlaps a solid: 1 when a reports, 2 when b
     // does; its points are then filled as for a solid pair.
@@ -270,8 +277,10 @@ public:
     }
     void Step(float seconds);
     // The touching pairs after the last step, in id order; valid until the next call, and
-    // until then FillContact fills a pair's points and relative velocity.
+    // until then FillSides fills a pair's records, and FillContact its records, points and
+    // relative velocity.
     std::vector<TouchingPair>& CollectTouching();
+    void FillSides(TouchingPair& pair) const;
     void FillContact(TouchingPair& pair) const;
 
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
@@ -364,7 +373,7 @@ private:
     // CollectTouching's lists, kept to reuse their memory. A touch is a pair's first touching
     // point in one manifold; FillContact finds the pair's other points of that manifold from it.
     struct Touch {
-        ColliderRecord* a;
+        ColliderRecord* a;  // null where the objects' tags name them (see FillSides)
         ColliderRecord* b;
         bool trigger;
         int reporter;

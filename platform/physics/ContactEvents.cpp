@@ -44,7 +44,7 @@ void ContactEvents::ExitsOf(const Key& key, const Pair& pair, std::vector<Event>
 }
 
 void ContactEvents::StepFinished(std::vector<TouchingPair>& touching, bool attachmentsChanged,
-                                 const std::function<void(TouchingPair&)>& fill) {
+                                 const std::function<void(TouchingPair&, bool points)>& fill) {
     // One merge of two lists in key order: the pairs known so far and the pairs touching now.
     // Exits go first (of pairs whose kind changed, then of pairs that ended), then enters, then
     // stays, each in key order.
@@ -76,7 +76,7 @@ void ContactEvents::StepFinished(std::vector<TouchingPair>& touching, bool attac
             pair = nullptr;
         }
         if (!pair) {
-            fill(t);
+            fill(t, true);
             Side a{t.a->collider, BodyObjectOf(*t.a)};
             Side b{t.b->collider, BodyObjectOf(*t.b)};
             merged_.push_back(Pair{key, a, b, t.trigger, t.reporter, false});
@@ -86,6 +86,7 @@ void ContactEvents::StepFinished(std::vector<TouchingPair>& touching, bool attac
                 enters.push_back({Kind::CollisionEnter, key, a, b, t.reporter, t.points, t.relativeVelocity});
         } else {
             if (attachmentsChanged) {
+                fill(t, false);
                 update(pair->a, *t.a);
                 update(pair->b, *t.b);
             }

@@ -21,9 +21,11 @@ class ContactEvents {
 public:
     // After a step: the pairs touching now, in id order. Unless attachments changed (a collider
     // joined another body or left one) since the last step, the sides of the pairs known so far
-    // are as they were. `fill` fills the points and velocity of a pair that begins to touch.
+    // are as they were. `fill` fills a pair's records, and with `points` set also its points and
+    // velocity; it is called for the pairs that begin to touch, and for every pair after a change
+    // of attachments.
     void StepFinished(std::vector<TouchingPair>& touching, bool attachmentsChanged,
-                      const std::function<void(TouchingPair&)>& fill);
+                      const std::function<void(TouchingPair&, bool points)>& fill);
     // A collider (by its record id) left the world: its announced pairs end with exit events.
     void ColliderLeft(std::uint64_t id);
     // The collider is being destroyed: its queued events go now (exits only, to objects that are

@@ -33,7 +33,12 @@ void PhysicsWorld::Step(float seconds) {
     std::vector<TouchingPair>& touching = bullet_->CollectTouching();
     std::uint64_t attachments = bullet_->attachmentChanges();
     contacts_->StepFinished(touching, attachments != seenAttachments_,
-                            [this](TouchingPair& pair) { bullet_->FillContact(pair); });
+                            [this](TouchingPair& pair, bool points) {
+                                if (points)
+                                    bullet_->FillContact(pair);
+                                else
+                                    bullet_->FillSides(pair);
+                            });
     seenAttachments_ = attachments;
     ++steps_;
 }

@@ -84,6 +84,22 @@ TEST_F(ContactReportTest, TriggersWithoutTheOptInAndOverlapsWithOtherTriggersRep
     (void)volume;
 }
 
+TEST_F(ContactReportTest, OptingInOrOutAtRunTimeTakesEffectAtTheNextOverlap) {
+    Steps(2);  // the tool is in the world, not reporting
+    tool->SetReportContacts(true);
+    PlaceToolBottomAt(-0.05f);
+    Steps(2);
+    EXPECT_EQ(toolLog->Count("hit"), 1);
+
+    tool->SetReportContacts(false);
+    PlaceToolBottomAt(0.5f);
+    Steps(1);
+    PlaceToolBottomAt(-0.05f);
+    Steps(1);
+    EXPECT_EQ(toolLog->Count("enter"), 2);
+    EXPECT_EQ(toolLog->Count("hit"), 1) << "opted out again";
+}
+
 TEST_F(ContactReportTest, AReportOfAColliderThatLeavesTheWorldEndsWithItsExit) {
     tool->SetReportContacts(true);
     PlaceToolBottomAt(-0.05f);
