@@ -121,9 +121,10 @@ public:
                              const btDispatcherInfo& info) {
         auto* object0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* object1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        const ObjectTag* tag0 = TagOf(object0);
-        const ObjectTag* tag1 = TagOf(object1);
-        if (tag0 && tag1 && (IsTrigger(*tag0) || IsTrigger(*tag1))) {
+        // The objects' stamps tell a trigger pair without their tags (see ObjectTag::Stamp); an
+        // object of the world's has one.
+        int flags0 = object0->getUserIndex2(), flags1 = object1->getUserIndex2();
+        if (flags0 >= 0 && flags1 >= 0 && ((flags0 | flags1) & ObjectTag::kIsTrigger)) {
             long pass = static_cast<PassDispatcher&>(dispatcher).pass;
             bool moved0 = Moved(*object0, pass);
             bool moved1 = Moved(*object1, pass);

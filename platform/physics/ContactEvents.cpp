@@ -52,9 +52,11 @@ void ContactEvents::StepFinished(std::vector<TouchingPair>& touching, bool attac
     std::vector<Event>& changed = changed_;
     std::vector<Event>& ended = ended_;
     std::vector<Event>& enters = enters_;
-    std::vector<Event>& stays = stays_;
-    for (auto* list : {&changed, &ended, &enters, &stays}) list->clear();
-    stays.reserve(touching.size());
+    // A stay names its pair only: its sides are the pair's at delivery. Only the keys are kept
+    // until the stays join the queue, last.
+    std::vector<Key>& stays = stays_;
+    for (auto* list : {&changed, &ended, &enters}) list->clear();
+    stays.clear();
     merged_.clear();
     merged_.reserve(touching.size());
     size_t known = 0;
@@ -90,8 +92,7 @@ void ContactEvents::StepFinished(std::vector<TouchingPair>& touching, bool attac
                 update(pair->a, *t.a);
                 update(pair->b, *t.b);
             }
-            // A stay names its pair only: its sides are the pair's at delivery.
-            if (t.trigger) stays.push_back({Kind::TriggerStay, key, {}, {}, 0, {}, {}});
+            if (t.trigger) stays.push_back(key);
             merged_.push_back(std::move(*pair));
         }
     }
@@ -99,9 +100,14 @@ void ContactEvents::StepFinished(std::vector<TouchingPair>& touching, bool attac
     std::swap(pairs_, merged_);
     size_t count = changed.size() + ended.size() + enters.size() + stays.size();
     queue_.reserve(queue_.size() + count);
-    for (auto* list : {&changed, &ended, &enters, &stays}) {
+    for (auto* list : {&changed, &ended, &enters}) {
         for (Event& e : *list) queue_.push_back(std::move(e));
         list->clear();
+    }
+    for (const Key& key : stays) {
+        Event& stay = queue_.emplace_back();
+        stay.kind = Kind::TriggerStay;
+        stay.key = key;
     }
 }
 

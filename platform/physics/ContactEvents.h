@@ -73,7 +73,8 @@ private:
     std::vector<Pair> pairs_;   // in key order
     std::vector<Pair> merged_;  // the next pairs_, reused from step to step
     std::vector<Event> queue_;
-    std::vector<Event> changed_, ended_, enters_, stays_;  // StepFinished's lists
-    size_t next_ = 0;                                      // the first event of queue_ not delivered yet
-    size_t findHint_ = 0;                                  // where Find looks first
+    std::vector<Event> changed_, ended_, enters_;  // StepFinished's lists
+    std::vector<Key> stays_;
+    size_t next_ = 0;      // the first event of queue_ not delivered yet
+    size_t findHint_ = 0;  // where Find looks first
 };
