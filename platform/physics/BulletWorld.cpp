@@ -25,7 +25,6 @@
 
 using bullet_world::SameBits;
 using bullet_world::TagOf;
-using bullet_world::UserPointerOf;
 
 namespace {
 
@@ -588,6 +587,7 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     // The manifolds lie far apart, and each leads on to its two objects: the walk would wait on
     // memory at every link. So what the walk will read is asked for ahead of it, a link further
     // on at each stage: a manifold's own fields, then its points and its objects.
+    const std::ptrdiff_t stampOffset = bullet_world::UserPointerOffset();
     auto ahead = [&](int i, int stage) {
         if (i >= manifolds) return;
         const btPersistentManifold* manifold = manifoldAt[i];
@@ -597,13 +597,14 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         }
         int count = manifold->getNumContacts();
         if (count == 0) return;
-        for (int p = 0; p < count; ++p) __builtin_prefetch(&manifold->getContactPoint(p).m_distance1);
-        __builtin_prefetch(UserPointerOf(manifold->getBody0()));
-        __builtin_prefetch(UserPointerOf(manifold->getBody1()));
+        // The first point most often decides the pair.
+        __builtin_prefetch(&manifold->getContactPoint(0).m_distance1);
+        __builtin_prefetch(reinterpret_cast<const char*>(manifold->getBody0()) + stampOffset);
+        __builtin_prefetch(reinterpret_cast<const char*>(manifold->getBody1()) + stampOffset);
     };
     for (int i = 0; i < manifolds; ++i) {
         ahead(i + 16, 0);
-        ahead(i + 8, 1);
+        ahead(i + 4, 1);
         const btPersistentManifold* manifold = manifoldAt[i];
         int count = manifold->getNumContacts();
         if (count == 0) continue;
@@ -623,7 +624,7 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
                 std::swap(id0, id1);
             }
             int reporter = reports01 == 0 ? 0 : (reports01 == 1) != swapped ? 1 : 2;
-            touchKeys_.push_back({id0, id1, static_cast<std::uint32_t>(touches.size())});
+            touchKeys_.push_back({id0, id1});
             touches.push_back({c0, c1, trigger, reporter, !trigger || reporter != 0, swapped, whole,
                                threshold, manifold, p});
         };
@@ -666,11 +667,11 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     // The pairs and their point lists are reused from step to step.
     std::vector<TouchingPair>& out = touching_;
     size_t used = 0;
-    for (std::uint32_t k = 0; k < touchKeys_.size(); ++k) {
+    for (std::uint32_t k = 0; k < ordered_.size(); ++k) {
         // A pair takes its kind from its first touch, as the touches of one pair agree on it.
-        const TouchKey& key = touchKeys_[k];
-        if (used == 0 || out[used - 1].idA != key.a || out[used - 1].idB != key.b) {
-            const Touch& t = touches[key.index];
+        if (k == 0 || ordered_[k].key != ordered_[k - 1].key) {
+            const TouchKey& key = touchKeys_[ordered_[k].index];
+            const Touch& t = touches[ordered_[k].index];
             if (used == out.size()) out.emplace_back();
             TouchingPair& pair = out[used++];
             pair.idA = key.a;
@@ -683,43 +684,65 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         out[used - 1].keyEnd = k + 1;
     }
     out.resize(used);
-
     return out;
 }
 
 void BulletWorld::SortTouchKeys() {
-    std::vector<TouchKey>& keys = touchKeys_;
-    auto before = [](const TouchKey& x, const TouchKey& y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
-    if (std::is_sorted(keys.begin(), keys.end(), before)) return;
-    // A radix sort, byte by byte from b's lowest to a's highest, each pass stable, so that keys of
-    // one pair keep the order they were found in. A comparison sort mispredicts most of its
-    // branches on these keys. Only the bytes in which the keys differ are passed over: the ids of
-    // one level's colliders differ in their lowest two or three.
-    std::uint64_t differA = 0, differB = 0;
+    const std::vector<TouchKey>& keys = touchKeys_;
+    std::vector<OrderedTouch>& order = ordered_;
+    order.resize(keys.size());
+    if (keys.empty()) return;
+    std::uint64_t lowA = keys.front().a, highA = lowA, lowB = keys.front().b, highB = lowB;
     for (const TouchKey& k : keys) {
-        differA |= k.a ^ keys.front().a;
-        differB |= k.b ^ keys.front().b;
+        lowA = std::min(lowA, k.a);
+        highA = std::max(highA, k.a);
+        lowB = std::min(lowB, k.b);
+        highB = std::max(highB, k.b);
     }
-    std::vector<TouchKey>& out = touchKeysSorted_;
-    out.resize(keys.size());
-    auto pass = [&](bool ofA, int shift) {
+    constexpr std::uint64_t kHalf = 0xffffffffu;
+    if (highA - lowA > kHalf || highB - lowB > kHalf) {
+        // Ids too far apart to share one word: a comparison sort, kept stable.
+        for (std::uint32_t i = 0; i < keys.size(); ++i) order[i] = {0, i};
+        std::stable_sort(order.begin(), order.end(), [&keys](const OrderedTouch& x, const OrderedTouch& y) {
+            const TouchKey& kx = keys[x.index];
+            const TouchKey& ky = keys[y.index];
+            return kx.a != ky.a ? kx.a < ky.a : kx.b < ky.b;
+        });
+        std::uint64_t group = 0;
+        for (std::size_t i = 1; i < order.size(); ++i) {
+            const TouchKey& k = keys[order[i].index];
+            const TouchKey& before = keys[order[i - 1].index];
+            if (k.a != before.a || k.b != before.b) ++group;
+            order[i].key = group;
+        }
+        return;
+    }
+    // Both ids in one word, counted from the lowest of each.
+    std::uint64_t differ = 0;
+    for (std::uint32_t i = 0; i < keys.size(); ++i) {
+        order[i] = {(keys[i].a - lowA) << 32 | (keys[i].b - lowB), i};
+        differ |= order[i].key ^ order.front().key;
+    }
+    // A radix sort, byte by byte from the lowest, each pass stable, so that the touches of one
+    // pair keep the order they were found in. A comparison sort mispredicts most of its branches
+    // on these keys. Only the bytes in which the keys differ are passed over: the ids of one
+    // level's colliders differ in their lowest two.
+    std::vector<OrderedTouch>& out = orderedScratch_;
+    out.resize(order.size());
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (!((differ >> shift) & 0xffu)) continue;
         std::array<std::uint32_t, 256> starts{};
-        auto digit = [ofA, shift](const TouchKey& k) { return ((ofA ? k.a : k.b) >> shift) & 0xffu; };
-        for (const TouchKey& k : keys) ++starts[digit(k)];
+        for (const OrderedTouch& t : order) ++starts[(t.key >> shift) & 0xffu];
         std::uint32_t sum = 0;
         for (std::uint32_t& start : starts) sum += std::exchange(start, sum);
-        for (const TouchKey& k : keys) out[starts[digit(k)]++] = k;
-        keys.swap(out);
-    };
-    for (int shift = 0; shift < 64; shift += 8)
-        if ((differB >> shift) & 0xffu) pass(false, shift);
-    for (int shift = 0; shift < 64; shift += 8)
-        if ((differA >> shift) & 0xffu) pass(true, shift);
+        for (const OrderedTouch& t : order) out[starts[(t.key >> shift) & 0xffu]++] = t;
+        order.swap(out);
+    }
 }
 
 void BulletWorld::FillSides(TouchingPair& pair) const {
     if (pair.a) return;
-    const Touch& t = touches_[touchKeys_[pair.keyBegin].index];
+    const Touch& t = touches_[ordered_[pair.keyBegin].index];
     if (t.a) {
         pair.a = t.a;
         pair.b = t.b;
@@ -735,7 +758,7 @@ void BulletWorld::FillContact(TouchingPair& pair) const {
     FillSides(pair);
     pair.points.clear();
     for (std::uint32_t k = pair.keyBegin; k < pair.keyEnd; ++k) {
-        const Touch& t = touches_[touchKeys_[k].index];
+        const Touch& t = touches_[ordered_[k].index];
         if (!t.hasPoint) continue;
         const btPersistentManifold* manifold = t.manifold;
         const ObjectTag* tag0 = TagOf(manifold->getBody0());

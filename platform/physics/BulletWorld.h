@@ -385,13 +385,19 @@ private:
         int point;
     };
     std::vector<Touch> touches_;
-    // The order of touches_ is sorted on these small keys, not on the touches themselves.
+    // The ids of each touch's pair, at the touch's place, kept apart for the sort.
     struct TouchKey {
         std::uint64_t a;
         std::uint64_t b;
-        std::uint32_t index;  // of the touch in touches_, the order found
     };
-    std::vector<TouchKey> touchKeys_, touchKeysSorted_;
+    std::vector<TouchKey> touchKeys_;
+    // The touches in pair order: by `key`, which is the same for the touches of one pair, and
+    // then in the order found; `index` is the touch's place in touches_ and touchKeys_.
+    struct OrderedTouch {
+        std::uint64_t key;
+        std::uint32_t index;
+    };
+    std::vector<OrderedTouch> ordered_, orderedScratch_;
     void SortTouchKeys();
     std::vector<TouchingPair> touching_;
 

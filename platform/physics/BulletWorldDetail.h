@@ -18,19 +18,18 @@ inline const ObjectTag* TagOf(const btCollisionObject* object) {
     return object ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
 }
 
-// Where an object keeps its tag pointer, to ask for that memory ahead of reading it.
-inline const void* UserPointerOf(const btCollisionObject* object) {
+// Where in an object its tag pointer and its stamp lie (see ObjectTag::Stamp), to ask for that
+// memory ahead of reading it.
+inline std::ptrdiff_t UserPointerOffset() {
     struct Peek : btCollisionObject {
         static std::ptrdiff_t Offset() {
-            static const std::ptrdiff_t offset = [] {
-                Peek peek;
-                return reinterpret_cast<const char*>(&peek.m_userObjectPointer) -
-                       reinterpret_cast<const char*>(static_cast<btCollisionObject*>(&peek));
-            }();
-            return offset;
+            Peek peek;
+            return reinterpret_cast<const char*>(&peek.m_userObjectPointer) -
+                   reinterpret_cast<const char*>(static_cast<btCollisionObject*>(&peek));
         }
     };
-    return reinterpret_cast<const char*>(object) + Peek::Offset();
+    static const std::ptrdiff_t offset = Peek::Offset();
+    return offset;
 }
 
 // Bit for bit: a signed zero or a NaN is not taken for another value.
