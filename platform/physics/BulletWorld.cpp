@@ -34,6 +34,9 @@ constexpr float kContactOffset = 0.01f;
 
 // How far below the lowest collider that holds still a dynamic body has left the game.
 constexpr float kFallDepth = 30.0f;
+// How far above that depth a fallen body must be put to take part again: the stopped pieces of a
+// pile nudge each other by millimetres when one of them is woken, which is not a putting back.
+constexpr float kPutBackHeight = 1.0f;
 // How long a body stays slow, or a kinematic body still, before it falls asleep.
 constexpr float kRestBeforeSleep = 0.5f;
 
@@ -508,7 +511,7 @@ void BulletWorld::ParkFallen() {
 }
 
 // Game code woke a fallen body: put back above the limit, it takes part again; pushed where it
-// lies, it stays stopped.
+// lies, or nudged by a neighbour, it stays stopped.
 void BulletWorld::UnparkWoken() {
     if (fallen_.empty()) return;
     for (BodyRecord* b : fallen_) {
@@ -516,7 +519,7 @@ void BulletWorld::UnparkWoken() {
         if (!b->fallen || !b->body->isActive()) continue;
         btVector3 min, max;
         b->body->getAabb(min, max);
-        if (max.y() < fallLimit_) {
+        if (max.y() < fallLimit_ + kPutBackHeight) {
             b->rb->Sleep();
             continue;
         }

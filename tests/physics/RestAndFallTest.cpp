@@ -57,6 +57,12 @@ TEST(PhysicsFall, ABodyFarBelowEverythingStillStopsThereOutOfItsPairsUntilPutBac
     EXPECT_TRUE(a->IsSleeping());
     EXPECT_NEAR(a->position().y, stopped, 0.1f);
     EXPECT_EQ(log->Count("enter"), 1);
+    // Nudged up a little, as the stopped pieces of a pile nudge each other, it stays stopped.
+    a->transform().SetPosition({100, stopped + 0.6f, 0});
+    a->WakeUp();
+    rig.Steps(2);
+    EXPECT_TRUE(a->IsSleeping());
+    EXPECT_NEAR(a->position().y, stopped + 0.6f, 0.1f);
     a->transform().SetPosition({100, 0, 0});
     b->transform().SetPosition({101.2f, 0, 0});
     rig.Steps(8);
