@@ -588,29 +588,29 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
     int manifolds = dispatcher_->getNumManifolds();
     btPersistentManifold* const* manifoldAt = dispatcher_->getInternalManifoldPointer();
     // The manifolds lie far apart, and each leads on to its two objects: the walk would wait on
-    // memory at every link. So what the walk will read is asked for ahead of it, a link further
-    // on at each stage: a manifold's own fields, then its points and its objects.
+    // memory at every link. So what it reads is asked for ahead of it: first the manifolds' own
+    // fields, in a pass that lists the ones with points (about half), then, walking that list,
+    // their first points (which most often decide a pair) and their objects.
     const std::ptrdiff_t stampOffset = bullet_world::UserPointerOffset();
-    auto ahead = [&](int i, int stage) {
-        if (i >= manifolds) return;
-        const btPersistentManifold* manifold = manifoldAt[i];
-        if (stage == 0) {
-            __builtin_prefetch(&manifold->getContactPoint(MANIFOLD_CACHE_SIZE - 1) + 1);
-            return;
-        }
-        int count = manifold->getNumContacts();
-        if (count == 0) return;
-        // The first point most often decides the pair.
-        __builtin_prefetch(&manifold->getContactPoint(0).m_distance1);
-        __builtin_prefetch(reinterpret_cast<const char*>(manifold->getBody0()) + stampOffset);
-        __builtin_prefetch(reinterpret_cast<const char*>(manifold->getBody1()) + stampOffset);
-    };
+    std::vector<const btPersistentManifold*>& withPoints = withPoints_;
+    withPoints.resize(static_cast<std::size_t>(manifolds));
+    std::size_t listed = 0;
     for (int i = 0; i < manifolds; ++i) {
-        ahead(i + 16, 0);
-        ahead(i + 4, 1);
-        const btPersistentManifold* manifold = manifoldAt[i];
+        if (i + 16 < manifolds)
+            __builtin_prefetch(&manifoldAt[i + 16]->getContactPoint(MANIFOLD_CACHE_SIZE - 1) + 1);
+        withPoints[listed] = manifoldAt[i];
+        listed += manifoldAt[i]->getNumContacts() > 0;
+    }
+    withPoints.resize(listed);
+    for (std::size_t i = 0; i < listed; ++i) {
+        if (i + 4 < listed) {
+            const btPersistentManifold* next = withPoints[i + 4];
+            __builtin_prefetch(&next->getContactPoint(0).m_distance1);
+            __builtin_prefetch(reinterpret_cast<const char*>(next->getBody0()) + stampOffset);
+            __builtin_prefetch(reinterpret_cast<const char*>(next->getBody1()) + stampOffset);
+        }
+        const btPersistentManifold* manifold = withPoints[i];
         int count = manifold->getNumContacts();
-        if (count == 0) continue;
         const btCollisionObject* body0 = manifold->getBody0();
         const btCollisionObject* body1 = manifold->getBody1();
         int flags0 = body0->getUserIndex2(), flags1 = body1->getUserIndex2();

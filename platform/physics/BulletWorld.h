@@ -385,6 +385,7 @@ private:
         int point;
     };
     std::vector<Touch> touches_;
+    std::vector<const btPersistentManifold*> withPoints_;  // the manifolds with points
     // The ids of each touch's pair, at the touch's place, kept apart for the sort.
     struct TouchKey {
         std::uint64_t a;
