@@ -702,8 +702,9 @@ void BulletWorld::SortTouchKeys() {
         lowB = std::min(lowB, k.b);
         highB = std::max(highB, k.b);
     }
-    constexpr std::uint64_t kHalf = 0xffffffffu;
-    if (highA - lowA > kHalf || highB - lowB > kHalf) {
+    // Both ids in one word, each counted from its lowest, b in the low bits.
+    int widthA = std::bit_width(highA - lowA), widthB = std::bit_width(highB - lowB);
+    if (widthA + widthB > 63) {
         // Ids too far apart to share one word: a comparison sort, kept stable.
         for (std::uint32_t i = 0; i < keys.size(); ++i) order[i] = {0, i};
         std::stable_sort(order.begin(), order.end(), [&keys](const OrderedTouch& x, const OrderedTouch& y) {
@@ -720,16 +721,15 @@ void BulletWorld::SortTouchKeys() {
         }
         return;
     }
-    // Both ids in one word, counted from the lowest of each.
     std::uint64_t differ = 0;
     for (std::uint32_t i = 0; i < keys.size(); ++i) {
-        order[i] = {(keys[i].a - lowA) << 32 | (keys[i].b - lowB), i};
+        order[i] = {(keys[i].a - lowA) << widthB | (keys[i].b - lowB), i};
         differ |= order[i].key ^ order.front().key;
     }
     // A radix sort, byte by byte from the lowest, each pass stable, so that the touches of one
     // pair keep the order they were found in. A comparison sort mispredicts most of its branches
     // on these keys. Only the bytes in which the keys differ are passed over: the ids of one
-    // level's colliders differ in their lowest two.
+    // level's touching colliders span a few thousand, three bytes for both.
     std::vector<OrderedTouch>& out = orderedScratch_;
     out.resize(order.size());
     for (int shift = 0; shift < 64; shift += 8) {
