@@ -133,6 +133,21 @@ TEST(RigidbodyMotion, GameCodeMovingATransformTeleportsTheBodyAndKeepsItsVelocit
     EXPECT_NEAR(hit.distance, 17.5f, 1e-4f);
 }
 
+TEST(RigidbodyMotion, ABodyUnderAnotherMovingBodyIsWrittenBackWhereBulletHasIt) {
+    // Each body moves on its own in Bullet; written back, the lower one must land in its world
+    // place under its parent's new pose, not its old one.
+    PhysicsRig rig;
+    Rigidbody* cart = rig.Ball("Cart", {0, 0, 0}, 0.5f, false);
+    Rigidbody* rider = rig.Ball("Rider", {3, 0, 0}, 0.5f, false);
+    rider->transform().SetParent(&cart->transform(), true);
+    cart->SetVelocity({0, 0, 2});
+    rider->SetVelocity({0, 2, 0});
+    rig.Steps(8);
+    ExpectNear(cart->transform().position(), {0, 0, 2.0f * 8 * kStep}, 1e-5f);
+    ExpectNear(rider->transform().position(), {3, 2.0f * 8 * kStep, 0}, 1e-5f);
+    ExpectNear(rider->transform().position(), rider->position(), 1e-5f);
+}
+
 // A body whose one box sits where the body is uses the box itself; when the box's object moves
 // off the body's place, the body carries it where it went.
 TEST(RigidbodyMotion, ABodysOnlyBoxMovedOffTheBodyIsHitWhereItWent) {
