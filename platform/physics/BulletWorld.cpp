@@ -567,10 +567,6 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         return (self & ObjectTag::kIsTrigger) && (self & ObjectTag::kReportsContacts) &&
                !(other & ObjectTag::kIsTrigger);
     };
-    auto idOf = [](const btCollisionObject* object) {
-        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(object->getUserIndex3())) << 32 |
-               static_cast<std::uint32_t>(object->getUserIndex());
-    };
     // The collider a contact point of a compound body's manifold stands for, and its id.
     auto colliderAt = [this](const btCollisionObject* object, const ObjectTag& tag, int child,
                              std::uint64_t& id) -> ColliderRecord* {
@@ -634,7 +630,7 @@ std::vector<TouchingPair>& BulletWorld::CollectTouching() {
         if (flags0 & flags1 & ObjectTag::kNamesCollider) {
             // One collider on each side: every point of the manifold is theirs, and the first one
             // that touches makes the pair (FillContact gathers the rest).
-            std::uint64_t id0 = idOf(body0), id1 = idOf(body1);
+            std::uint64_t id0 = ObjectTag::StampedId(*body0), id1 = ObjectTag::StampedId(*body1);
             if (id0 == id1) continue;
             for (int p = 0; p < count; ++p)
                 if (manifold->getContactPoint(p).getDistance() <= threshold) {
@@ -764,18 +760,14 @@ void BulletWorld::FillContact(TouchingPair& pair) const {
         const Touch& t = touches_[ordered_[k].index];
         if (!t.hasPoint) continue;
         const btPersistentManifold* manifold = t.manifold;
-        const ObjectTag* tag0 = TagOf(manifold->getBody0());
-        const ObjectTag* tag1 = TagOf(manifold->getBody1());
         for (int p = t.point; p < manifold->getNumContacts(); ++p) {
             const btManifoldPoint& point = manifold->getContactPoint(p);
             if (point.getDistance() > t.threshold) continue;
             bool swapped = t.swapped;
             if (!t.whole) {
                 // Of a compound body: only the points of this pair's two colliders.
-                ColliderRecord* c0 =
-                    tag0->collider ? tag0->collider : ColliderAt(manifold->getBody0(), point.m_index0);
-                ColliderRecord* c1 =
-                    tag1->collider ? tag1->collider : ColliderAt(manifold->getBody1(), point.m_index1);
+                ColliderRecord* c0 = ColliderAt(manifold->getBody0(), point.m_index0);
+                ColliderRecord* c1 = ColliderAt(manifold->getBody1(), point.m_index1);
                 if (c0 == t.a && c1 == t.b)
                     swapped = false;
                 else if (c0 == t.b && c1 == t.a)

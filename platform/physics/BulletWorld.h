@@ -94,6 +94,11 @@ struct alignas(64) ObjectTag {
     // user pointer. Copied again whenever the tag changes.
     static constexpr int kNamesCollider = 1, kIsTrigger = 2, kReportsContacts = 4;
     void Stamp(btCollisionObject& object) const;
+    // The collider id a stamp holds (the flags are the object's user index 2).
+    static std::uint64_t StampedId(const btCollisionObject& object) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(object.getUserIndex3())) << 32 |
+               static_cast<std::uint32_t>(object.getUserIndex());
+    }
 
     // For the narrowphase passes: the pose the object had at the last pass that looked at it, and
     // whether it has moved since the pass before. A trigger pair whose sides both stand where they

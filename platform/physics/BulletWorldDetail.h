@@ -63,8 +63,8 @@ void SortRecords(std::vector<Record*>& records, std::vector<RecordKey>& scratch,
         if (records.empty() || records.back() != k.record) records.push_back(static_cast<Record*>(k.record));
 }
 
-// Puts records of a smaller depth first, keeping their order within a depth: a stable counting
-// sort, as the depths of a list are few and mostly one.
+// Puts records of a smaller depth first, keeping their order within a depth. The depths of a
+// list are few and mostly one, so it takes a pass per depth rather than a table of counts.
 template <class Record>
 void ShallowFirst(std::vector<Record*>& records, std::vector<Record*>& scratch) {
     if (records.empty()) return;
@@ -72,11 +72,10 @@ void ShallowFirst(std::vector<Record*>& records, std::vector<Record*>& scratch) 
         records.begin(), records.end(), [](const Record* x, const Record* y) { return x->depth < y->depth; });
     int low = (*lowest)->depth, high = (*highest)->depth;
     if (low == high) return;
-    std::vector<std::size_t> starts(static_cast<std::size_t>(high - low) + 2, 0);
-    for (const Record* r : records) ++starts[static_cast<std::size_t>(r->depth - low) + 1];
-    for (std::size_t d = 1; d < starts.size(); ++d) starts[d] += starts[d - 1];
-    scratch.resize(records.size());
-    for (Record* r : records) scratch[starts[static_cast<std::size_t>(r->depth - low)]++] = r;
+    scratch.clear();
+    for (int depth = low; depth <= high; ++depth)
+        for (Record* r : records)
+            if (r->depth == depth) scratch.push_back(r);
     records.swap(scratch);
 }
 
