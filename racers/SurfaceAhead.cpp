@@ -65,8 +65,8 @@ std::optional<int> SurfaceAhead::ToolAhead(const CharacterBehaviour& racer) cons
     float step = std::max(0.1f, sampleSpacing);
     bool ground = false;
     for (float ahead = 0.0f; ahead <= reach + 1e-4f; ahead += step) {
-        for (const Ref<Collider>& collider :
-             world.OverlapSphere(origin + glm::vec3(0.0f, 0.0f, ahead), probeRadius, kAllLayers, true)) {
+        for (const Ref<Collider>& collider : world.OverlapSphere(origin + glm::vec3(0.0f, 0.0f, ahead),
+                                                                 probeRadius, kAllLayers, true, false)) {
             if (!collider || IsLoose(*collider) || IsRacerPart(*collider->gameObject())) continue;
             const GameObject& object = *collider->gameObject();
             // A trigger is track only by its own tag or as part of a climbing wall (its push

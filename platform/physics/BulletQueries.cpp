@@ -66,11 +66,13 @@ private:
 class OverlapCallback : public btCollisionWorld::ContactResultCallback {
 public:
     OverlapCallback(const BulletWorld& world, const btCollisionObject& query, std::uint32_t mask,
-                    bool triggers)
-        : world_(world), query_(query), mask_(mask), triggers_(triggers) {}
+                    bool triggers, bool movingBodies)
+        : world_(world), query_(query), mask_(mask), triggers_(triggers), movingBodies_(movingBodies) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return world_.MayHit(static_cast<const btCollisionObject*>(proxy->m_clientObject), mask_, triggers_);
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return world_.MayHit(object, mask_, triggers_) &&
+               (movingBodies_ || !BulletWorld::OfMovingBody(object));
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
                              const btCollisionObjectWrapper* wrap1, int, int index1) override {
@@ -91,9 +93,15 @@ private:
     const btCollisionObject& query_;
     std::uint32_t mask_;
     bool triggers_;
+    bool movingBodies_;
 };
 
 }  // namespace
+
+bool BulletWorld::OfMovingBody(const btCollisionObject* object) {
+    const ObjectTag* tag = TagOf(object);
+    return tag && tag->body && tag->body->rb && !tag->body->rb->isKinematic();
+}
 
 void BulletWorld::SyncForQuery() {
     if (batches_ > 0 && batchSynced_) return;
@@ -124,7 +132,8 @@ bool BulletWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, f
 }
 
 std::vector<Ref<Collider>> BulletWorld::OverlapSphere(const glm::vec3& center, float radius,
-                                                      std::uint32_t layerMask, bool hitTriggers) {
+                                                      std::uint32_t layerMask, bool hitTriggers,
+                                                      bool movingBodies) {
     std::vector<Ref<Collider>> result;
     if (!(radius >= 0.0f)) return result;
     SyncForQuery();
@@ -132,7 +141,7 @@ std::vector<Ref<Collider>> BulletWorld::OverlapSphere(const glm::vec3& center, f
     btCollisionObject query;
     query.setCollisionShape(&sphere);
     query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    OverlapCallback callback(*this, query, layerMask, hitTriggers);
+    OverlapCallback callback(*this, query, layerMask, hitTriggers, movingBodies);
     world_->contactTest(&query, callback);
     std::sort(callback.found.begin(), callback.found.end(),
               [](const ColliderRecord* x, const ColliderRecord* y) { return x->id < y->id; });

@@ -291,7 +291,7 @@ public:
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  std::uint32_t layerMask, RaycastHit* hit, bool hitTriggers);
     std::vector<Ref<Collider>> OverlapSphere(const glm::vec3& center, float radius, std::uint32_t layerMask,
-                                             bool hitTriggers);
+                                             bool hitTriggers, bool movingBodies);
 
     glm::vec3 gravity() const;
     void SetGravity(const glm::vec3& gravity);
@@ -319,6 +319,8 @@ public:
     bool PassesMask(const ColliderRecord& c, std::uint32_t layerMask, bool hitTriggers) const;
     // Whether a query may look at the collision object at all.
     bool MayHit(const btCollisionObject* object, std::uint32_t layerMask, bool hitTriggers) const;
+    // Whether the collision object belongs to a body that physics moves (a Rigidbody not kinematic).
+    static bool OfMovingBody(const btCollisionObject* object);
 
 private:
     class LayerFilter;

@@ -67,8 +67,9 @@ bool PhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direction, 
 }
 
 std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(const glm::vec3& center, float radius,
-                                                       std::uint32_t layerMask, bool hitTriggers) {
-    return bullet_->OverlapSphere(center, radius, layerMask, hitTriggers);
+                                                       std::uint32_t layerMask, bool hitTriggers,
+                                                       bool movingBodies) {
+    return bullet_->OverlapSphere(center, radius, layerMask, hitTriggers, movingBodies);
 }
 
 void PhysicsWorld::SyncTransforms() {

@@ -66,8 +66,12 @@ public:
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance = kInfinity,
                  std::uint32_t layerMask = kAllLayers, RaycastHit* hit = nullptr, bool hitTriggers = false);
     // The colliders on layers of layerMask that overlap the sphere, each once, in a stable order.
+    // Without movingBodies, colliders attached to a body that physics moves (not kinematic) are
+    // left out before they are tested: a probe of the track does not pay for the racers and the
+    // freed pieces it would throw away.
     std::vector<Ref<Collider>> OverlapSphere(const glm::vec3& center, float radius,
-                                             std::uint32_t layerMask = kAllLayers, bool hitTriggers = false);
+                                             std::uint32_t layerMask = kAllLayers, bool hitTriggers = false,
+                                             bool movingBodies = true);
 
     // Pushes Transform and collider changes to the world now; steps and queries do it themselves.
     void SyncTransforms();

@@ -68,6 +68,20 @@ TEST(PhysicsQueries, ARaycastHitsTheNearestColliderOnTheMaskWithinItsReach) {
     EXPECT_EQ(names(rig.world().OverlapSphere({0, 0, 6}, 5, kAllLayers, true)),
               (std::vector<std::string>{"Mist", "Near", "Far"}));
     EXPECT_EQ(names(rig.world().OverlapSphere({0, 0, 6}, 5, 1u << 2)), (std::vector<std::string>{"Far"}));
+
+    // A probe of the track leaves out what physics moves: a loose body with its solid and trigger
+    // parts, never a static or kinematic one.
+    GameObject* rock = rig.Make("Rock", {0, 2, 15});
+    rock->AddComponent<Rigidbody>()->SetUseGravity(false);
+    rig.Box("Stone", {0, 0, 0}, {1, 1, 1}, rock);
+    rig.Box("Dust", {0, 0, 0}, {2, 2, 2}, rock)->SetTrigger(true);
+    EXPECT_EQ(names(rig.world().OverlapSphere({0, 1, 15}, 1.5f, kAllLayers, true)),
+              (std::vector<std::string>{"Lid", "Stone", "Dust"}));
+    EXPECT_EQ(names(rig.world().OverlapSphere({0, 1, 15}, 1.5f, kAllLayers, true, false)),
+              (std::vector<std::string>{"Lid"}));
+    crate->GetComponent<Rigidbody>()->SetKinematic(false);
+    EXPECT_TRUE(rig.world().OverlapSphere({0, 1, 15}, 1.5f, kAllLayers, true, false).empty())
+        << "a body let go by physics is left out from the next query on";
 }
 
 // The world looks again only at what changed since it last looked: every kind of change must
