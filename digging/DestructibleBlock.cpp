@@ -4,6 +4,7 @@
 
 void DestructibleBlock::UpdateSubEdgeMesh(ClipperLib::Paths inPolygons, float depth) {
     polygons = std::move(inPolygons);
+    wallDepth = depth;
 
     size_t total = 0;
     for (const ClipperLib::Path& polygon : polygons) total += polygon.size();

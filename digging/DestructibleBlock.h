@@ -13,7 +13,12 @@ public:
     std::vector<glm::vec2> subTexCoords;
     std::vector<glm::vec3> subNormals;
     std::vector<int> subTriangles;  // into this block's own arrays
+    float wallDepth = 0.0f;         // what the walls were built with
 
     // Keeps the new polygons and rebuilds the walls, `depth` long along +z.
     void UpdateSubEdgeMesh(ClipperLib::Paths inPolygons, float depth);
+    // Whether walls built from these polygons would differ from the ones it has.
+    bool Differs(const ClipperLib::Paths& inPolygons, float depth) const {
+        return inPolygons != polygons || depth != wallDepth;
+    }
 };

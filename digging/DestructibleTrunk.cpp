@@ -159,6 +159,9 @@ void DestructibleTrunk::ExecuteClip(const IClip& clip, ClipType clipType) {
 
     const ClipperLib::ClipType operation =
         clipType == ClipType::Sub ? ClipperLib::ctDifference : ClipperLib::ctUnion;
+    // Most cuts change no block (the brush over ground it has already dug, or beside this slab's
+    // blocks): the walls and the collider are then left as they are.
+    bool changed = false;
     for (int x = x1; x <= x2; ++x)
         for (int y = y1; y <= y2; ++y) {
             glm::vec2 centre = O + glm::vec2((static_cast<float>(x) + 0.5f) * blockSize,
@@ -178,10 +181,12 @@ void DestructibleTrunk::ExecuteClip(const IClip& clip, ClipType clipType) {
                 trim.Execute(ClipperLib::ctIntersection, solution, ClipperLib::pftNonZero,
                              ClipperLib::pftNonZero);
             }
+            if (!block.Differs(solution, depth)) continue;
             block.UpdateSubEdgeMesh(std::move(solution), depth);
+            changed = true;
         }
 
-    UpdateEdgeMesh();
+    if (changed) UpdateEdgeMesh();
     if (renderer) renderer->DrawBrushInTrunkSpace(clip.GetMesh(), O, {width, height}, clipType);
     clipPolygon.clear();
 }
