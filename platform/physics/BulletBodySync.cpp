@@ -74,7 +74,7 @@ ObjectTag ObjectTag::For(ObjectKind kind, ColliderRecord* collider, BodyRecord* 
 void ObjectTag::Stamp(btCollisionObject& object) const {
     int flags = 0;
     if (collider) flags |= kNamesCollider;
-    if (kind != ObjectKind::Body && trigger) flags |= kIsTrigger;
+    if (bullet_world::IsTrigger(*this)) flags |= kIsTrigger;
     if (reportContacts) flags |= kReportsContacts;
     object.setUserIndex2(flags);
     object.setUserIndex(static_cast<int>(static_cast<std::uint32_t>(colliderId)));

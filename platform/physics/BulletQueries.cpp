@@ -71,8 +71,8 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return world_.MayHit(object, mask_, triggers_) &&
-               (movingBodies_ || !BulletWorld::OfMovingBody(object));
+        if (!world_.MayHit(object, mask_, triggers_)) return false;
+        return movingBodies_ || !bullet_world::IsDynamic(*TagOf(object));
     }
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
                              const btCollisionObjectWrapper* wrap1, int, int index1) override {
@@ -97,11 +97,6 @@ private:
 };
 
 }  // namespace
-
-bool BulletWorld::OfMovingBody(const btCollisionObject* object) {
-    const ObjectTag* tag = TagOf(object);
-    return tag && tag->body && tag->body->rb && !tag->body->rb->isKinematic();
-}
 
 void BulletWorld::SyncForQuery() {
     if (batches_ > 0 && batchSynced_) return;

@@ -23,6 +23,9 @@
 // pairs touching after it, gravity and the layer matrix. Shapes, the sync of bodies with their
 // Transforms and the queries have files of their own.
 
+using bullet_world::IsDynamic;
+using bullet_world::IsMoving;
+using bullet_world::IsTrigger;
 using bullet_world::SameBits;
 using bullet_world::TagOf;
 
@@ -44,15 +47,6 @@ const ColliderRecord* RecordOfShape(const btCollisionShape* shape) {
     return shape ? static_cast<const ColliderRecord*>(shape->getUserPointer()) : nullptr;
 }
 
-bool IsTrigger(const ObjectTag& t) {
-    return t.kind != ObjectKind::Body && t.trigger;
-}
-bool IsMoving(const ObjectTag& t) {
-    return t.body != nullptr;
-}
-bool IsDynamic(const ObjectTag& t) {
-    return t.body && !t.body->kinematic;
-}
 // A body beneath a trigger's own object that the trigger does not meet (see Collider).
 bool OwnPiece(const ObjectTag& trigger, const ObjectTag& other) {
     if (!IsTrigger(trigger) || !other.body || !trigger.collider->ignoresOwnPieces) return false;

@@ -319,8 +319,6 @@ public:
     bool PassesMask(const ColliderRecord& c, std::uint32_t layerMask, bool hitTriggers) const;
     // Whether a query may look at the collision object at all.
     bool MayHit(const btCollisionObject* object, std::uint32_t layerMask, bool hitTriggers) const;
-    // Whether the collision object belongs to a body that physics moves (a Rigidbody not kinematic).
-    static bool OfMovingBody(const btCollisionObject* object);
 
 private:
     class LayerFilter;

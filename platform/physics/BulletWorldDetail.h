@@ -18,6 +18,18 @@ inline const ObjectTag* TagOf(const btCollisionObject* object) {
     return object ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
 }
 
+// What an object's tag says of it: a trigger (a body's own object never is one), attached to a
+// body, attached to a body that physics moves (not kinematic).
+inline bool IsTrigger(const ObjectTag& t) {
+    return t.kind != ObjectKind::Body && t.trigger;
+}
+inline bool IsMoving(const ObjectTag& t) {
+    return t.body != nullptr;
+}
+inline bool IsDynamic(const ObjectTag& t) {
+    return t.body && !t.body->kinematic;
+}
+
 // Where in an object its tag pointer and its stamp lie (see ObjectTag::Stamp), to ask for that
 // memory ahead of reading it.
 inline std::ptrdiff_t UserPointerOffset() {
